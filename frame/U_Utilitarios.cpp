@@ -12,15 +12,9 @@
 
 namespace U_Utilitarios {
 
-std::string TiraEspacosDireita(const std::string& texto) {
-  auto e = texto.find_last_not_of(' ');
-  return e == std::string::npos ? "" : texto.substr(0, e + 1);
-}
+std::string TiraEspacosDireita(const std::string& texto) { return std::string(rtl::TrimRightSet(texto, " ")); }
 
-std::string TiraEspacosEsquerda(const std::string& texto) {
-  auto b = texto.find_first_not_of(' ');
-  return b == std::string::npos ? "" : texto.substr(b);
-}
+std::string TiraEspacosEsquerda(const std::string& texto) { return std::string(rtl::TrimLeftSet(texto, " ")); }
 
 std::string TiraEspacos(const std::string& texto) { return TiraEspacosEsquerda(TiraEspacosDireita(texto)); }
 

@@ -37,12 +37,7 @@ std::shared_ptr<rtl::TStringList> Linhas(const std::string& aXml) {
   return l;
 }
 
-std::string Trim(const std::string& s) {
-  const char* ws = " \t\r\n";
-  auto a = s.find_first_not_of(ws);
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(ws) - a + 1);
-}
+std::string Trim(std::string_view s) { return std::string(rtl::TrimSet(s, rtl::kBrancosLinha)); }
 
 // Parses the answer and hands back its document element (empty when there is none); a malformed
 // answer raises before the caller's record is touched.

@@ -6,6 +6,7 @@
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/nfce/NFCeRulesTabelas.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace vizNFCeModel::regras {
 
@@ -16,10 +17,7 @@ bool ComecaCom(const std::string& v, const char* aPrimeiros) {
   return !v.empty() && std::string_view(aPrimeiros).find(v.front()) != std::string_view::npos;
 }
 
-std::string Aparado(const std::string& v) {
-  const auto a = v.find_first_not_of(" \t"), b = v.find_last_not_of(" \t");
-  return a == std::string::npos ? std::string() : v.substr(a, b - a + 1);
-}
+std::string Aparado(std::string_view v) { return std::string(rtl::TrimSet(v, " \t")); }
 
 long double Arredondar(long double v, int casas) {
   const long double f = std::pow(10.0L, casas);

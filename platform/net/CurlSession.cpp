@@ -14,6 +14,7 @@
 
 #include "platform/net/CurlSetup.h"
 #include "platform/net/NetExceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace net {
 
@@ -24,12 +25,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
+std::string Trim(std::string_view s) { return std::string(rtl::TrimSet(s, " \t\n\v\f\r")); }
 
 // Where an address leads: scheme, host and port (the scheme's own port when none is written).
 struct Origin {

@@ -1,6 +1,7 @@
 #include "platform/net/IdHTTP.h"
 
 #include "platform/net/NetExceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace net {
 
@@ -9,11 +10,7 @@ std::string LowerCopy(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-std::string TrimCopy(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+std::string TrimCopy(std::string_view s) { return std::string(rtl::TrimSet(s, rtl::kBrancosLinha)); }
 }  // namespace
 
 std::string TIdHTTPResponse::Header(const std::string& name) const {

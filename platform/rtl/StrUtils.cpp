@@ -95,6 +95,18 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+std::string_view TrimLeftSet(std::string_view s, std::string_view set) {
+  const auto b = s.find_first_not_of(set);
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string_view TrimRightSet(std::string_view s, std::string_view set) {
+  const auto e = s.find_last_not_of(set);
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+std::string_view TrimSet(std::string_view s, std::string_view set) { return TrimRightSet(TrimLeftSet(s, set), set); }
+
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, TReplaceFlags flags) {
   if (from.empty()) return std::string(s);
   bool all = flags & rfReplaceAll;

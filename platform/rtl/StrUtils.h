@@ -18,6 +18,13 @@ std::string AnsiLowerCase(std::string_view s);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// The text without the characters of `set` at its ends (a view into `s`, no copy): for the callers
+// whose blanks are fewer than Trim's (a header line's " \t\r\n", a field's spaces only).
+std::string_view TrimSet(std::string_view s, std::string_view set);
+std::string_view TrimLeftSet(std::string_view s, std::string_view set);
+std::string_view TrimRightSet(std::string_view s, std::string_view set);
+// The blanks of a protocol line or an XML text: space, tab, carriage return, line feed.
+inline constexpr std::string_view kBrancosLinha = " \t\r\n";
 
 // Flags of StringReplace.
 enum TReplaceFlags : unsigned { rfNone = 0, rfReplaceAll = 1, rfIgnoreCase = 2 };

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace vizNFeModel {
 namespace {
@@ -404,10 +405,7 @@ std::string ClassePadrao(const std::string& aCodigo) {
   return c;
 }
 
-std::string Apara(const std::string& s) {
-  std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
+std::string Apara(std::string_view s) { return std::string(rtl::TrimSet(s, " ")); }
 
 std::vector<TvizRegistroRegra> Ler(const char* aConjunto, TVersaoManual aVersao, TVersaoEsquema aEsquema) {
   std::vector<TvizRegistroRegra> r;

@@ -58,6 +58,14 @@ TEST(StrUtils, ReplaceTrimQuoteSplit) {
   EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(TrimLeft("  a "), "a ");
   EXPECT_EQ(TrimRight("  a "), "  a");
+  // A set trims only its own characters: a field's spaces keep its tabs, a header line's blanks
+  // keep a control byte that Trim would take.
+  EXPECT_EQ(TrimSet(" \ta \t", " "), "\ta \t");
+  EXPECT_EQ(TrimSet("\r\n a\x01 \t", kBrancosLinha), "a\x01");
+  EXPECT_EQ(TrimLeftSet("  a  ", " "), "a  ");
+  EXPECT_EQ(TrimRightSet("  a  ", " "), "  a");
+  EXPECT_EQ(TrimSet("   ", " "), "");
+  EXPECT_EQ(TrimSet("", " "), "");
   EXPECT_EQ(QuotedStr("it's"), "'it''s'");
   EXPECT_EQ(AnsiDequotedStr("'it''s'", '\''), "it's");
   EXPECT_EQ(SplitString("a;;b,c", ";,"), (std::vector<std::string>{"a", "", "b", "c"}));
