@@ -168,23 +168,7 @@ void ValidaException(const std::string& resposta, char delimitador) {
 
 char Delimitador(const std::string& configurado) { return configurado.empty() ? '|' : configurado[0]; }
 
-std::string CodificarUrl(const std::string& texto) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(texto.size() * 3);
-  for (unsigned char c : texto) {
-    if (std::isalnum(c) || std::string_view("!$'()*-.@_").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string CodificarUrl(const std::string& texto) { return rtl::PercentEncode(texto, "!$'()*-.@_", true); }
 
 std::string RemoveCaracteresEnter(const std::string& texto) {
   if (!rtl::IsValidUtf8(texto)) {

@@ -107,6 +107,26 @@ std::string_view TrimRightSet(std::string_view s, std::string_view set) {
 
 std::string_view TrimSet(std::string_view s, std::string_view set) { return TrimRightSet(TrimLeftSet(s, set), set); }
 
+std::string PercentEncode(std::string_view s, std::string_view keep, bool spaceAsPlus) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letterOrDigit || (c != 0 && keep.find(ch) != std::string_view::npos)) {
+      out += ch;
+    } else if (c == ' ' && spaceAsPlus) {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, TReplaceFlags flags) {
   if (from.empty()) return std::string(s);
   bool all = flags & rfReplaceAll;

@@ -23,6 +23,9 @@ std::string TrimRight(std::string_view s);
 std::string_view TrimSet(std::string_view s, std::string_view set);
 std::string_view TrimLeftSet(std::string_view s, std::string_view set);
 std::string_view TrimRightSet(std::string_view s, std::string_view set);
+// Percent-encoding: ASCII letters, digits and the characters of `keep` stay; a space becomes '+'
+// where `spaceAsPlus` (form encoding), every other byte "%XX" in capitals. The same in any locale.
+std::string PercentEncode(std::string_view s, std::string_view keep, bool spaceAsPlus = false);
 // The blanks of a protocol line or an XML text: space, tab, carriage return, line feed.
 inline constexpr std::string_view kBrancosLinha = " \t\r\n";
 

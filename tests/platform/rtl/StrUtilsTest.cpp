@@ -66,6 +66,11 @@ TEST(StrUtils, ReplaceTrimQuoteSplit) {
   EXPECT_EQ(TrimRightSet("  a  ", " "), "  a");
   EXPECT_EQ(TrimSet("   ", " "), "");
   EXPECT_EQ(TrimSet("", " "), "");
+  // Percent-encoding keeps only ASCII letters, digits and its own set, whatever the locale says of
+  // a byte over 127 ("ç" in UTF-8 and in Latin-1).
+  EXPECT_EQ(PercentEncode("a b-ç~", "-~"), "a%20b-%C3%A7~");
+  EXPECT_EQ(PercentEncode("a b\xE7&", "", true), "a+b%E7%26");
+  EXPECT_EQ(PercentEncode(std::string("a\0b", 3), std::string("\0", 1)), "a%00b");
   EXPECT_EQ(QuotedStr("it's"), "'it''s'");
   EXPECT_EQ(AnsiDequotedStr("'it''s'", '\''), "it's");
   EXPECT_EQ(SplitString("a;;b,c", ";,"), (std::vector<std::string>{"a", "", "b", "c"}));
