@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <regex>
 #include <stdexcept>
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Regex.h"
 
 namespace host {
 
@@ -206,8 +206,8 @@ void CertificateForm::OpenQueries() {
 void CertificateForm::SetProducts(const std::vector<std::vector<std::string>>& rows) {
   auto number = [](const std::string& typed) {
     // Typed as on the screen: a decimal comma and, optionally, dots between groups of three digits.
-    static const std::regex kBrasil(R"(-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?)");
-    if (!std::regex_match(typed, kBrasil))
+    static const rtl::Regex kBrasil(R"(-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?)");
+    if (!kBrasil.Matches(typed))
       throw std::invalid_argument("produto do certificado avulso: \"" + typed + "\" não é um número");
     std::string t = typed;
     t.erase(std::remove(t.begin(), t.end(), '.'), t.end());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <regex>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Regex.h"
 
 namespace integracoes::smp {
 
@@ -28,8 +28,8 @@ std::string Campo(db::TQuery& q, const char* nome) { return TextoCampo(q, nome);
 
 // The access code of a call never reaches a log: its element's text is masked.
 std::string SemToken(const std::string& envelope) {
-  static const std::regex token("(<([A-Za-z0-9_]+:)?token>)[^<]*(</)");
-  return std::regex_replace(envelope, token, "$1***$3");
+  static const rtl::Regex token("(<([A-Za-z0-9_]+:)?token>)[^<]*(</)");
+  return token.ReplaceAll(envelope, "$1***$3");
 }
 
 std::string Substitui(std::string s) {

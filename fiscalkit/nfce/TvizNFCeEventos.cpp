@@ -2,7 +2,6 @@
 // EPEC (110140, build, sign, send), with their recipient files. Caller texts are escaped before
 // they go into the signed XML; an event date-time that carries its own offset keeps it.
 #include <charconv>
-#include <regex>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/StateCodes.h"
@@ -18,6 +17,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Regex.h"
 
 namespace vizNFCe {
 
@@ -57,18 +57,18 @@ std::string Valor(vizGov::TvizGovUtils& aUtils, const std::string& aXml, const s
 // The text without the prefix declarations it never uses (those an answer's envelope leaves on an
 // element taken out of it): a signed element must be written back as it was signed.
 std::string SemPrefixosAlheios(const std::string& aXml) {
-  static const std::regex declaracao(R"( xmlns:([A-Za-z_][A-Za-z0-9_.-]*)="[^"]*")");
+  static const rtl::Regex declaracao(R"( xmlns:([A-Za-z_][A-Za-z0-9_.-]*)="[^"]*")");
   std::string r;
-  auto ini = aXml.cbegin();
-  for (std::sregex_iterator m(aXml.begin(), aXml.end(), declaracao), fim; m != fim; ++m) {
-    const std::string prefixo = (*m)[1].str();
+  std::size_t ini = 0;
+  for (const rtl::RegexMatch& m : declaracao.FindAll(aXml)) {
+    const std::string prefixo(m[1]);
     const bool usado = aXml.find("<" + prefixo + ":") != std::string::npos ||
                        aXml.find(" " + prefixo + ":") != std::string::npos;
-    r.append(ini, (*m)[0].first);
-    if (usado) r.append((*m)[0].first, (*m)[0].second);
-    ini = (*m)[0].second;
+    r.append(aXml, ini, m.position - ini);
+    if (usado) r.append(m[0]);
+    ini = m.position + m[0].size();
   }
-  return r.append(ini, aXml.cend());
+  return r.append(aXml, ini, std::string::npos);
 }
 
 bool Presente(const std::string& aXml, const std::string& aTag) {

@@ -1,22 +1,22 @@
 #include "tms/soap/Contract.h"
 
-#include <regex>
 
 #include "platform/net/NetExceptions.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Regex.h"
 
 namespace tms::soap {
 
 std::string StreamBodyText(const std::string& bytes) { return rtl::Base64Encode(bytes); }
 
 void CheckDecimalText(const std::string& text) {
-  static const std::regex decimal(R"([+-]?(\d+(\.\d*)?|\.\d+))");
-  if (!std::regex_match(text, decimal)) throw net::EIdException("Valor decimal inválido: \"" + text + "\".");
+  static const rtl::Regex decimal(R"([+-]?(\d+(\.\d*)?|\.\d+))");
+  if (!decimal.Matches(text)) throw net::EIdException("Valor decimal inválido: \"" + text + "\".");
 }
 
 void CheckDateTimeText(const std::string& text) {
-  static const std::regex dateTime(R"(-?\d{4,}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
-  if (!std::regex_match(text, dateTime)) throw net::EIdException("Data e hora inválida: \"" + text + "\".");
+  static const rtl::Regex dateTime(R"(-?\d{4,}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
+  if (!dateTime.Matches(text)) throw net::EIdException("Data e hora inválida: \"" + text + "\".");
 }
 
 TContract::~TContract() {

@@ -14,13 +14,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <regex>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Regex.h"
 
 namespace vizPaths {
 namespace {
@@ -445,8 +445,8 @@ void RemoverPastaVersaoManual(std::string& aPath) {
 }
 
 bool ValidarURL(const std::string& aURL) {
-  static const std::regex re(R"(((http|https)://)?[^\s.]+\.\w\S+)", std::regex::icase | std::regex::ECMAScript);
-  return std::regex_search(aURL, re);
+  static const rtl::Regex re(R"(((http|https)://)?[^\s.]+\.\w\S+)", rtl::Regex::Caseless);
+  return re.Search(aURL);
 }
 
 }  // namespace vizNFCeUtils

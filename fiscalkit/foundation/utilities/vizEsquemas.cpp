@@ -1,11 +1,11 @@
 #include "fiscalkit/foundation/vizEsquemas.h"
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Regex.h"
 
 namespace vizEsquemas {
 
@@ -14,10 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::set<std::string> TiposSimples(const std::string& aTexto) {
-  static const std::regex re("<xs:simpleType name=\"([A-Za-z0-9_]+)\"");
+  static const rtl::Regex re("<xs:simpleType name=\"([A-Za-z0-9_]+)\"");
   std::set<std::string> r;
-  for (auto it = std::sregex_iterator(aTexto.begin(), aTexto.end(), re); it != std::sregex_iterator(); ++it)
-    r.insert((*it)[1]);
+  for (const rtl::RegexMatch& m : re.FindAll(aTexto)) r.insert(std::string(m[1]));
   return r;
 }
 
@@ -39,12 +38,12 @@ std::string EsquemaCarregavel(const std::string& aXsd, const std::string& aPasta
   const fs::path origem(aXsd);
   const std::string texto = rtl::LoadFileBytes(aXsd);
   const std::set<std::string> proprios = TiposSimples(texto);
-  static const std::regex inclusao("schemaLocation=\"([A-Za-z0-9_.\\-]+)\"");
+  static const rtl::Regex inclusao("schemaLocation=\"([A-Za-z0-9_.\\-]+)\"");
   std::string copia = texto;
   std::set<std::string> referidos;
   bool ajustado = false;
-  for (auto it = std::sregex_iterator(texto.begin(), texto.end(), inclusao); it != std::sregex_iterator(); ++it) {
-    const std::string nome = (*it)[1];
+  for (const rtl::RegexMatch& m : inclusao.FindAll(texto)) {
+    const std::string nome(m[1]);
     referidos.insert(nome);
     const fs::path incluido = origem.parent_path() / nome;
     if (!fs::exists(incluido)) continue;

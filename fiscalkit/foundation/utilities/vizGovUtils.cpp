@@ -7,9 +7,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +24,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
+#include "platform/rtl/Regex.h"
 
 namespace vizGov {
 
@@ -36,25 +34,11 @@ std::string Trimmed(const std::string& s) { return rtl::Trim(s); }
 
 // Compiles and runs a PCRE2 pattern; answers whether it matched and the first match.
 bool RunRegex(const std::string& pattern, const std::string& text, bool caseless, std::string* match) {
-  int err = 0;
-  PCRE2_SIZE errOffset = 0;
-  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(),
-                                 PCRE2_UTF | (caseless ? PCRE2_CASELESS : 0), &err, &errOffset, nullptr);
-  if (!re) {
-    PCRE2_UCHAR buf[256];
-    pcre2_get_error_message(err, buf, sizeof buf);
-    throw rtl::EArgumentException(
-        rtl::Format("Expressão regular inválida (%s): %s", {pattern, std::string(reinterpret_cast<char*>(buf))}));
-  }
-  pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
-  const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text.c_str()), text.size(), 0, 0, md, nullptr);
-  if (rc >= 0 && match) {
-    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-    *match = text.substr(ov[0], ov[1] - ov[0]);
-  }
-  pcre2_match_data_free(md);
-  pcre2_code_free(re);
-  return rc >= 0;
+  const rtl::Regex re(pattern, rtl::Regex::Utf8 | (caseless ? rtl::Regex::Caseless : rtl::Regex::None));
+  rtl::RegexMatch m;
+  if (!re.Search(text, &m)) return false;
+  if (match) *match = std::string(m[0]);
+  return true;
 }
 
 // Feeds the whole input to an initialised zlib stream: each step makes one zlib call into a fresh
