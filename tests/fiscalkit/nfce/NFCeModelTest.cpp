@@ -11,7 +11,9 @@
 #include <functional>
 #include <sstream>
 
+#include "NFCeAmbiente.h"
 #include "NFCeFixture.h"
+#include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -303,47 +305,139 @@ TEST(NFCeModel, AFieldTheSchemaRequiresIsRefusedWhenTyped) {
   }
 }
 
-TEST(NFCeModel, AFailedSaveIsReportedKeepsTheDocumentOpenAndAddsNothing) {
+// The family's dictionary without one of its fields, written into aPasta.
+std::string DicionarioSem(TVersaoEsquema v, const std::string& aCampo, const fs::path& aPasta) {
+  std::string texto = Ler(ArquivoDicionarioNFCe(kDados, v));
+  const auto i = texto.find("<campo nome=\"" + aCampo + "\"");
+  texto.erase(texto.rfind('\n', i), texto.find('\n', i) - texto.rfind('\n', i));
+  const fs::path arquivo = aPasta / ("sem_" + aCampo + ".xml");
+  std::ofstream(arquivo, std::ios::binary) << texto;
+  return arquivo.string();
+}
+
+// A failure of the document sets' family (group B without a record, a field the writers name that
+// the dictionary lacks) ends Salvar without raising: the state, still dsInsert, tells the caller,
+// and FalhaAoSalvar why. Every other failure is raised. Either way nothing enters the batch, the
+// typed data stay, and the corrected document saves.
+TEST(NFCeModel, SalvarTellsAFailureOfTheSetsFamilyByItsStateAndRaisesTheOthers) {
   Pasta d;
+  struct Caso {
+    const char* nome;
+    std::string dicionarioSem;  // the field the dictionary lacks
+    std::function<void(TvizNFCeDataSets&)> estragar, corrigir;
+    std::string levantada, motivo;
+  } casos[] = {
+      {"group B without a record", "", [](TvizNFCeDataSets& ds) { ds.FindDataSet("B")->Cancel(); }, nullptr, "",
+       "Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida."},
+      {"a field the writers name missing", "indSomaPISST_R07", [](TvizNFCeDataSets&) {}, nullptr, "",
+       "Campo indSomaPISST_R07 não encontrado"},
+      {"a required field empty", "", [](TvizNFCeDataSets& ds) { ds.Campo("nNF_B08")->SetAsString(""); },
+       [](TvizNFCeDataSets& ds) { ds.Campo("nNF_B08")->SetAsString("1001"); },
+       "O Campo [nNF_B08] referente a [nNF_B08] deve ser preenchido.", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+    linhas.pop_back();  // SALVAR
+    if (!c.dicionarioSem.empty()) {
+      ds.SetXMLDicionario(DicionarioSem(pl_009n, c.dicionarioSem, d.p));
+      ds.SetDiretorioLogErro(d.p.string());
+    }
+    nfce_fixture::Tipar(ds, linhas);
+    c.estragar(ds);
+    const std::string levantada = nfce_fixture::Mensagem([&] { ds.Salvar(); });
+    EXPECT_EQ(levantada.substr(0, c.levantada.size()), c.levantada);
+    EXPECT_EQ(levantada.empty(), c.levantada.empty()) << levantada;
+    EXPECT_EQ(ds.FalhaAoSalvar(), c.motivo);
+    EXPECT_TRUE(ds.LoteNFCe().empty());
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(ds.Campo("xNome_C03")->AsString(), "Frigorifico Korda & Filhos <Matriz>");
+    if (!c.motivo.empty()) {
+      EXPECT_NE(Ler((d.p / "nfceDataSets_exception.log").string()).find(c.motivo), std::string::npos);
+    }
+    if (c.corrigir) {
+      c.corrigir(ds);
+      ds.Salvar();
+      EXPECT_EQ(ds.LoteNFCe().size(), 1u);
+      EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    } else {
+      ds.Cancelar();
+      EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+      EXPECT_EQ(ds.FalhaAoSalvar(), "");
+    }
+  }
+}
+
+// The rules run after Salvar for each switch that is on, the Viz switch first, also after a save
+// that left the document open; the first failure ends Salvar and the second run does not start.
+TEST(NFCeModel, TheRuleRunsFollowTheSwitchesInTheirOrderAndStopAtTheFirstFailure) {
+  Pasta d;
+  struct Caso {
+    bool viz, negocio, grupoB;
+    int falhaNaCorrida;  // 0: no run fails; n: the n-th run raises
+    std::string corridas;  // V: the Viz switch's run, N: the other's
+    std::size_t lote;
+    bool levanta;
+  } casos[] = {
+      {false, false, true, 0, "", 1, false},  {true, false, true, 0, "V", 1, false},
+      {false, true, true, 0, "N", 1, false},  {true, true, true, 0, "VN", 1, false},
+      {true, true, true, 1, "V", 1, true},    {true, true, true, 2, "VN", 1, true},
+      {true, true, false, 0, "VN", 0, false}, {false, true, false, 1, "N", 0, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(&c - casos));
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    ds.ValidaRegrasNegocioViz = c.viz;
+    ds.ValidaRegrasNegocio = c.negocio;
+    std::string corridas;
+    ds.Regras = [&](TvizNFCeDataSets& aSet, bool aNegocio) {
+      EXPECT_EQ(&aSet, &ds);
+      corridas += aNegocio ? "N" : "V";
+      if (static_cast<int>(corridas.size()) == c.falhaNaCorrida)
+        throw vizNFCe::EvizNFCeRuleException("[GB11]: 706 - Rejeição: NFC-e para operação de entrada.", d.p.string());
+    };
+    auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+    linhas.pop_back();
+    nfce_fixture::Tipar(ds, linhas);
+    if (!c.grupoB) ds.FindDataSet("B")->Cancel();
+    const std::string m = nfce_fixture::Mensagem([&] { ds.Salvar(); });
+    EXPECT_EQ(corridas, c.corridas);
+    EXPECT_EQ(ds.LoteNFCe().size(), c.lote);
+    EXPECT_EQ(m.empty(), !c.levanta) << m;
+  }
+  // The default rules are the package's list: a document dated an hour ahead fails GB09.1 in the
+  // first run, with its log line.
   TvizNFCeDataSets ds;
   Preparar(ds, pl_009n, d.p.string());
-  int regras = 0;
-  ds.Regras = [&](TvizNFCeDataSets&) { ++regras; };
-  ds.ValidaRegrasNegocio = ds.ValidaRegrasNegocioViz = true;
-  // A required field left empty: the save raises, nothing enters the batch, the data stay.
-  auto linhas = Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{"nNF_B08", ""}});
-  try {
-    nfce_fixture::Tipar(ds, linhas);
-    ADD_FAILURE() << "saved without nNF";
-  } catch (const vizNFCe::EvizDataSetException& e) {
-    EXPECT_NE(e.Message().find("O Campo [nNF_B08] referente a [nNF_B08] deve ser preenchido."), std::string::npos);
-  }
-  EXPECT_TRUE(ds.LoteNFCe().empty());
-  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
-  EXPECT_EQ(regras, 0);
-  // Corrected, the same document saves; the rules run once with both switches on.
-  ds.Campo("nNF_B08")->SetAsString("1001");
-  ds.Salvar();
-  EXPECT_EQ(ds.LoteNFCe().size(), 1u);
-  EXPECT_EQ(regras, 1);
-  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  ds.ValidaRegrasNegocioViz = true;
+  auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+  for (auto& [k, v] : linhas)
+    if (k == "dhEmi_B09") v = "2099-12-18T10:00:00-03:00";
+  const std::string m = nfce_fixture::Mensagem([&] { nfce_fixture::Tipar(ds, linhas); });
+  EXPECT_EQ(m.rfind("[GB09.1]: 703 - ", 0), 0u) << m;
+  EXPECT_NE(Ler((d.p / "nfce_exception.log").string()).find("[GB09.1]"), std::string::npos);
+}
 
-  // Group B without a record: reported to the caller, with its log line.
-  TvizNFCeDataSets vazio;
-  Preparar(vazio, pl_009n, d.p.string());
-  vazio.Incluir();
-  vazio.FindDataSet("B")->Cancel();
-  try {
-    vazio.Salvar();
-    ADD_FAILURE() << "saved without group B";
-  } catch (const vizNFCe::EvizNFCeDataSetsException& e) {
-    EXPECT_EQ(e.Message(), "Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida.");
-  }
-  EXPECT_TRUE(vazio.LoteNFCe().empty());
-  EXPECT_EQ(vazio.State(), TDataSetState::dsInsert);
-  EXPECT_NE(Ler((d.p / "nfceDataSets_exception.log").string()).find("Parte B - Identificação"), std::string::npos);
-  vazio.Cancelar();
-  EXPECT_EQ(vazio.State(), TDataSetState::dsBrowse);
+// A lot whose first coupon cannot be saved: before, the INCLUIR of the second coupon dropped it and
+// the lot came back with the second alone, as if whole. The conversion now stops at that SALVAR,
+// naming the coupon and the reason.
+TEST(NFCeModel, ALotConversionStopsAtACouponThatWasNotSaved) {
+  Pasta d;
+  TvizNFCeConvTXTDataSet leitor;
+  leitor.VersaoEsquema = pl_009n;
+  leitor.XMLDicionario = DicionarioSem(pl_009n, "indSomaPISST_R07", d.p);
+  leitor.DiretorioLogErro = d.p.string();
+  // The coupon with an item needs the missing field; the one without items does not.
+  leitor.SetTXT(nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 1, "1001")) +
+                nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 0, "1002")));
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { leitor.Converter(); }),
+            "NFCe não foi Salva (documento 1 do lote). Campo indSomaPISST_R07 não encontrado");
+  // The coupon without items alone converts.
+  leitor.SetTXT(nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 0, "1002")));
+  EXPECT_NE(leitor.Converter().find("<nNF>1002</nNF>"), std::string::npos);
 }
 
 TEST(NFCeModel, VerbsAndTheDocumentSetRefuseWhatTheyCannotDo) {
