@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "NFCeAmbiente.h"
@@ -19,6 +21,8 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/support/Command.h"
 
@@ -288,15 +292,28 @@ TEST(NFCeModel, TheKeyTakesACpfIssuerThePaddedCodeAndItsCheckDigitBackIntoTheGro
 }
 
 // Every field the schema requires, such as the nature of the operation, is refused when it is typed
-// empty, naming the field: the coupon is never signed without it.
+// empty, naming the field: the coupon is never signed without it. The rules that report some of
+// them missing (GB21, GC17, GYA01b) are not reached by a typed coupon.
 TEST(NFCeModel, AFieldTheSchemaRequiresIsRefusedWhenTyped) {
   Pasta d;
-  for (const char* campo : {"natOp_B04", "dhEmi_B09", "verProc_B27"}) {
-    SCOPED_TRACE(campo);
+  const std::pair<TVersaoEsquema, const char*> casos[] = {
+      {pl_009n, "natOp_B04"},    {pl_009n, "dhEmi_B09"}, {pl_009n, "verProc_B27"}, {pl_009n, "tpImp_B21"},
+      {pl_009n, "IE_C17"},       {pl_009n, "xNome_C03"}, {pl_009n, "CEP_C13"},     {pl_009n, "vNF_W16"},
+      {pl_009n, "vFCP_W04h"},    {pl_009n, "modFrete_X02"}, {pl_009n, "tPag_YA02"}, {pl_009n, "vPag_YA03"},
+      {pl_008i, "indPag_B05"},   {pl_008c, "tpImp_B21"}, {pl_008c, "IE_C17"},      {pl_008c, "vICMSDeson_W04a"},
+      {pl_007a, "tpImp_B21"},    {pl_007a, "modFrete_X02"}, {pl_006n, "vNF_W16"},
+  };
+  for (const auto& [versao, campo] : casos) {
+    SCOPED_TRACE(std::string(campo) + " " + VersaoEsquemaToStr(versao));
     TvizNFCeDataSets ds;
-    Preparar(ds, pl_009n, d.p.string());
+    Preparar(ds, versao, d.p.string());
     try {
-      nfce_fixture::Tipar(ds, Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{campo, ""}}));
+      // The coupon's value emptied where it is typed (the first payment's, for a payment field).
+      auto linhas = nfce_fixture::Cupom(versao, 1);
+      const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const auto& l) { return l.first == campo; });
+      if (linha != linhas.end()) linha->second.clear();
+      else linhas = Com(linhas, {}, {{campo, ""}});
+      nfce_fixture::Tipar(ds, linhas);
       ADD_FAILURE() << "saved without " << campo;
     } catch (const vizNFCe::EvizDataSetException& e) {
       EXPECT_NE(e.Message().find(std::string("O Campo [") + campo + "]"), std::string::npos) << e.Message();
@@ -313,6 +330,98 @@ std::string DicionarioSem(TVersaoEsquema v, const std::string& aCampo, const fs:
   const fs::path arquivo = aPasta / ("sem_" + aCampo + ".xml");
   std::ofstream(arquivo, std::ios::binary) << texto;
   return arquivo.string();
+}
+
+namespace {
+
+// The (group, XML name) of every element and attribute the official schema of the layout requires
+// in an infNFe: those of infNFe and of its required elements, all the way down; the members of a
+// choice (none is required alone) and the optional elements, with all they hold, are left out.
+struct ExigidosPeloEsquema {
+  std::map<std::string, xml::Node> tipos;
+  std::set<std::pair<std::string, std::string>> exigidos;
+  std::vector<xml::Document> docs;
+
+  explicit ExigidosPeloEsquema(const std::string& aLayout) {
+    for (const char* n : {"leiauteNFe_v", "tiposBasico_v"}) {
+      docs.push_back(xml::Document::LoadFile(kSchemas + n + aLayout + ".xsd"));
+      for (const xml::Node& c : docs.back().Root().Children("complexType")) tipos[c.Attribute("name")] = c;
+    }
+    const xml::Node infNFe = tipos.at("TNFe").Child("sequence").Child("element");
+    Tipo(infNFe.Child("complexType"), infNFe.Attribute("name"));
+  }
+  // The group of the document where an element's children land.
+  static std::string Grupo(const std::string& aElemento) {
+    static const std::map<std::string, std::string> kGrupos = {
+        {"infNFe", "A"}, {"ide", "B"},     {"emit", "C"},  {"enderEmit", "C"}, {"det", "H"},   {"prod", "I"},
+        {"ICMSTot", "W"}, {"transp", "X"}, {"pag", "YA"}, {"detPag", "YA"}};
+    const auto g = kGrupos.find(aElemento);
+    return g == kGrupos.end() ? "?" + aElemento : g->second;
+  }
+  void Tipo(const xml::Node& aTipo, const std::string& aElemento) {
+    for (const xml::Node& a : aTipo.Children("attribute"))
+      if (a.Attribute("use") == "required") exigidos.insert({Grupo(aElemento), a.Attribute("name")});
+    for (const xml::Node& seq : aTipo.Children("sequence")) Sequencia(seq, aElemento);
+  }
+  void Sequencia(const xml::Node& aSeq, const std::string& aElemento) {
+    for (const xml::Node& x : aSeq.Children()) {
+      if (!x.IsElement() || x.Attribute("minOccurs") == "0") continue;
+      if (x.Name() == "sequence") Sequencia(x, aElemento);
+      if (x.Name() != "element") continue;
+      xml::Node tipo = x.Child("complexType");
+      std::string t = x.Attribute("type");
+      t = t.substr(t.find(':') + 1);
+      if (!tipo && tipos.count(t)) tipo = tipos.at(t);
+      if (tipo) Tipo(tipo, x.Attribute("name"));
+      else exigidos.insert({Grupo(aElemento), x.Attribute("name")});
+    }
+  }
+};
+
+}  // namespace
+
+// Every field the official schema requires is required in its family's dictionary, and no other
+// is: the package family's fields of each required element and attribute. Left out: the key and
+// its check digit (composed while the document is saved) and the bar codes, which the schema lets
+// be empty (written even then). Layout 3.00 has no official schema here: 3.10, which took over its
+// consumer-invoice fields, stands for it on the fields the 3.00 dictionary has.
+TEST(NFCeModel, EveryFieldTheOfficialSchemaRequiresIsRequiredInTheDictionary) {
+  Pasta d;
+  const std::set<std::string> kCompostos = {"Id_A03", "cDV_B23"}, kVazios = {"cEAN_I03", "cEANTrib_I12"};
+  struct Familia {
+    TVersaoEsquema versao;
+    std::string layout;
+    bool substituto;
+  } familias[] = {{pl_009o, "4.00", false}, {pl_008i1, "3.10", false}, {pl_007a, "3.10", true}};
+  for (const auto& f : familias) {
+    SCOPED_TRACE(VersaoEsquemaToStr(f.versao));
+    TvizNFCeDataSets ds;
+    Preparar(ds, f.versao, d.p.string());
+    const ExigidosPeloEsquema esquema(f.layout);
+    ASSERT_GT(esquema.exigidos.size(), 60u);
+    std::set<std::string> esperados;
+    for (const auto& [grupo, tag] : esquema.exigidos) {
+      SCOPED_TRACE(grupo + "/" + tag);
+      ASSERT_EQ(grupo.find('?'), std::string::npos);
+      const TvizNFCeXMLField* campo = nullptr;
+      for (const auto& c : ds.FindDataSet(grupo)->Fields())
+        if (c->FieldName.rfind(tag + "_", 0) == 0) {
+          campo = c.get();
+          break;  // the first of the name: ICMSTot's totals come before ISSQNtot's in group W
+        }
+      if (!campo && f.substituto) continue;
+      ASSERT_NE(campo, nullptr);
+      if (kVazios.count(campo->FieldName)) {
+        EXPECT_TRUE(campo->GeraTagVazia);
+      }
+      if (!kCompostos.count(campo->FieldName) && !kVazios.count(campo->FieldName)) esperados.insert(campo->FieldName);
+    }
+    std::set<std::string> marcados;
+    for (const auto& g : ds.ListDataSets())
+      for (const auto& c : g->Fields())
+        if (c->Required) marcados.insert(c->FieldName);
+    EXPECT_EQ(marcados, esperados);
+  }
 }
 
 // A failure of the document sets' family (group B without a record, a field the writers name that
@@ -522,14 +631,25 @@ TEST(NFCeModel, HandlesKeepGrowingAfterCancelAndAnEmptyDocumentStillWritesItsFra
   EXPECT_EQ(ds.Campo("handle")->DataSet()->Name(), "A");
   EXPECT_EQ(ds.FindDataSet("H")->FieldByName("handle")->AsString(), "2");
   ds.Cancelar();
-  // A document without items, payments or billing writes no det, detPag or cobr; pag stays.
-  auto linhas = nfce_fixture::Cupom(pl_009n, 0);
-  std::erase_if(linhas, [](const auto& l) { return l.second == "YA" || l.first.find("_YA0") != std::string::npos; });
-  nfce_fixture::Tipar(ds, linhas);
-  ASSERT_EQ(ds.LoteNFCe().size(), 1u);
-  const std::string& xml = ds.LoteNFCe()[0];
+  // A document without items, payments or billing writes no det, pag or cobr (layout 3.10, where
+  // the payments may be left out).
+  const auto semPagamentos = [](TVersaoEsquema v) {
+    auto linhas = nfce_fixture::Cupom(v, 0);
+    std::erase_if(linhas, [](const auto& l) { return l.second == "YA" || l.first.find("_YA0") != std::string::npos; });
+    return linhas;
+  };
+  TvizNFCeDataSets ds310;
+  Preparar(ds310, pl_008i, d.p.string());
+  nfce_fixture::Tipar(ds310, semPagamentos(pl_008i));
+  ASSERT_EQ(ds310.LoteNFCe().size(), 1u);
+  const std::string& xml = ds310.LoteNFCe()[0];
   EXPECT_EQ(xml.find("<det "), std::string::npos);
   EXPECT_EQ(xml.find("<cobr>"), std::string::npos);
-  EXPECT_NE(xml.find("<pag></pag>"), std::string::npos);
+  EXPECT_EQ(xml.find("<pag>"), std::string::npos);
   EXPECT_NE(xml.find("<total><ICMSTot>"), std::string::npos);
+  // Layout 4.00 requires a payment: the coupon without one is refused at its save, naming the field.
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { nfce_fixture::Tipar(ds, semPagamentos(pl_009n)); })
+                .rfind("O Campo [tPag_YA02] referente a [tPag_YA02] deve ser preenchido.", 0),
+            0u);
+  EXPECT_TRUE(ds.LoteNFCe().empty());
 }

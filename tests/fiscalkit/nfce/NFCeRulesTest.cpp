@@ -57,12 +57,14 @@ class NFCeRules : public ::testing::Test {
     ds_.FindDataSet("H")->First();
     Mudar("xProd_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
   }
-  // Changes a field of the saved document.
+  // Changes a field of the saved document. A required field emptied stays in its edited record:
+  // posted, the record check would refuse it (as it refuses it when typed), and the rule has to
+  // report it missing all the same.
   void Mudar(const std::string& aCampo, const std::string& aValor) {
     TvizNFCeXMLField* f = ds_.Campo(aCampo);
     f->DataSet()->Edit();
     f->SetAsString(aValor);
-    f->DataSet()->Post();
+    if (!aValor.empty() || !f->Required) f->DataSet()->Post();
   }
   // Runs the registered rules of the package's list; answers the failure text ("" when none).
   std::string Rodar(TVersaoEsquema v, const std::string& aExcecoes = "") {
