@@ -15,6 +15,7 @@
 
 #include "NFCeAmbiente.h"
 #include "NFCeFixture.h"
+#include "fiscalkit/nfce/TvizNFCeConvXmlToDataset.h"
 #include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
@@ -530,10 +531,10 @@ TEST(NFCeModel, TheRuleRunsFollowTheSwitchesInTheirOrderAndStopAtTheFirstFailure
   EXPECT_NE(Ler((d.p / "nfce_exception.log").string()).find("[GB09.1]"), std::string::npos);
 }
 
-// A lot whose first coupon cannot be saved: before, the INCLUIR of the second coupon dropped it and
-// the lot came back with the second alone, as if whole. The conversion now stops at that SALVAR,
-// naming the coupon and the reason.
-TEST(NFCeModel, ALotConversionStopsAtACouponThatWasNotSaved) {
+// A lot whose first coupon cannot be saved: with the save leaving it open unraised, the INCLUIR of
+// the second coupon dropped it and the lot came back with the second alone, as if whole. The
+// conversion stops at that SALVAR, naming the coupon and the reason.
+TEST(NFCeModel, AConversionStopsAtACouponThatWasNotSaved) {
   Pasta d;
   TvizNFCeConvTXTDataSet leitor;
   leitor.VersaoEsquema = pl_009n;
@@ -547,6 +548,16 @@ TEST(NFCeModel, ALotConversionStopsAtACouponThatWasNotSaved) {
   // The coupon without items alone converts.
   leitor.SetTXT(nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 0, "1002")));
   EXPECT_NE(leitor.Converter().find("<nNF>1002</nNF>"), std::string::npos);
+  // Read back from its XML into a set of that dictionary, the coupon with an item is refused the same
+  // way, not handed on unsaved.
+  const std::string xml = Escrever(pl_009n, nfce_fixture::Cupom(pl_009n, 1), d.p.string());
+  TvizNFCeConvXmlToDataset xmlLeitor;
+  xmlLeitor.Xml = xml.substr(0, xml.find("</infNFe>") + 9);
+  xmlLeitor.VersaoEsquema = pl_009n;
+  xmlLeitor.XmlDicionario = leitor.XMLDicionario;
+  xmlLeitor.DiretorioLogErro = d.p.string();
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { xmlLeitor.ConvertDataset(); }),
+            "NFCe não foi Salva. Campo indSomaPISST_R07 não encontrado");
 }
 
 TEST(NFCeModel, VerbsAndTheDocumentSetRefuseWhatTheyCannotDo) {
