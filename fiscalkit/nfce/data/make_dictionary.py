@@ -8,7 +8,8 @@ identifiers agree, from the compact tables below:
 
 A field "name@bc" belongs to the families listed after "@" only; a plain name to all three. The
 groups written whole (retirada, entrega, DI, ISSQN ...) list their fields in each family's schema
-order. Sizes are the official 4.00 schema's limits (those of the NF-e dictionary generator).
+order. Sizes are the official 4.00 schema's limits (those of the NF-e dictionary generator); the
+required flags are read from the official schema of each family's layout (schema_required).
 
 Run it after changing a table: python3 make_dictionary.py (writes the three files beside it).
 """
