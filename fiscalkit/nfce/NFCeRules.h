@@ -6,8 +6,9 @@
 //
 // The lists hold every rule name of the manual; the controller refuses to run a name whose check
 // is not registered ("Regra %s sem verificação registrada."), so a list never passes a document
-// it did not check. ExcecoesDeRegras names rules to skip, each compared whole ("GB12.1" does not
-// skip GB12); "only:" followed by names runs those names alone, wherever it stands in the text.
+// it did not check. ExcecoesDeRegras names rules to skip: a name found anywhere in the text is
+// skipped ("GB12.1" skips GB12 too); with "only:" (any letter case) the text from its sixth
+// character is the one rule that runs.
 #include <cstdint>
 #include <functional>
 #include <memory>

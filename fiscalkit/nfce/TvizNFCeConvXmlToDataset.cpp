@@ -231,6 +231,8 @@ std::unique_ptr<TvizNFCeDataSets> TvizNFCeConvXmlToDataset::ConvertDataset() {
   Preencher("Y", Primeiro(cobr, "fat"));
   Partes("dup", "DUP", cobr);
   ds_->Salvar();
+  // A document the set could not save is not handed on as read.
+  ds_->ExigirSalva();
   DadosAutorizacao.clear();
   const xml::Node prot = doc.Root().Find("protNFe");
   for (const char* n : {"tpAmb", "verAplic", "chNFe", "dhRecbto", "nProt", "digVal", "cStat", "xMotivo"})

@@ -40,6 +40,11 @@ char Entidade(std::string_view aTexto, std::size_t i, std::size_t& aTamanho) {
 
 }  // namespace
 
+void TvizNFCeConvTXTDataSet::TLote::Salvar() {
+  TvizNFCeDataSets::Salvar();
+  ExigirSalva("documento " + std::to_string(++Documentos) + " do lote");
+}
+
 void TvizNFCeConvTXTDataSet::Run() {
   // A value written already escaped ("&amp;") is kept as the text it stands for, as the escaping of
   // the writer repairs it: the five entities are read back once, anything else stays as it is.
@@ -63,6 +68,7 @@ void TvizNFCeConvTXTDataSet::Run() {
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);
   ds_.LoteNFCe().clear();
+  ds_.Documentos = 0;
   vizNFeModel::AplicarLinhasTX2(texto_, ds_, "Nenhuma NFC-e foi aberta com INCLUIR.",
                                 [&](std::size_t n, const std::string& aTexto, const std::string& aErro) {
                                   throw EvizNFCeConvTX2Exception::CreateFmt(
@@ -70,8 +76,7 @@ void TvizNFCeConvTXTDataSet::Run() {
                                       {std::to_string(n), aTexto, aErro}, DiretorioLogErro);
                                 },
                                 /*aVerboExato=*/true);
-  if (ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit)
-    throw EvizNFCeDataSetsException("NFCe não foi Salva.", DiretorioLogErro);
+  ds_.ExigirSalva();
 }
 
 std::string TvizNFCeConvTXTDataSet::Converter() {

@@ -34,16 +34,26 @@ class TvizNFCeConvTXTDataSet {
   std::string DiretorioLogErro;
   // Converts and answers the lot: the XML of each saved coupon, one a line (CR LF after each); the
   // texts are handed over, not copied (the set's lot is empty after: ConverterDataSet keeps it).
+  // A SALVAR that leaves its coupon unsaved ends the conversion there with
+  // EvizNFCeDataSetsException "NFCe não foi Salva (documento N do lote). <reason>", and so does a
+  // coupon still open after the last line ("NFCe não foi Salva."): no coupon is left out unseen.
   std::string Converter();
   // Converts and answers the reader's own document set (valid while the reader lives).
   TvizNFCeDataSets& ConverterDataSet();
 
  private:
+  // The set the lines are typed into: each SALVAR is checked as it is read, since the INCLUIR of
+  // the next coupon would drop a coupon left open.
+  class TLote : public TvizNFCeDataSets {
+   public:
+    void Salvar();
+    int Documentos = 0;
+  };
   void Run();
   std::string txt_;         // the copy SetTXT keeps
   std::string_view texto_;  // the text to convert: txt_ or the owner's
   std::string lido_;        // the text with its entities read back, when it had any
-  TvizNFCeDataSets ds_;
+  TLote ds_;
 };
 
 class TvizNFCeConverter {

@@ -77,6 +77,7 @@ void TvizNFCeCustomDataSet::VerificarDicionario() const {
 
 void TvizNFCeCustomDataSet::Incluir() {
   VerificarDicionario();
+  falhaAoSalvar_.clear();
   try {
     LimparDataSets();
     state_ = TDataSetState::dsInsert;
@@ -105,6 +106,12 @@ void TvizNFCeCustomDataSet::SalvarItem() {
 
 void TvizNFCeCustomDataSet::Salvar() {
   VerificarDicionario();
+  falhaAoSalvar_.clear();
+  // The document stays open with what was typed: the groups already posted take edits again.
+  const auto reabrir = [this] {
+    for (auto* g : partsNFCe_)
+      if (!g->Editing() && g->RecordCount() > 0) g->Edit();
+  };
   try {
     SalvarItem();
     for (auto* g : partsNFCe_)
@@ -115,15 +122,18 @@ void TvizNFCeCustomDataSet::Salvar() {
     std::string xml = ConverterAuto();
     LoteNFCe.push_back(std::move(xml));
     state_ = TDataSetState::dsBrowse;
+  } catch (const EvizNFCeDataSetsException& e) {
+    // Told by the state (and FalhaAoSalvar), not raised: the caller reads State after the save.
+    reabrir();
+    falhaAoSalvar_ = e.Message();
   } catch (...) {
-    // The document stays open with what was typed: the groups already posted take edits again.
-    for (auto* g : partsNFCe_)
-      if (!g->Editing() && g->RecordCount() > 0) g->Edit();
+    reabrir();
     throw;
   }
 }
 
 void TvizNFCeCustomDataSet::Cancelar() {
+  falhaAoSalvar_.clear();
   LimparDataSets();
   state_ = TDataSetState::dsBrowse;
   stateItem_ = TDataSetState::dsBrowse;

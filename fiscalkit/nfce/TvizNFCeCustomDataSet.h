@@ -42,9 +42,15 @@ class TvizNFCeCustomDataSet : public TvizXMLDataSetNFCe {
   void IncluirCobranca() { IncluirPart("DUP"); }
   void SalvarCobranca() { SalvarPart("DUP"); }
   // Posts the document's groups, writes its infNFe (and infNFeSupl) and appends it to LoteNFCe.
-  // A failure is raised to the caller with nothing added to the batch: State stays dsInsert and
-  // the typed data stay in the groups (posted groups back in edit), to be corrected or cancelled.
+  // A failure of the document sets' family (group B without a record, a field the writers name
+  // missing from the dictionary) ends it without error: nothing enters the batch, State stays
+  // dsInsert and FalhaAoSalvar tells why. Any other failure (a required or enumerated value, a
+  // missing group, the access key) is raised to the caller the same way. Either way the typed data
+  // stay in the groups (posted groups back in edit), to be corrected and saved again, or cancelled.
   void Salvar();
+  // The message of the failure the last Salvar ended on without raising it ("" after a save, an
+  // Incluir or a Cancelar).
+  const std::string& FalhaAoSalvar() const { return falhaAoSalvar_; }
   // Drops the document being typed.
   void Cancelar();
 
@@ -165,6 +171,7 @@ class TvizNFCeCustomDataSet : public TvizXMLDataSetNFCe {
   TXmlDataSetNFCe* icmsUFDest_ = nullptr;
   TDataSetState state_ = TDataSetState::dsInactive;
   TDataSetState stateItem_ = TDataSetState::dsInactive;
+  std::string falhaAoSalvar_;
 };
 
 // "<tag>inner</tag>", or nothing for an empty inner text.

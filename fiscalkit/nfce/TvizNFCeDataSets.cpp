@@ -10,7 +10,7 @@ namespace vizNFCeModel {
 using namespace vizNFCe;
 using namespace vizNFCeUtils;
 
-void AplicarRegrasNFCe(TvizNFCeDataSets& aSet) {
+void AplicarRegrasNFCe(TvizNFCeDataSets& aSet, bool /*aRegrasNegocio*/) {
   TvizControllerRulesNFCe controle;
   controle.NFCeDataSet = &aSet.Ativo();
   controle.ExcecoesDeRegras = aSet.ExcecoesDeRegras;
@@ -83,16 +83,19 @@ TXmlDataSetNFCe* TvizNFCeDataSets::Grupo(const std::string& aNome) const {
 
 void TvizNFCeDataSets::Salvar() {
   Ativo().Salvar();
-  if ((ValidaRegrasNegocioViz || ValidaRegrasNegocio) && Regras) {
+  for (const bool negocio : {false, true}) {
+    if (!(negocio ? ValidaRegrasNegocio : ValidaRegrasNegocioViz) || !Regras) continue;
     ativo_->SetDiretorioLogErro(diretorioLogErro_);
-    try {
-      Regras(*this);
-    } catch (...) {
-      // A document the rules refuse does not stay in the batch.
-      ativo_->LoteNFCe.pop_back();
-      throw;
-    }
+    Regras(*this, negocio);
   }
+}
+
+void TvizNFCeDataSets::ExigirSalva(const std::string& aDocumento) const {
+  if (State() != TDataSetState::dsInsert && State() != TDataSetState::dsEdit) return;
+  std::string texto = "NFCe não foi Salva.";
+  if (!aDocumento.empty()) texto.insert(texto.size() - 1, " (" + aDocumento + ")");
+  if (!FalhaAoSalvar().empty()) texto += " " + FalhaAoSalvar();
+  throw EvizNFCeDataSetsException(texto, Ativo().DiretorioLogErro);
 }
 
 }  // namespace vizNFCeModel

@@ -15,8 +15,9 @@ namespace vizNFCeModel {
 
 class TvizNFCeDataSets;
 
-// What runs after a saved document when a rule switch is on (the document set is handed over).
-using TRegrasNFCe = std::function<void(TvizNFCeDataSets&)>;
+// A run of the rules after Salvar (the document set is handed over; aRegrasNegocio: false for the
+// run of ValidaRegrasNegocioViz, true for that of ValidaRegrasNegocio).
+using TRegrasNFCe = std::function<void(TvizNFCeDataSets&, bool aRegrasNegocio)>;
 
 class TvizNFCeDataSets {
  public:
@@ -38,13 +39,14 @@ class TvizNFCeDataSets {
   const std::string& DiretorioLogErro() const { return diretorioLogErro_; }
   void SetDiretorioLogErro(const std::string& aDir);
 
-  // Run the rules after Salvar (either switch; they run once when both are on).
+  // Run the rules after Salvar: ValidaRegrasNegocioViz first, then ValidaRegrasNegocio; both
+  // run the same rules, so with both on they run twice.
   bool ValidaRegrasNegocio = false;
   bool ValidaRegrasNegocioViz = false;
   // Rule codes to skip, handed to the rules as they are.
   std::string ExcecoesDeRegras;
-  // The rules run after a save; by default the NFC-e rules of the package's manual version
-  // (AplicarRegrasNFCe).
+  // The rules of a run; by default the NFC-e rules of the package's manual version
+  // (AplicarRegrasNFCe), whatever the run.
   TRegrasNFCe Regras;
 
   // The document object in force (raises when a bad version left none).
@@ -67,9 +69,16 @@ class TvizNFCeDataSets {
   void SalvarCobranca() { Ativo().SalvarCobranca(); }
   void IncluirPart(const std::string& aPartXml) { Ativo().IncluirPart(aPartXml); }
   void SalvarPart(const std::string& aPartXml) { Ativo().SalvarPart(aPartXml); }
-  // Saves the document, then runs the rules when a switch is on (once, and not after a failed
-  // save); a document they refuse is taken out of LoteNFCe again and the failure reaches the caller.
+  // Saves the document (TvizNFCeCustomDataSet::Salvar), then runs the rules of each switch that is
+  // on, also after a save that ended on a failure without raising it. The first failing rule ends
+  // Salvar with its exception (the second run does not start); a document saved before stays in
+  // LoteNFCe, for the caller to decide what is signed.
   void Salvar();
+  // Why the last Salvar left its document open without raising ("" when it did not).
+  const std::string& FalhaAoSalvar() const { return Ativo().FalhaAoSalvar(); }
+  // Raises EvizNFCeDataSetsException "NFCe não foi Salva." while a document is open (begun and not
+  // saved), followed by aDocumento and by the reason Salvar gave, when it gave one.
+  void ExigirSalva(const std::string& aDocumento = "") const;
   void Cancelar() { Ativo().Cancelar(); }
 
   // The saved documents, in saving order.
@@ -83,9 +92,9 @@ class TvizNFCeDataSets {
   std::string diretorioLogErro_;
 };
 
-// The NFC-e rules of the set's package on its saved document (TvizControllerRulesNFCe): the first
-// failing rule raises EvizNFCeRuleException.
-void AplicarRegrasNFCe(TvizNFCeDataSets& aSet);
+// The NFC-e rules of the set's package on its document (TvizControllerRulesNFCe): the first
+// failing rule raises EvizNFCeRuleException. The run's kind does not change what runs.
+void AplicarRegrasNFCe(TvizNFCeDataSets& aSet, bool aRegrasNegocio = false);
 
 // The dictionary of the package's family in the templates folder: "NFCeDataSets_pl006n.xml" up
 // to pl_007a, "NFCeDataSets_pl008a.xml" up to pl_008i1, "NFCeDataSets.xml" from pl_009 on.

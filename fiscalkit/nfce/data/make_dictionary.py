@@ -8,7 +8,8 @@ identifiers agree, from the compact tables below:
 
 A field "name@bc" belongs to the families listed after "@" only; a plain name to all three. The
 groups written whole (retirada, entrega, DI, ISSQN ...) list their fields in each family's schema
-order. Sizes are the official 4.00 schema's limits (those of the NF-e dictionary generator).
+order. Sizes are the official 4.00 schema's limits (those of the NF-e dictionary generator); the
+required flags are read from the official schema of each family's layout (schema_required).
 
 Run it after changing a table: python3 make_dictionary.py (writes the three files beside it).
 """
@@ -25,18 +26,76 @@ FAMILIES = {"a": "NFCeDataSets_pl006n.xml", "b": "NFCeDataSets_pl008a.xml", "c":
 
 ATTRS = {"versao_A02", "Id_A03", "nItem_H02", "xCampo_Z05", "xCampo_Z08", "dia_ZC05"}
 EMPTY_TAG = {"cEAN_I03", "cEANTrib_I12"}
-REQUIRED = {"cUF_B02", "mod_B06", "serie_B07", "nNF_B08"}
-# Layout 4.00: the fields the official schema requires within their group, so that a coupon without
-# them is refused when it is typed, naming the field (elements of a choice, those the schema lets go
-# empty and the check digit, which the key composes, left out). The format of the DANFE, the issuer's
-# name, address and state registration and the payments are left to the rules that name them
-# (GB21, GC17, GYA01b), which refuse them with the authority's own codes, and so are the totals and
-# the freight mode, whose groups every new document opens (the total rules GW03 to GW22 check them).
-REQUIRED_400 = set(
-    "cNF_B03 natOp_B04 dhEmi_B09 tpNF_B11 idDest_B11a cMunFG_B12 tpEmis_B22 tpAmb_B24 finNFe_B25 "
-    "indFinal_B25a indPres_B25b procEmi_B26 verProc_B27 "
-    "cProd_I02 xProd_I04 NCM_I05 CFOP_I08 uCom_I09 qCom_I10 vUnCom_I10a vProd_I11 uTrib_I13 qTrib_I14 "
-    "vUnTrib_I14a indTot_I17b".split())
+# The layout whose official schema gives each family's required fields. The 3.00 schema is not
+# shipped: the 3.10 one, which took over the consumer invoice's fields of 3.00, stands for it, for
+# the elements 3.00 has (STAND_IN).
+LAYOUTS = {"a": "3.10", "b": "3.10", "c": "4.00"}
+STAND_IN = {"a"}
+# The groups of the document where the schema's required elements of each element land.
+SCHEMA_GROUPS = {"infNFe": "A", "ide": "B", "emit": "C", "enderEmit": "C", "det": "H", "prod": "I",
+                 "ICMSTot": "W", "transp": "X", "pag": "YA", "detPag": "YA"}
+# Required by the schema but not typed: the key and its check digit are composed during the save.
+COMPOSED = {"Id_A03", "cDV_B23"}
+
+
+def schema_required(layout):
+    """The (group, XML name) of every element and attribute the schema requires in a document:
+    those of infNFe and of its required elements, all the way down, leaving out the members of a
+    choice (none of them is required alone) and the optional elements with all they hold."""
+    import xml.etree.ElementTree as ET
+    xs = nfe.XS
+    roots = [ET.parse(os.path.join(nfe.SCHEMA_DIR, f"{n}_v{layout}.xsd")).getroot()
+             for n in ("leiauteNFe", "tiposBasico")]
+    types = {c.get("name"): c for r in roots for c in r.findall(xs + "complexType")}
+    found = []
+
+    def complex_type(ct, element):
+        for a in ct.findall(xs + "attribute"):
+            if a.get("use") == "required":
+                found.append((SCHEMA_GROUPS.get(element), a.get("name")))
+        for seq in ct.findall(xs + "sequence"):
+            sequence(seq, element)
+
+    def sequence(seq, element):
+        for x in seq:
+            if x.get("minOccurs", "1") == "0":
+                continue
+            if x.tag == xs + "sequence":
+                sequence(x, element)
+            elif x.tag == xs + "element":
+                ct = x.find(xs + "complexType")
+                if ct is None:
+                    ct = types.get(x.get("type", "").split(":")[-1])
+                if ct is not None:
+                    complex_type(ct, x.get("name"))
+                else:
+                    found.append((SCHEMA_GROUPS.get(element), x.get("name")))
+
+    inf = types["TNFe"].find(f"{xs}sequence/{xs}element[@name='infNFe']")
+    complex_type(inf.find(xs + "complexType"), "infNFe")
+    return found
+
+
+def required_fields(fam):
+    """The family's fields the schema requires: the field of each required element in its group
+    (the first of that name: the totals of ICMSTot come before those of ISSQNtot in group W), but
+    for the composed ones and those written even empty (the schema lets them be empty)."""
+    fields = {}
+    for group, _, names in GROUPS:
+        for token in names.split():
+            name, _, fams = token.partition("@")
+            if not fams or fam in fams:
+                fields.setdefault((group, name.split("_")[0]), name)
+    required = set()
+    for group, tag in schema_required(LAYOUTS[fam]):
+        if (group, tag) not in fields and fam in STAND_IN:
+            continue
+        if group is None or (group, tag) not in fields:
+            sys.exit(f"no field of the family {fam} for the required element {tag} (group {group})")
+        required.add(fields[(group, tag)])
+    return required - COMPOSED - EMPTY_TAG
+
+
 ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9",
          "indTot_I17b": "0,1"}
 HINTS = {"cUF_B02": "Código IBGE da UF do emitente", "mod_B06": "65 para NFC-e",
@@ -158,6 +217,7 @@ def main():
     schema = nfe.schema_sizes([os.path.join(nfe.SCHEMA_DIR, f)
                                for f in ("leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd")])
     for fam, file_name in FAMILIES.items():
+        required = required_fields(fam)
         out = ['<?xml version="1.0" encoding="UTF-8"?>', "<NFCeDataSets>"]
         for group, master, fields in GROUPS:
             out.append(f"  <{group}>")
@@ -178,7 +238,7 @@ def main():
                     attrs.append('tpnode="elemento"')
                 if name in EMPTY_TAG:
                     attrs.append('tagvazia="s"')
-                if name in REQUIRED or (fam == "c" and name in REQUIRED_400):
+                if name in required:
                     attrs.append('requerido="s"')
                 if name in ENUMS:
                     attrs.append(f"enum={quoteattr(ENUMS[name])}")

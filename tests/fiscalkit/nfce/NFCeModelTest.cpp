@@ -9,14 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "NFCeAmbiente.h"
 #include "NFCeFixture.h"
+#include "fiscalkit/nfce/TvizNFCeConvXmlToDataset.h"
+#include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/support/Command.h"
 
@@ -286,15 +293,28 @@ TEST(NFCeModel, TheKeyTakesACpfIssuerThePaddedCodeAndItsCheckDigitBackIntoTheGro
 }
 
 // Every field the schema requires, such as the nature of the operation, is refused when it is typed
-// empty, naming the field: the coupon is never signed without it.
+// empty, naming the field: the coupon is never signed without it. The rules that report some of
+// them missing (GB21, GC17, GYA01b) are not reached by a typed coupon.
 TEST(NFCeModel, AFieldTheSchemaRequiresIsRefusedWhenTyped) {
   Pasta d;
-  for (const char* campo : {"natOp_B04", "dhEmi_B09", "verProc_B27"}) {
-    SCOPED_TRACE(campo);
+  const std::pair<TVersaoEsquema, const char*> casos[] = {
+      {pl_009n, "natOp_B04"},    {pl_009n, "dhEmi_B09"}, {pl_009n, "verProc_B27"}, {pl_009n, "tpImp_B21"},
+      {pl_009n, "IE_C17"},       {pl_009n, "xNome_C03"}, {pl_009n, "CEP_C13"},     {pl_009n, "vNF_W16"},
+      {pl_009n, "vFCP_W04h"},    {pl_009n, "modFrete_X02"}, {pl_009n, "tPag_YA02"}, {pl_009n, "vPag_YA03"},
+      {pl_008i, "indPag_B05"},   {pl_008c, "tpImp_B21"}, {pl_008c, "IE_C17"},      {pl_008c, "vICMSDeson_W04a"},
+      {pl_007a, "tpImp_B21"},    {pl_007a, "modFrete_X02"}, {pl_006n, "vNF_W16"},
+  };
+  for (const auto& [versao, campo] : casos) {
+    SCOPED_TRACE(std::string(campo) + " " + VersaoEsquemaToStr(versao));
     TvizNFCeDataSets ds;
-    Preparar(ds, pl_009n, d.p.string());
+    Preparar(ds, versao, d.p.string());
     try {
-      nfce_fixture::Tipar(ds, Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{campo, ""}}));
+      // The coupon's value emptied where it is typed (the first payment's, for a payment field).
+      auto linhas = nfce_fixture::Cupom(versao, 1);
+      const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const auto& l) { return l.first == campo; });
+      if (linha != linhas.end()) linha->second.clear();
+      else linhas = Com(linhas, {}, {{campo, ""}});
+      nfce_fixture::Tipar(ds, linhas);
       ADD_FAILURE() << "saved without " << campo;
     } catch (const vizNFCe::EvizDataSetException& e) {
       EXPECT_NE(e.Message().find(std::string("O Campo [") + campo + "]"), std::string::npos) << e.Message();
@@ -303,47 +323,241 @@ TEST(NFCeModel, AFieldTheSchemaRequiresIsRefusedWhenTyped) {
   }
 }
 
-TEST(NFCeModel, AFailedSaveIsReportedKeepsTheDocumentOpenAndAddsNothing) {
+// The family's dictionary without one of its fields, written into aPasta.
+std::string DicionarioSem(TVersaoEsquema v, const std::string& aCampo, const fs::path& aPasta) {
+  std::string texto = Ler(ArquivoDicionarioNFCe(kDados, v));
+  const auto i = texto.find("<campo nome=\"" + aCampo + "\"");
+  texto.erase(texto.rfind('\n', i), texto.find('\n', i) - texto.rfind('\n', i));
+  const fs::path arquivo = aPasta / ("sem_" + aCampo + ".xml");
+  std::ofstream(arquivo, std::ios::binary) << texto;
+  return arquivo.string();
+}
+
+namespace {
+
+// The (group, XML name) of every element and attribute the official schema of the layout requires
+// in an infNFe: those of infNFe and of its required elements, all the way down; the members of a
+// choice (none is required alone) and the optional elements, with all they hold, are left out.
+struct ExigidosPeloEsquema {
+  std::map<std::string, xml::Node> tipos;
+  std::set<std::pair<std::string, std::string>> exigidos;
+  std::vector<xml::Document> docs;
+
+  explicit ExigidosPeloEsquema(const std::string& aLayout) {
+    for (const char* n : {"leiauteNFe_v", "tiposBasico_v"}) {
+      docs.push_back(xml::Document::LoadFile(kSchemas + n + aLayout + ".xsd"));
+      for (const xml::Node& c : docs.back().Root().Children("complexType")) tipos[c.Attribute("name")] = c;
+    }
+    const xml::Node infNFe = tipos.at("TNFe").Child("sequence").Child("element");
+    Tipo(infNFe.Child("complexType"), infNFe.Attribute("name"));
+  }
+  // The group of the document where an element's children land.
+  static std::string Grupo(const std::string& aElemento) {
+    static const std::map<std::string, std::string> kGrupos = {
+        {"infNFe", "A"}, {"ide", "B"},     {"emit", "C"},  {"enderEmit", "C"}, {"det", "H"},   {"prod", "I"},
+        {"ICMSTot", "W"}, {"transp", "X"}, {"pag", "YA"}, {"detPag", "YA"}};
+    const auto g = kGrupos.find(aElemento);
+    return g == kGrupos.end() ? "?" + aElemento : g->second;
+  }
+  void Tipo(const xml::Node& aTipo, const std::string& aElemento) {
+    for (const xml::Node& a : aTipo.Children("attribute"))
+      if (a.Attribute("use") == "required") exigidos.insert({Grupo(aElemento), a.Attribute("name")});
+    for (const xml::Node& seq : aTipo.Children("sequence")) Sequencia(seq, aElemento);
+  }
+  void Sequencia(const xml::Node& aSeq, const std::string& aElemento) {
+    for (const xml::Node& x : aSeq.Children()) {
+      if (!x.IsElement() || x.Attribute("minOccurs") == "0") continue;
+      if (x.Name() == "sequence") Sequencia(x, aElemento);
+      if (x.Name() != "element") continue;
+      xml::Node tipo = x.Child("complexType");
+      std::string t = x.Attribute("type");
+      t = t.substr(t.find(':') + 1);
+      if (!tipo && tipos.count(t)) tipo = tipos.at(t);
+      if (tipo) Tipo(tipo, x.Attribute("name"));
+      else exigidos.insert({Grupo(aElemento), x.Attribute("name")});
+    }
+  }
+};
+
+}  // namespace
+
+// Every field the official schema requires is required in its family's dictionary, and no other
+// is: the package family's fields of each required element and attribute. Left out: the key and
+// its check digit (composed while the document is saved) and the bar codes, which the schema lets
+// be empty (written even then). Layout 3.00 has no official schema here: 3.10, which took over its
+// consumer-invoice fields, stands for it on the fields the 3.00 dictionary has.
+TEST(NFCeModel, EveryFieldTheOfficialSchemaRequiresIsRequiredInTheDictionary) {
   Pasta d;
+  const std::set<std::string> kCompostos = {"Id_A03", "cDV_B23"}, kVazios = {"cEAN_I03", "cEANTrib_I12"};
+  struct Familia {
+    TVersaoEsquema versao;
+    std::string layout;
+    bool substituto;
+  } familias[] = {{pl_009o, "4.00", false}, {pl_008i1, "3.10", false}, {pl_007a, "3.10", true}};
+  for (const auto& f : familias) {
+    SCOPED_TRACE(VersaoEsquemaToStr(f.versao));
+    TvizNFCeDataSets ds;
+    Preparar(ds, f.versao, d.p.string());
+    const ExigidosPeloEsquema esquema(f.layout);
+    ASSERT_GT(esquema.exigidos.size(), 60u);
+    std::set<std::string> esperados;
+    for (const auto& [grupo, tag] : esquema.exigidos) {
+      SCOPED_TRACE(grupo + "/" + tag);
+      ASSERT_EQ(grupo.find('?'), std::string::npos);
+      const TvizNFCeXMLField* campo = nullptr;
+      for (const auto& c : ds.FindDataSet(grupo)->Fields())
+        if (c->FieldName.rfind(tag + "_", 0) == 0) {
+          campo = c.get();
+          break;  // the first of the name: ICMSTot's totals come before ISSQNtot's in group W
+        }
+      if (!campo && f.substituto) continue;
+      ASSERT_NE(campo, nullptr);
+      if (kVazios.count(campo->FieldName)) {
+        EXPECT_TRUE(campo->GeraTagVazia);
+      }
+      if (!kCompostos.count(campo->FieldName) && !kVazios.count(campo->FieldName)) esperados.insert(campo->FieldName);
+    }
+    std::set<std::string> marcados;
+    for (const auto& g : ds.ListDataSets())
+      for (const auto& c : g->Fields())
+        if (c->Required) marcados.insert(c->FieldName);
+    EXPECT_EQ(marcados, esperados);
+  }
+}
+
+// A failure of the document sets' family (group B without a record, a field the writers name that
+// the dictionary lacks) ends Salvar without raising: the state, still dsInsert, tells the caller,
+// and FalhaAoSalvar why. Every other failure is raised. Either way nothing enters the batch, the
+// typed data stay, and the corrected document saves.
+TEST(NFCeModel, SalvarTellsAFailureOfTheSetsFamilyByItsStateAndRaisesTheOthers) {
+  Pasta d;
+  struct Caso {
+    const char* nome;
+    std::string dicionarioSem;  // the field the dictionary lacks
+    std::function<void(TvizNFCeDataSets&)> estragar, corrigir;
+    std::string levantada, motivo;
+  } casos[] = {
+      {"group B without a record", "", [](TvizNFCeDataSets& ds) { ds.FindDataSet("B")->Cancel(); }, nullptr, "",
+       "Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida."},
+      {"a field the writers name missing", "indSomaPISST_R07", [](TvizNFCeDataSets&) {}, nullptr, "",
+       "Campo indSomaPISST_R07 não encontrado"},
+      {"a required field empty", "", [](TvizNFCeDataSets& ds) { ds.Campo("nNF_B08")->SetAsString(""); },
+       [](TvizNFCeDataSets& ds) { ds.Campo("nNF_B08")->SetAsString("1001"); },
+       "O Campo [nNF_B08] referente a [nNF_B08] deve ser preenchido.", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+    linhas.pop_back();  // SALVAR
+    if (!c.dicionarioSem.empty()) {
+      ds.SetXMLDicionario(DicionarioSem(pl_009n, c.dicionarioSem, d.p));
+      ds.SetDiretorioLogErro(d.p.string());
+    }
+    nfce_fixture::Tipar(ds, linhas);
+    c.estragar(ds);
+    const std::string levantada = nfce_fixture::Mensagem([&] { ds.Salvar(); });
+    EXPECT_EQ(levantada.substr(0, c.levantada.size()), c.levantada);
+    EXPECT_EQ(levantada.empty(), c.levantada.empty()) << levantada;
+    EXPECT_EQ(ds.FalhaAoSalvar(), c.motivo);
+    EXPECT_TRUE(ds.LoteNFCe().empty());
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(ds.Campo("xNome_C03")->AsString(), "Frigorifico Korda & Filhos <Matriz>");
+    if (!c.motivo.empty()) {
+      EXPECT_NE(Ler((d.p / "nfceDataSets_exception.log").string()).find(c.motivo), std::string::npos);
+    }
+    if (c.corrigir) {
+      c.corrigir(ds);
+      ds.Salvar();
+      EXPECT_EQ(ds.LoteNFCe().size(), 1u);
+      EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    } else {
+      ds.Cancelar();
+      EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+      EXPECT_EQ(ds.FalhaAoSalvar(), "");
+    }
+  }
+}
+
+// The rules run after Salvar for each switch that is on, the Viz switch first, also after a save
+// that left the document open; the first failure ends Salvar and the second run does not start.
+TEST(NFCeModel, TheRuleRunsFollowTheSwitchesInTheirOrderAndStopAtTheFirstFailure) {
+  Pasta d;
+  struct Caso {
+    bool viz, negocio, grupoB;
+    int falhaNaCorrida;  // 0: no run fails; n: the n-th run raises
+    std::string corridas;  // V: the Viz switch's run, N: the other's
+    std::size_t lote;
+    bool levanta;
+  } casos[] = {
+      {false, false, true, 0, "", 1, false},  {true, false, true, 0, "V", 1, false},
+      {false, true, true, 0, "N", 1, false},  {true, true, true, 0, "VN", 1, false},
+      {true, true, true, 1, "V", 1, true},    {true, true, true, 2, "VN", 1, true},
+      {true, true, false, 0, "VN", 0, false}, {false, true, false, 1, "N", 0, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(&c - casos));
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    ds.ValidaRegrasNegocioViz = c.viz;
+    ds.ValidaRegrasNegocio = c.negocio;
+    std::string corridas;
+    ds.Regras = [&](TvizNFCeDataSets& aSet, bool aNegocio) {
+      EXPECT_EQ(&aSet, &ds);
+      corridas += aNegocio ? "N" : "V";
+      if (static_cast<int>(corridas.size()) == c.falhaNaCorrida)
+        throw vizNFCe::EvizNFCeRuleException("[GB11]: 706 - Rejeição: NFC-e para operação de entrada.", d.p.string());
+    };
+    auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+    linhas.pop_back();
+    nfce_fixture::Tipar(ds, linhas);
+    if (!c.grupoB) ds.FindDataSet("B")->Cancel();
+    const std::string m = nfce_fixture::Mensagem([&] { ds.Salvar(); });
+    EXPECT_EQ(corridas, c.corridas);
+    EXPECT_EQ(ds.LoteNFCe().size(), c.lote);
+    EXPECT_EQ(m.empty(), !c.levanta) << m;
+  }
+  // The default rules are the package's list: a document dated an hour ahead fails GB09.1 in the
+  // first run, with its log line.
   TvizNFCeDataSets ds;
   Preparar(ds, pl_009n, d.p.string());
-  int regras = 0;
-  ds.Regras = [&](TvizNFCeDataSets&) { ++regras; };
-  ds.ValidaRegrasNegocio = ds.ValidaRegrasNegocioViz = true;
-  // A required field left empty: the save raises, nothing enters the batch, the data stay.
-  auto linhas = Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{"nNF_B08", ""}});
-  try {
-    nfce_fixture::Tipar(ds, linhas);
-    ADD_FAILURE() << "saved without nNF";
-  } catch (const vizNFCe::EvizDataSetException& e) {
-    EXPECT_NE(e.Message().find("O Campo [nNF_B08] referente a [nNF_B08] deve ser preenchido."), std::string::npos);
-  }
-  EXPECT_TRUE(ds.LoteNFCe().empty());
-  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
-  EXPECT_EQ(regras, 0);
-  // Corrected, the same document saves; the rules run once with both switches on.
-  ds.Campo("nNF_B08")->SetAsString("1001");
-  ds.Salvar();
-  EXPECT_EQ(ds.LoteNFCe().size(), 1u);
-  EXPECT_EQ(regras, 1);
-  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  ds.ValidaRegrasNegocioViz = true;
+  auto linhas = nfce_fixture::Cupom(pl_009n, 1);
+  for (auto& [k, v] : linhas)
+    if (k == "dhEmi_B09") v = "2099-12-18T10:00:00-03:00";
+  const std::string m = nfce_fixture::Mensagem([&] { nfce_fixture::Tipar(ds, linhas); });
+  EXPECT_EQ(m.rfind("[GB09.1]: 703 - ", 0), 0u) << m;
+  EXPECT_NE(Ler((d.p / "nfce_exception.log").string()).find("[GB09.1]"), std::string::npos);
+}
 
-  // Group B without a record: reported to the caller, with its log line.
-  TvizNFCeDataSets vazio;
-  Preparar(vazio, pl_009n, d.p.string());
-  vazio.Incluir();
-  vazio.FindDataSet("B")->Cancel();
-  try {
-    vazio.Salvar();
-    ADD_FAILURE() << "saved without group B";
-  } catch (const vizNFCe::EvizNFCeDataSetsException& e) {
-    EXPECT_EQ(e.Message(), "Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida.");
-  }
-  EXPECT_TRUE(vazio.LoteNFCe().empty());
-  EXPECT_EQ(vazio.State(), TDataSetState::dsInsert);
-  EXPECT_NE(Ler((d.p / "nfceDataSets_exception.log").string()).find("Parte B - Identificação"), std::string::npos);
-  vazio.Cancelar();
-  EXPECT_EQ(vazio.State(), TDataSetState::dsBrowse);
+// A lot whose first coupon cannot be saved: with the save leaving it open unraised, the INCLUIR of
+// the second coupon dropped it and the lot came back with the second alone, as if whole. The
+// conversion stops at that SALVAR, naming the coupon and the reason.
+TEST(NFCeModel, AConversionStopsAtACouponThatWasNotSaved) {
+  Pasta d;
+  TvizNFCeConvTXTDataSet leitor;
+  leitor.VersaoEsquema = pl_009n;
+  leitor.XMLDicionario = DicionarioSem(pl_009n, "indSomaPISST_R07", d.p);
+  leitor.DiretorioLogErro = d.p.string();
+  // The coupon with an item needs the missing field; the one without items does not.
+  leitor.SetTXT(nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 1, "1001")) +
+                nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 0, "1002")));
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { leitor.Converter(); }),
+            "NFCe não foi Salva (documento 1 do lote). Campo indSomaPISST_R07 não encontrado");
+  // The coupon without items alone converts.
+  leitor.SetTXT(nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 0, "1002")));
+  EXPECT_NE(leitor.Converter().find("<nNF>1002</nNF>"), std::string::npos);
+  // Read back from its XML into a set of that dictionary, the coupon with an item is refused the same
+  // way, not handed on unsaved.
+  const std::string xml = Escrever(pl_009n, nfce_fixture::Cupom(pl_009n, 1), d.p.string());
+  TvizNFCeConvXmlToDataset xmlLeitor;
+  xmlLeitor.Xml = xml.substr(0, xml.find("</infNFe>") + 9);
+  xmlLeitor.VersaoEsquema = pl_009n;
+  xmlLeitor.XmlDicionario = leitor.XMLDicionario;
+  xmlLeitor.DiretorioLogErro = d.p.string();
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { xmlLeitor.ConvertDataset(); }),
+            "NFCe não foi Salva. Campo indSomaPISST_R07 não encontrado");
 }
 
 TEST(NFCeModel, VerbsAndTheDocumentSetRefuseWhatTheyCannotDo) {
@@ -428,14 +642,25 @@ TEST(NFCeModel, HandlesKeepGrowingAfterCancelAndAnEmptyDocumentStillWritesItsFra
   EXPECT_EQ(ds.Campo("handle")->DataSet()->Name(), "A");
   EXPECT_EQ(ds.FindDataSet("H")->FieldByName("handle")->AsString(), "2");
   ds.Cancelar();
-  // A document without items, payments or billing writes no det, detPag or cobr; pag stays.
-  auto linhas = nfce_fixture::Cupom(pl_009n, 0);
-  std::erase_if(linhas, [](const auto& l) { return l.second == "YA" || l.first.find("_YA0") != std::string::npos; });
-  nfce_fixture::Tipar(ds, linhas);
-  ASSERT_EQ(ds.LoteNFCe().size(), 1u);
-  const std::string& xml = ds.LoteNFCe()[0];
+  // A document without items, payments or billing writes no det, pag or cobr (layout 3.10, where
+  // the payments may be left out).
+  const auto semPagamentos = [](TVersaoEsquema v) {
+    auto linhas = nfce_fixture::Cupom(v, 0);
+    std::erase_if(linhas, [](const auto& l) { return l.second == "YA" || l.first.find("_YA0") != std::string::npos; });
+    return linhas;
+  };
+  TvizNFCeDataSets ds310;
+  Preparar(ds310, pl_008i, d.p.string());
+  nfce_fixture::Tipar(ds310, semPagamentos(pl_008i));
+  ASSERT_EQ(ds310.LoteNFCe().size(), 1u);
+  const std::string& xml = ds310.LoteNFCe()[0];
   EXPECT_EQ(xml.find("<det "), std::string::npos);
   EXPECT_EQ(xml.find("<cobr>"), std::string::npos);
-  EXPECT_NE(xml.find("<pag></pag>"), std::string::npos);
+  EXPECT_EQ(xml.find("<pag>"), std::string::npos);
   EXPECT_NE(xml.find("<total><ICMSTot>"), std::string::npos);
+  // Layout 4.00 requires a payment: the coupon without one is refused at its save, naming the field.
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { nfce_fixture::Tipar(ds, semPagamentos(pl_009n)); })
+                .rfind("O Campo [tPag_YA02] referente a [tPag_YA02] deve ser preenchido.", 0),
+            0u);
+  EXPECT_TRUE(ds.LoteNFCe().empty());
 }

@@ -57,12 +57,14 @@ class NFCeRules : public ::testing::Test {
     ds_.FindDataSet("H")->First();
     Mudar("xProd_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
   }
-  // Changes a field of the saved document.
+  // Changes a field of the saved document. A required field emptied stays in its edited record:
+  // posted, the record check would refuse it (as it refuses it when typed), and the rule has to
+  // report it missing all the same.
   void Mudar(const std::string& aCampo, const std::string& aValor) {
     TvizNFCeXMLField* f = ds_.Campo(aCampo);
     f->DataSet()->Edit();
     f->SetAsString(aValor);
-    f->DataSet()->Post();
+    if (!aValor.empty() || !f->Required) f->DataSet()->Post();
   }
   // Runs the registered rules of the package's list; answers the failure text ("" when none).
   std::string Rodar(TVersaoEsquema v, const std::string& aExcecoes = "") {
@@ -503,7 +505,9 @@ TEST_F(NFCeRules, ExceptionFormsAreReadAsSubstrings) {
   EXPECT_EQ(Rodar(pl_009n, "GB11 GI08.1"), "");
 }
 
-TEST_F(NFCeRules, TheSaveRunsTheRulesAndARefusedDocumentLeavesTheBatch) {
+// The rules run on the saved document: the one they refuse is in the batch when the failure reaches
+// the caller, who decides what is signed (the TX2 conversion ends on it).
+TEST_F(NFCeRules, TheSaveRunsTheRulesOnTheSavedDocumentAndRaisesTheFirstFailure) {
   Relogio relogio(kEmissao + 60);
   ds_.SetVersaoEsquema(pl_009n);
   ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, pl_009n));
@@ -520,7 +524,8 @@ TEST_F(NFCeRules, TheSaveRunsTheRulesAndARefusedDocumentLeavesTheBatch) {
   } catch (const vizNFCe::EvizNFCeRuleException& e) {
     EXPECT_EQ(e.Message(), "[GB11]: 706 - Rejeição: NFC-e para operação de entrada.\r\nVerifique o Campo: tpNF_B11");
   }
-  EXPECT_EQ(ds_.LoteNFCe().size(), 1u);
+  ASSERT_EQ(ds_.LoteNFCe().size(), 2u);
+  EXPECT_NE(ds_.LoteNFCe()[1].find("<nNF>1002</nNF><dhEmi>"), std::string::npos);
 }
 
 TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
