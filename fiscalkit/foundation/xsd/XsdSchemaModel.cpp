@@ -67,6 +67,11 @@ int TvizXmlSchemaList::Add(std::unique_ptr<TvizXmlSchema> aSchemaXml) {
   return Count() - 1;
 }
 
+int TvizXmlSchemaList::AddShared(std::shared_ptr<TvizXmlSchema> aSchemaXml) {
+  fItems.push_back(std::move(aSchemaXml));
+  return Count() - 1;
+}
+
 void TvizXmlSchemaList::SetItems(int Index, std::unique_ptr<TvizXmlSchema> aSchemaXml) {
   fItems.at(static_cast<size_t>(Index)) = std::move(aSchemaXml);
 }

@@ -55,13 +55,17 @@ class TvizXmlSchema {
   bool fHasElementForm = false;
 };
 
-// Owning list of schemas (TvizXmlSchemaList / TvizMDFeXmlSchemaList).
+// Owning list of schemas (TvizXmlSchemaList / TvizMDFeXmlSchemaList). A schema may be shared
+// with the lists of other trees built from the same files (it is not changed once loaded).
 class TvizXmlSchemaList {
  public:
   explicit TvizXmlSchemaList(TvizXsdFamily aFamily) : fFamily(aFamily) {}
   // Appends a schema (the list takes it) and answers its position.
   int Add(std::unique_ptr<TvizXmlSchema> aSchemaXml);
+  // Appends a schema held also elsewhere.
+  int AddShared(std::shared_ptr<TvizXmlSchema> aSchemaXml);
   TvizXmlSchema* GetItems(int Index) const { return fItems.at(static_cast<size_t>(Index)).get(); }
+  std::shared_ptr<TvizXmlSchema> Shared(int Index) const { return fItems.at(static_cast<size_t>(Index)); }
   void SetItems(int Index, std::unique_ptr<TvizXmlSchema> aSchemaXml);
   int Count() const { return static_cast<int>(fItems.size()); }
   // Frees every schema.
@@ -72,7 +76,7 @@ class TvizXmlSchemaList {
 
  private:
   TvizXsdFamily fFamily;
-  std::vector<std::unique_ptr<TvizXmlSchema>> fItems;
+  std::vector<std::shared_ptr<TvizXmlSchema>> fItems;
 };
 
 // One line of a mapping file.
