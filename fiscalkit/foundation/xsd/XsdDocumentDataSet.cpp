@@ -176,7 +176,7 @@ void TvizCustomXsdDataset::LoadXmlSchema(const std::string& aFileName) {
   for (int i = 0; i < fXmlSchemas.Count(); ++i)
     if (fXmlSchemas.GetItems(i)->XmlSchemaName == fileName) return;
   std::string path = ExpandPath(aFileName);
-  if (fRecord) fRecord->files.push_back(TreeRecord::FileStamp::Of(path));
+  if (fRecord) fRecord->files.emplace_back(path, rtl::FileStamp::Of(path));
   if (!FileExists(path)) return;
   auto schema = std::make_unique<TvizXmlSchema>(fFamily);
   schema->SetXml(ReadFile(path));

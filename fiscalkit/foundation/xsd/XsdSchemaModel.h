@@ -90,7 +90,8 @@ class TvizMappingFile {
  public:
   explicit TvizMappingFile(TvizXsdFamily aFamily) : fFamily(aFamily) {}
   // Replaces the rows with the file's lines; any failure raises the family's root exception
-  // "Erro ao carregar arquivo de Mapping." (MDF-e adds the file name and the cause).
+  // "Erro ao carregar arquivo de Mapping." (MDF-e adds the file name and the cause). A text read
+  // before is not parsed again.
   void LoadMapping(const std::string& FileName);
   // Lines "name=value" of that section, in file order (Strings is cleared first).
   void ReadSectionValues(const std::string& Section, rtl::TStringList& Strings) const;
@@ -102,6 +103,10 @@ class TvizMappingFile {
   const std::vector<TvizMappingRow>& Rows() const { return fRows; }
 
  private:
+  // Reads the rows of the file's text and their index (what LoadMapping keeps for that text).
+  void ReadRows(const std::string& FileName, const std::string& aText);
+  // Clears the rows and raises the family's error for a file that could not be loaded.
+  [[noreturn]] void FailLoad(const std::string& FileName, const std::exception& e);
   TvizXsdFamily fFamily;
   std::vector<TvizMappingRow> fRows;
   // (section, value) -> first name, for the field-name lookups of the schema walk.

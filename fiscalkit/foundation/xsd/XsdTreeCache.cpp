@@ -1,8 +1,6 @@
 // Building a document's dataset tree: the walk over the schemas once per process for each
 // schema, element, start node and ignored paths, recorded; later builds repeat the record while
 // every schema file it read is as it was.
-#include <sys/stat.h>
-
 #include <mutex>
 #include <unordered_map>
 
@@ -27,8 +25,8 @@ class RecordedTrees {
       if (it == fRecords.end()) return nullptr;
       record = it->second;
     }
-    for (const auto& f : record->files)
-      if (TvizCustomXsdDataset::TreeRecord::FileStamp::Of(f.path) != f) {
+    for (const auto& [path, stamp] : record->files)
+      if (rtl::FileStamp::Of(path) != stamp) {
         std::lock_guard<std::mutex> lock(fMutex);
         auto it = fRecords.find(aKey);
         if (it != fRecords.end() && it->second == record) fRecords.erase(it);
@@ -54,19 +52,6 @@ RecordedTrees& Trees() {
 }
 
 }  // namespace
-
-TvizCustomXsdDataset::TreeRecord::FileStamp TvizCustomXsdDataset::TreeRecord::FileStamp::Of(const std::string& aPath) {
-  FileStamp s;
-  s.path = aPath;
-  struct stat st {};
-  if (::stat(aPath.c_str(), &st) != 0) return s;
-  s.exists = true;
-  s.size = static_cast<std::int64_t>(st.st_size);
-  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.inode = static_cast<std::uint64_t>(st.st_ino);
-  s.device = static_cast<std::uint64_t>(st.st_dev);
-  return s;
-}
 
 void TvizCustomXsdDataset::CreateXsdDataSet(const std::string& aElementName) {
   Clear();

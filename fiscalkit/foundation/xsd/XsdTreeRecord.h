@@ -1,15 +1,15 @@
 #pragma once
 // What one walk over the schemas made, kept so that a later build of the same tree repeats it
 // without reading the schemas again (used by the XSD document dataset only).
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fiscalkit/foundation/XsdDocumentDataSet.h"
+#include "platform/rtl/FileStamp.h"
 
 namespace vizXsd {
 
@@ -24,17 +24,8 @@ struct TvizCustomXsdDataset::TreeRecord {
     bool flag = false;
     std::string a, b, c, d;
   };
-  // A schema file as it was when read (or its absence).
-  struct FileStamp {
-    std::string path;
-    bool exists = false;
-    std::int64_t size = 0, mtimeNs = 0;
-    std::uint64_t inode = 0, device = 0;
-    bool operator==(const FileStamp&) const = default;
-    static FileStamp Of(const std::string& aPath);
-  };
-
-  std::vector<FileStamp> files;
+  // Every schema file the walk read, as it was then (or its absence).
+  std::vector<std::pair<std::string, rtl::FileStamp>> files;
   std::vector<Step> steps;
   // The state the walk left: the schemas read, the namespace tables and the walk's cursors.
   std::vector<std::shared_ptr<TvizXmlSchema>> schemas;
