@@ -37,6 +37,11 @@ template <typename F>
 std::string MapCp(std::string_view s, F f) {
   std::string out;
   out.reserve(s.size());
+  // Plain ASCII maps byte by byte.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (char c : s) out += static_cast<char>(f(static_cast<unsigned char>(c)));
+    return out;
+  }
   for (std::size_t i = 0; i < s.size();) {
     std::size_t at = i;
     char32_t cp = Next(s, i);
@@ -117,11 +122,17 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
     return out;
   }
   // Case folding keeps byte lengths for ASCII only, so ignore-case matching walks by characters,
-  // comparing each one's capital with the pattern's.
+  // comparing each one's capital with the pattern's (a stray byte, kept as it is by the folding,
+  // matches only itself).
   std::size_t fromChars = Utf8Length(from);
   if (ignore) {
+    auto capital = [](std::string_view t, std::size_t& j) {
+      const std::size_t at = j;
+      const char32_t cp = Next(t, j);
+      return j - at == 1 && cp >= 0x80 ? 0x110000 + cp : ToUpperCp(cp);
+    };
     std::vector<char32_t> folded;
-    for (std::size_t j = 0; j < from.size();) folded.push_back(ToUpperCp(Next(from, j)));
+    for (std::size_t j = 0; j < from.size();) folded.push_back(capital(from, j));
     if (folded.size() == fromChars) {
       std::string out;
       out.reserve(s.size());
@@ -129,7 +140,7 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
       while (i < s.size()) {
         std::size_t j = i, k = 0;
         for (; k < folded.size() && j < s.size(); ++k)
-          if (ToUpperCp(Next(s, j)) != folded[k]) break;
+          if (capital(s, j) != folded[k]) break;
         if (k == folded.size()) {
           out += to;
           i = j;

@@ -72,7 +72,9 @@ TEST(StrUtils, ReplaceTrimQuoteSplit) {
   // Ignoring case, characters match by their capitals, stray bytes being characters too.
   for (const Caso& c : std::vector<Caso>{{"<?XML a?><?xml b?>", "<?xml", "[", "[ a?>[ b?>"},
                                          {"Ação AÇÃO acao", "ação", "x", "x x acao"},
-                                         {"ab\xE9" "c", "B\xC9", "-", "a-c"},
+                                         {"ab\xE9" "c", "B\xE9", "-", "a-c"},
+                                         {"ab\xE9" "c", "B\xC9", "-", "ab\xE9" "c"},
+                                         {"\xC9" "t\xC3\x89", "\xC3\xA9T\xC3\xA9", "-", "\xC9" "t\xC3\x89"},
                                          {"brBRbR", "br", "|", "|||"},
                                          {"xyz", "XYZW", "x", "xyz"},
                                          {"çç", "Ç", "c", "cc"}})
