@@ -81,3 +81,33 @@ void BM_CTeTx2ParaXml(benchmark::State& state) {
 BENCHMARK(BM_CTeTx2ParaXml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#include "fiscalkit/cte_mdfe/TvizCTeDacte.h"
+
+namespace {
+
+// One DACTE from the CT-e's XML to its PDF (print datasets, modal datasets, report, file): the
+// datasets' tree is repeated from the walk of the first print, which is not counted.
+void BM_DacteParaPdf(benchmark::State& state) {
+  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/dacte/cte_v4.00_rodo_11docs.xml");
+  std::stringstream xml;
+  xml << in.rdbuf();
+  char modelo[] = "/tmp/bench-dacte-XXXXXX";
+  const std::string pasta = std::string(::mkdtemp(modelo)) + "/";
+  const std::string dados = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/";
+  vizCTe::TvizCTeDacte dacte;
+  dacte.SetParams("VersaoManual=4.00\r\nMappingFileName=" + std::string(KORDA_SCHEMA_DIR) +
+                  "/cte/v4.00/MappingDacte.txt\r\nModeloRetrato=" + dados + "dacte_retrato.rtm\r\nModeloPaisagem=" +
+                  dados + "dacte_paisagem.rtm\r\nSalvarComo=" + pasta + "dacte.pdf\r\n");
+  dacte.SetXML(xml.str());
+  dacte.Exportar();
+  for (auto _ : state) {
+    dacte.SetXML(xml.str());
+    dacte.Exportar();
+  }
+  fs::remove_all(pasta);
+  state.counters["documentos/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DacteParaPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <unistd.h>
@@ -51,6 +52,44 @@ void DanfeLoteParaPdf(benchmark::State& state) {
   ExportarPdf(state, lote, 10);
 }
 BENCHMARK(DanfeLoteParaPdf)->Unit(benchmark::kMillisecond);
+
+// The sample note with its item repeated to n items (numbered 1..n), a portrait DANFE of one
+// page or more; the rate counts the PDF's pages.
+void DanfeItensParaPdf(benchmark::State& state) {
+  const int itens = static_cast<int>(state.range(0));
+  std::string nota = Amostra();
+  const std::size_t ini = nota.find("<det nItem=\"1\">"), fim = nota.find("</det>", ini) + 6;
+  const std::string item = nota.substr(ini, fim - ini);
+  std::string dets;
+  for (int i = 1; i <= itens; ++i) {
+    std::string d = item;
+    d.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
+    dets += d;
+  }
+  nota.replace(ini, fim - ini, dets);
+  const std::string pdf = "/tmp/bench-danfe-itens-" + std::to_string(::getpid()) + ".pdf";
+  vizPrintData::TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetParams("ModeloRetrato=" + std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm\r\n" +
+                  "SalvarComo=" + pdf + "\r\nValidarRegrasNegocio=0\r\n");
+  int paginas = 0;
+  for (auto _ : state) {
+    danfe.SetXML(nota);
+    danfe.Exportar();
+    state.PauseTiming();
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int n = 0;
+    for (std::size_t p = bytes.find("/Type /Page"); p != std::string::npos; p = bytes.find("/Type /Page", p + 1))
+      n += bytes.compare(p, 12, "/Type /Pages") != 0;
+    paginas += n;
+    state.ResumeTiming();
+  }
+  std::remove(pdf.c_str());
+  state.counters["paginas"] = static_cast<double>(paginas) / static_cast<double>(state.iterations());
+  state.counters["paginas/s"] = benchmark::Counter(static_cast<double>(paginas), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DanfeItensParaPdf)->Arg(1)->Arg(10)->Arg(40)->Arg(85)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

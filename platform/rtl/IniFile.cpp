@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FileStamp.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -43,15 +44,34 @@ void CheckWritable(const std::string& section, const std::string& key, const std
 
 }  // namespace
 
+// The contents of an ini file as read, kept for the next reader of the unchanged file.
+struct TMemIniFile::Parsed {
+  std::vector<Section> sections;
+  std::vector<std::string> preamble;
+};
+
 TMemIniFile::TMemIniFile(std::string fileName, TEncoding enc) : file_name_(std::move(fileName)), encoding_(enc) {
   if (file_name_.empty() || !FileExists(file_name_)) return;
-  std::string bytes = LoadFileBytes(file_name_);
-  if (enc == TEncoding::UTF8) {
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    SetText(AnyToUtf8(bytes));
-  } else {
-    SetText(DecodeText(bytes, enc));
-  }
+  // Configuration files are read over and over (each print reads its mapping file several
+  // times): the same bytes are parsed once.
+  static FileValues<Parsed> kept;
+  const std::string bytes = LoadFileBytes(file_name_);
+  const std::string key = file_name_ + '\n' + std::to_string(static_cast<int>(enc));
+  const auto parsed = kept.Get(key, bytes, [this, enc, &bytes] {
+    if (enc == TEncoding::UTF8) {
+      const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+      SetText(AnyToUtf8(bom ? bytes.substr(3) : bytes));
+    } else {
+      SetText(DecodeText(bytes, enc));
+    }
+    Parsed p;
+    for (const auto& section : sections_) p.sections.push_back(*section);
+    p.preamble = preamble_;
+    return p;
+  });
+  sections_.clear();
+  for (const Section& section : parsed->sections) sections_.push_back(std::make_unique<Section>(section));
+  preamble_ = parsed->preamble;
 }
 
 TMemIniFile::~TMemIniFile() = default;

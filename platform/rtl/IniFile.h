@@ -67,6 +67,7 @@ class TMemIniFile {
 
  protected:
   struct Section;
+  struct Parsed;
   Section* FindSection(const std::string& name);
   const Section* FindSection(const std::string& name) const;
   const TFormatSettings& Settings() const;

@@ -1,6 +1,7 @@
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/rtl/Encoding.h"
 
@@ -36,6 +37,11 @@ template <typename F>
 std::string MapCp(std::string_view s, F f) {
   std::string out;
   out.reserve(s.size());
+  // Plain ASCII maps byte by byte.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (char c : s) out += static_cast<char>(f(static_cast<unsigned char>(c)));
+    return out;
+  }
   for (std::size_t i = 0; i < s.size();) {
     std::size_t at = i;
     char32_t cp = Next(s, i);
@@ -147,11 +153,44 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
     out.append(s.substr(i));
     return out;
   }
-  // Case folding keeps byte lengths for ASCII only, so ignore-case matching walks by characters.
+  // Case folding keeps byte lengths for ASCII only, so ignore-case matching walks by characters,
+  // comparing each one's capital with the pattern's (a stray byte, kept as it is by the folding,
+  // matches only itself).
+  std::size_t fromChars = Utf8Length(from);
+  if (ignore) {
+    auto capital = [](std::string_view t, std::size_t& j) {
+      const std::size_t at = j;
+      const char32_t cp = Next(t, j);
+      return j - at == 1 && cp >= 0x80 ? 0x110000 + cp : ToUpperCp(cp);
+    };
+    std::vector<char32_t> folded;
+    for (std::size_t j = 0; j < from.size();) folded.push_back(capital(from, j));
+    if (folded.size() == fromChars) {
+      std::string out;
+      out.reserve(s.size());
+      std::size_t i = 0;
+      while (i < s.size()) {
+        std::size_t j = i, k = 0;
+        for (; k < folded.size() && j < s.size(); ++k)
+          if (capital(s, j) != folded[k]) break;
+        if (k == folded.size()) {
+          out += to;
+          i = j;
+          if (!all) break;
+          continue;
+        }
+        j = i;
+        Next(s, j);
+        out.append(s.substr(i, j - i));
+        i = j;
+      }
+      out.append(s.substr(i));
+      return out;
+    }
+  }
   std::string out;
   std::size_t i = 0;
   std::string foldedFrom = ignore ? AnsiUpperCase(from) : std::string(from);
-  std::size_t fromChars = Utf8Length(from);
   while (i < s.size()) {
     std::size_t end = i;
     bool match;
@@ -276,6 +315,15 @@ bool SameText(std::string_view a, std::string_view b) {
 
 int CompareText(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
+  // Plain ASCII compares byte by byte; from the first other byte on, by characters.
+  for (const std::size_t n = std::min(a.size(), b.size()); i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) break;
+    if (x == y) continue;
+    const unsigned char ux = x >= 'a' && x <= 'z' ? x - 32 : x, uy = y >= 'a' && y <= 'z' ? y - 32 : y;
+    if (ux != uy) return ux < uy ? -1 : 1;
+  }
+  j = i;
   while (i < a.size() && j < b.size()) {
     char32_t ca = ToUpperCp(Next(a, i)), cb = ToUpperCp(Next(b, j));
     if (ca != cb) return ca < cb ? -1 : 1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <iostream>
 
+#include "fiscalkit/foundation/XsdTreeRecord.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizXsd {
@@ -53,6 +54,7 @@ void TvizCustomXsdDataset::DebugLog(const std::string& aText) {
 
 void TvizCustomXsdDataset::Clear() {
   fDataSetList.Clear();
+  fKnownPaths.clear();
   fXmlSchemas.Clear();
   fLog.Clear();
   fUsedNamespaces.Clear();
@@ -174,6 +176,7 @@ void TvizCustomXsdDataset::LoadXmlSchema(const std::string& aFileName) {
   for (int i = 0; i < fXmlSchemas.Count(); ++i)
     if (fXmlSchemas.GetItems(i)->XmlSchemaName == fileName) return;
   std::string path = ExpandPath(aFileName);
+  if (fRecord) fRecord->files.emplace_back(path, rtl::FileStamp::Of(path));
   if (!FileExists(path)) return;
   auto schema = std::make_unique<TvizXmlSchema>(fFamily);
   schema->SetXml(ReadFile(path));
@@ -216,43 +219,31 @@ xml::Node TvizCustomXsdDataset::FindReference(const std::string& aTypeName) {
   RaiseRootFmt(fFamily, "Referência \"%s\" não encontrada", {aTypeName});
 }
 
-void TvizCustomXsdDataset::CreateXsdDataSet(const std::string& aElementName) {
-  Clear();
-  fEndParsing = false;
-  try {
-    fIgnoredXPaths.SetSorted(true);
-    fElementName = aElementName;
-    if (fXsdFile.empty()) RaiseRoot(fFamily, "Arquivo XSD não configurado.");
-    if (!FileExists(ExpandPath(fXsdFile))) RaiseFileNotFound(fFamily, "Arquivo de Schema XML não encontrado");
-    LoadXmlSchema(fXsdFile);
-    if (fStartNode.empty()) fStartNode = aElementName;
-    if (fFamily == TvizXsdFamily::MDFe && fFieldNamesSection.empty()) fFieldNamesSection = aElementName;
-    fXpathStartNode.clear();
-    fDsPrincipal = nullptr;
-    fCurrentXmlSchema = MainSchema();
-    fCurrentNsPrefix.clear();
-    if (fStartNode != aElementName) {
-      bool found = false;
-      for (int i = 0; i < fXmlSchemas.Count() && !found; ++i)
-        found = static_cast<bool>(fXmlSchemas.GetItems(i)->Document().SelectSingleNode(
-            "/xsd:schema//xsd:element[@name=" + Literal(fStartNode) + "]"));
-      if (!found)
-        RaiseStartNodeNotFound(fFamily, rtl::Format("Nó de início \"%s\" não encontrado no Schema XML", {fStartNode}));
-    }
-    AddLog("HISTÓRICO DE GERAÇÃO DO DATASET:\r");
-    xml::Node element =
-        MainSchema()->Document().SelectSingleNode("xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]");
-    if (!element) RaiseRootFmt(fFamily, "Nome do elemento \"%s\" não encontrado no Schema XML", {aElementName});
-    ParseNode(element, "", "");
-    AddLog("\rNAMESPACES USADOS:\r");
-    AddLog(fUsedNamespaces.Text());
-    AddLog("\rNAMESPACES DOS NODES:\r");
-    AddLog(fXpathsNamespaces.Text());
-  } catch (...) {
-    Clear();
-    throw;
+void TvizCustomXsdDataset::BuildTree(const std::string& aElementName) {
+  LoadXmlSchema(fXsdFile);
+  if (fStartNode.empty()) fStartNode = aElementName;
+  if (fFamily == TvizXsdFamily::MDFe && fFieldNamesSection.empty()) fFieldNamesSection = aElementName;
+  fXpathStartNode.clear();
+  fDsPrincipal = nullptr;
+  fCurrentXmlSchema = MainSchema();
+  fCurrentNsPrefix.clear();
+  if (fStartNode != aElementName) {
+    bool found = false;
+    for (int i = 0; i < fXmlSchemas.Count() && !found; ++i)
+      found = static_cast<bool>(fXmlSchemas.GetItems(i)->Document().SelectSingleNode(
+          "/xsd:schema//xsd:element[@name=" + Literal(fStartNode) + "]"));
+    if (!found)
+      RaiseStartNodeNotFound(fFamily, rtl::Format("Nó de início \"%s\" não encontrado no Schema XML", {fStartNode}));
   }
-  fDataSetsGerados = true;
+  AddLog("HISTÓRICO DE GERAÇÃO DO DATASET:\r");
+  xml::Node element =
+      MainSchema()->Document().SelectSingleNode("xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]");
+  if (!element) RaiseRootFmt(fFamily, "Nome do elemento \"%s\" não encontrado no Schema XML", {aElementName});
+  ParseNode(element, "", "");
+  AddLog("\rNAMESPACES USADOS:\r");
+  AddLog(fUsedNamespaces.Text());
+  AddLog("\rNAMESPACES DOS NODES:\r");
+  AddLog(fXpathsNamespaces.Text());
 }
 
 }  // namespace vizXsd

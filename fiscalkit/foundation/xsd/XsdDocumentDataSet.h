@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fiscalkit/foundation/XsdClientDataSet.h"
 #include "fiscalkit/foundation/XsdFamily.h"
@@ -103,7 +104,10 @@ class TvizCustomXsdDataset {
 
   // ---- operations
   // Builds the dataset tree from the top-level element of the main schema; any failure clears
-  // the tree and propagates.
+  // the tree and propagates. The walk over the schemas is done once per process for each
+  // schema, element, start node and ignored paths: a later build repeats what it made (the
+  // datasets, fields and their events) as long as every schema file it read is unchanged
+  // (path, size and modification time, checked at each build).
   void CreateXsdDataSet(const std::string& aElementName);
   // Frees the tree and the loaded schemas (configuration and mapping stay).
   virtual void Clear();
@@ -122,6 +126,9 @@ class TvizCustomXsdDataset {
   void RelateXPathToNamespace(const std::string& aXPath, const std::string& aNamespace);
   // The main schema (item 0), or null before a build.
   TvizXmlSchema* MainSchema() const { return fXmlSchemas.Count() > 0 ? fXmlSchemas.GetItems(0) : nullptr; }
+
+  // What one walk made, repeated by later builds of the same tree (XsdTreeRecord.h).
+  struct TreeRecord;
 
   // The text after the first ":", or the whole name.
   static std::string RemovePrefix(const std::string& aName);
@@ -155,10 +162,15 @@ class TvizCustomXsdDataset {
 
  private:
   struct SavedDataSets;
+  // The walk proper and the repetition of a recorded one (XsdTreeCache.cpp).
+  void BuildTree(const std::string& aElementName);
+  bool RepeatRecordedTree(const TreeRecord& aRecord);
   void ParseElement(xml::Node aNode, std::string aPath);
   SavedDataSets BeginElementDataSet(bool aStarts, const std::string& aName, std::string& aPath, bool aBidirectional,
                                     const std::string& aTypeName, bool aAbstract);
   void EndElementDataSet(bool aStarts, const SavedDataSets& aSaved);
+  void NameAssociation(TvizXsdClientDataSet* aDataSet, const std::string& aName);
+  bool HasValueFieldAt(TvizXsdClientDataSet* aDataSet, const std::string& aXPath);
   std::string MappedFieldName(const std::string& aXPath) const;
   int MaxLengthOf(xml::Node aNode) const;
   bool IsBidirectionalType(const std::string& aName, const std::string& aType, const std::string& aCurrentName,
@@ -189,6 +201,17 @@ class TvizCustomXsdDataset {
   bool fEndParsing = false;
   std::string fFieldNamesSection;
   int fLimiteHerdado = 0;  // length limit of the restriction being followed into its base type
+  // What the walk in progress made, when it is being recorded; above zero inside a step whose
+  // own inner steps are not recorded.
+  TreeRecord* fRecord = nullptr;
+  int fInnerStep = 0;
+  // The XPaths (in capitals) of the value fields of each dataset in the making, read up to its
+  // field `read`; a dataset's entry is read again after its events ran.
+  struct KnownPaths {
+    int read = 0;
+    std::unordered_set<std::string> paths;
+  };
+  std::unordered_map<const TvizXsdClientDataSet*, KnownPaths> fKnownPaths;
 };
 
 }  // namespace vizXsd

@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include "platform/rtl/FileStamp.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/XmlError.h"
 
@@ -67,6 +68,11 @@ int TvizXmlSchemaList::Add(std::unique_ptr<TvizXmlSchema> aSchemaXml) {
   return Count() - 1;
 }
 
+int TvizXmlSchemaList::AddShared(std::shared_ptr<TvizXmlSchema> aSchemaXml) {
+  fItems.push_back(std::move(aSchemaXml));
+  return Count() - 1;
+}
+
 void TvizXmlSchemaList::SetItems(int Index, std::unique_ptr<TvizXmlSchema> aSchemaXml) {
   fItems.at(static_cast<size_t>(Index)) = std::move(aSchemaXml);
 }
@@ -85,12 +91,46 @@ namespace {
 constexpr std::size_t kSectionSize = 150, kNameSize = 500, kValueSize = 512;
 }  // namespace
 
+namespace {
+// The rows of a mapping file and their index by section and value, as read.
+struct MappingRows {
+  std::vector<TvizMappingRow> rows;
+  std::vector<std::pair<std::string, std::size_t>> byValue;
+};
+}  // namespace
+
 void TvizMappingFile::LoadMapping(const std::string& FileName) {
+  // A mapping file is read by every print and send of its documents: the rows of the same text
+  // are read once.
+  static rtl::FileValues<MappingRows> kept;
   fRows.clear();
   fByValue.clear();
+  std::string text;
+  try {
+    text = ReadFile(FileName);
+  } catch (const std::exception& e) {
+    FailLoad(FileName, e);
+  }
+  const auto read = kept.Get(FileName + '\n' + std::to_string(static_cast<int>(fFamily)), text, [&] {
+    ReadRows(FileName, text);
+    return MappingRows{fRows, fByValue};
+  });
+  fRows = read->rows;
+  fByValue = read->byValue;
+}
+
+void TvizMappingFile::FailLoad(const std::string& FileName, const std::exception& e) {
+  fRows.clear();
+  fByValue.clear();
+  if (fFamily == TvizXsdFamily::MDFe)
+    RaiseRoot(fFamily, "Erro ao carregar arquivo de Mapping. Arquivo: " + FileName + " - Exceção: " + e.what());
+  RaiseRoot(fFamily, "Erro ao carregar arquivo de Mapping.");
+}
+
+void TvizMappingFile::ReadRows(const std::string& FileName, const std::string& aText) {
   try {
     rtl::TStringList lines;
-    lines.SetText(ReadFile(FileName));
+    lines.SetText(aText);
     std::string section;
     bool inSection = false;
     for (const std::string& raw : lines.Lines()) {
@@ -112,10 +152,7 @@ void TvizMappingFile::LoadMapping(const std::string& FileName) {
       fRows.push_back(std::move(row));
     }
   } catch (const std::exception& e) {
-    fRows.clear();
-    if (fFamily == TvizXsdFamily::MDFe)
-      RaiseRoot(fFamily, "Erro ao carregar arquivo de Mapping. Arquivo: " + FileName + " - Exceção: " + e.what());
-    RaiseRoot(fFamily, "Erro ao carregar arquivo de Mapping.");
+    FailLoad(FileName, e);
   }
   for (std::size_t i = 0; i < fRows.size(); ++i) fByValue.emplace_back(fRows[i].Section + '\n' + fRows[i].Value, i);
   std::stable_sort(fByValue.begin(), fByValue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

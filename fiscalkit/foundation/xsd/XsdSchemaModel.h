@@ -55,13 +55,17 @@ class TvizXmlSchema {
   bool fHasElementForm = false;
 };
 
-// Owning list of schemas (TvizXmlSchemaList / TvizMDFeXmlSchemaList).
+// Owning list of schemas (TvizXmlSchemaList / TvizMDFeXmlSchemaList). A schema may be shared
+// with the lists of other trees built from the same files (it is not changed once loaded).
 class TvizXmlSchemaList {
  public:
   explicit TvizXmlSchemaList(TvizXsdFamily aFamily) : fFamily(aFamily) {}
   // Appends a schema (the list takes it) and answers its position.
   int Add(std::unique_ptr<TvizXmlSchema> aSchemaXml);
+  // Appends a schema held also elsewhere.
+  int AddShared(std::shared_ptr<TvizXmlSchema> aSchemaXml);
   TvizXmlSchema* GetItems(int Index) const { return fItems.at(static_cast<size_t>(Index)).get(); }
+  std::shared_ptr<TvizXmlSchema> Shared(int Index) const { return fItems.at(static_cast<size_t>(Index)); }
   void SetItems(int Index, std::unique_ptr<TvizXmlSchema> aSchemaXml);
   int Count() const { return static_cast<int>(fItems.size()); }
   // Frees every schema.
@@ -72,7 +76,7 @@ class TvizXmlSchemaList {
 
  private:
   TvizXsdFamily fFamily;
-  std::vector<std::unique_ptr<TvizXmlSchema>> fItems;
+  std::vector<std::shared_ptr<TvizXmlSchema>> fItems;
 };
 
 // One line of a mapping file.
@@ -86,7 +90,8 @@ class TvizMappingFile {
  public:
   explicit TvizMappingFile(TvizXsdFamily aFamily) : fFamily(aFamily) {}
   // Replaces the rows with the file's lines; any failure raises the family's root exception
-  // "Erro ao carregar arquivo de Mapping." (MDF-e adds the file name and the cause).
+  // "Erro ao carregar arquivo de Mapping." (MDF-e adds the file name and the cause). A text read
+  // before is not parsed again.
   void LoadMapping(const std::string& FileName);
   // Lines "name=value" of that section, in file order (Strings is cleared first).
   void ReadSectionValues(const std::string& Section, rtl::TStringList& Strings) const;
@@ -98,6 +103,10 @@ class TvizMappingFile {
   const std::vector<TvizMappingRow>& Rows() const { return fRows; }
 
  private:
+  // Reads the rows of the file's text and their index (what LoadMapping keeps for that text).
+  void ReadRows(const std::string& FileName, const std::string& aText);
+  // Clears the rows and raises the family's error for a file that could not be loaded.
+  [[noreturn]] void FailLoad(const std::string& FileName, const std::exception& e);
   TvizXsdFamily fFamily;
   std::vector<TvizMappingRow> fRows;
   // (section, value) -> first name, for the field-name lookups of the schema walk.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include "fiscalkit/foundation/XsdDocumentDataSet.h"
+#include "fiscalkit/foundation/XsdTreeRecord.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizXsd {
@@ -30,6 +31,18 @@ xml::Node FindDescendant(xml::Node node, const char* localName) {
   }
   return {};
 }
+
+// Marks a step whose own inner steps are repeated by repeating it.
+class InnerStep {
+ public:
+  explicit InnerStep(int& aDepth) : fDepth(aDepth) { ++fDepth; }
+  ~InnerStep() { --fDepth; }
+  InnerStep(const InnerStep&) = delete;
+  InnerStep& operator=(const InnerStep&) = delete;
+
+ private:
+  int& fDepth;
+};
 
 }  // namespace
 
@@ -111,14 +124,13 @@ std::string TvizCustomXsdDataset::MappedFieldName(const std::string& aXPath) con
 void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std::string& aName, int aSize,
                                        bool aBidirectional, const std::string& aXPath, const std::string& aKind) {
   if (!aDataSet) return;  // before the start node nothing is kept
+  if (fRecord && fInnerStep == 0)
+    fRecord->Add({TreeRecord::Step::Kind::Field, fRecord->PositionOf(aDataSet), aSize, aBidirectional, aName, aXPath,
+                  aKind, {}});
   bool mdfe = fFamily == TvizXsdFamily::MDFe;
   // A path met again through another branch of a choice (the NF-e taxes list IPI in two) is the
   // same element: the field already made for it serves both.
-  if (aKind != "FieldLink" && aKind != "HandleField" && !aXPath.empty())
-    for (int i = 0; i < aDataSet->FieldCount(); ++i) {
-      IvizXSDField* b = XsdBinding(aDataSet->Fields(i));
-      if (b && !b->IsHandle() && !b->IsLink() && b->XPath().IndexOf(aXPath) >= 0) return;
-    }
+  if (aKind != "FieldLink" && aKind != "HandleField" && !aXPath.empty() && HasValueFieldAt(aDataSet, aXPath)) return;
   std::string candidate;
   if (mdfe) {
     candidate = aName;
@@ -176,14 +188,32 @@ void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std
          ", prefix: " + fCurrentNsPrefix);
 }
 
+bool TvizCustomXsdDataset::HasValueFieldAt(TvizXsdClientDataSet* aDataSet, const std::string& aXPath) {
+  // Paths compare ignoring case, as the fields' lists do; only the fields added since the last
+  // question are read.
+  KnownPaths& known = fKnownPaths[aDataSet];
+  if (known.read > aDataSet->FieldCount()) known = {};
+  for (; known.read < aDataSet->FieldCount(); ++known.read) {
+    IvizXSDField* b = XsdBinding(aDataSet->Fields(known.read));
+    if (b && !b->IsHandle() && !b->IsLink())
+      for (const std::string& p : b->XPath().Lines()) known.paths.insert(rtl::AnsiUpperCase(p));
+  }
+  return known.paths.count(rtl::AnsiUpperCase(aXPath)) > 0;
+}
+
 void TvizCustomXsdDataset::CreateNewDataSet(const std::string& aName, const std::string& aXPath, bool aBidirectional,
                                             const std::string& aTypeName) {
+  if (fRecord && fInnerStep == 0)
+    fRecord->Add({TreeRecord::Step::Kind::DataSet, fRecord->PositionOf(fOwnerDataset), 0, aBidirectional, aName,
+                  aXPath, aTypeName, {}});
+  InnerStep inner(fInnerStep);
   auto owned = std::make_unique<TvizXsdClientDataSet>(fFamily);
   TvizXsdClientDataSet* ds = owned.get();
   ds->SetName(aName);
   ds->SetXPath(aXPath);
   if (fFamily == TvizXsdFamily::MDFe) ds->SetTypeName(aTypeName);
   fDataSetList.Add(std::move(owned));
+  if (fRecord) fRecord->positions[ds] = fDataSetList.Count() - 1;
   AddLog("NOVO DATASET - nome: " + aName + ", xpath: " + aXPath);
   fCurrentDataset = ds;
   CreateField(ds, KeyName(), 255, false, "", "HandleField");
@@ -200,8 +230,12 @@ void TvizCustomXsdDataset::CreateNewDataSet(const std::string& aName, const std:
 
 void TvizCustomXsdDataset::FinishDataSet(TvizXsdClientDataSet* aDataSet) {
   if (!aDataSet) return;
+  if (fRecord && fInnerStep == 0)
+    fRecord->Add({TreeRecord::Step::Kind::Finish, fRecord->PositionOf(aDataSet), 0, false, {}, {}, {}, {}});
+  InnerStep inner(fInnerStep);
   AddLog("FIM DO DATASET " + aDataSet->Name());
   if (OnBeforeCreateNewDataSet) OnBeforeCreateNewDataSet(*aDataSet);
+  fKnownPaths.erase(aDataSet);
   aDataSet->CreateDataSet();
 }
 
@@ -226,6 +260,7 @@ TvizCustomXsdDataset::SavedDataSets TvizCustomXsdDataset::BeginElementDataSet(bo
   fOwnerDataset = fDsPrincipal;
   fStartNode.clear();
   fXpathStartNode = aPath;
+  if (fRecord) fRecord->Add({TreeRecord::Step::Kind::Principal, -1, 0, aAbstract, fXpathStartNode, {}, {}, {}});
   aPath.clear();
   return saved;
 }
@@ -236,6 +271,12 @@ void TvizCustomXsdDataset::EndElementDataSet(bool aStarts, const SavedDataSets& 
   fCurrentDataset = aSaved.Current;
   fOwnerDataset = aSaved.Owner;
   --fLogIndentLevel;
+}
+
+void TvizCustomXsdDataset::NameAssociation(TvizXsdClientDataSet* aDataSet, const std::string& aName) {
+  if (fRecord)
+    fRecord->Add({TreeRecord::Step::Kind::AssociationName, fRecord->PositionOf(aDataSet), 0, false, aName, {}, {}, {}});
+  aDataSet->SetAssociationName(aName);
 }
 
 bool TvizCustomXsdDataset::IsBidirectionalType(const std::string& aName, const std::string& aType,
@@ -264,6 +305,9 @@ bool TvizCustomXsdDataset::IsBidirectionalType(const std::string& aName, const s
 
 void TvizCustomXsdDataset::CreateAssociativeDataSet(const std::string& a, const std::string& aTypeA,
                                                     const std::string& b, const std::string& aTypeB) {
+  if (fRecord && fInnerStep == 0)
+    fRecord->Add({TreeRecord::Step::Kind::Associative, -1, 0, false, a, aTypeA, b, aTypeB});
+  InnerStep inner(fInnerStep);
   auto owned = std::make_unique<TvizXsdClientDataSet>(fFamily);
   TvizXsdClientDataSet* ds = owned.get();
   ds->SetName(a + "_" + b);
@@ -272,6 +316,7 @@ void TvizCustomXsdDataset::CreateAssociativeDataSet(const std::string& a, const 
   ds->SetAssociationName(a + "_" + b);
   ds->SetMasterName(a);
   fDataSetList.Add(std::move(owned));
+  if (fRecord) fRecord->positions[ds] = fDataSetList.Count() - 1;
   AddLog("NOVO DATASET ASSOCIATIVO - nome: " + ds->Name() + ", type: " + ds->TypeName());
   CreateField(ds, "XSDDS_ID", 255, false, "", "HandleField");
   CreateField(ds, "XSDDS_ID_" + a, 255, false, "", "HandleField");
@@ -352,8 +397,8 @@ void TvizCustomXsdDataset::ParseElement(xml::Node aNode, std::string aPath) {
       bidirectional = IsBidirectionalType(name, type, fCurrentDataset->Name(), fCurrentDataset->TypeName());
       if (bidirectional && GetDataSetByName(name)) {
         std::string association = name + "_" + fCurrentDataset->Name();
-        GetDataSetByName(name)->SetAssociationName(association);
-        fCurrentDataset->SetAssociationName(association);
+        NameAssociation(GetDataSetByName(name), association);
+        NameAssociation(fCurrentDataset, association);
         if (GetDataSetByName(association)) return;
         CreateField(fCurrentDataset, name, 255, true, JoinXPath(aPath, name), "FieldLink");
         CreateAssociativeDataSet(name, type, fCurrentDataset->Name(), fCurrentDataset->TypeName());

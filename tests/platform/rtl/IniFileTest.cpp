@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "TempDir.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -108,6 +110,31 @@ TEST(TMemIniFile, WritesOnlyOnUpdateAndRefusesBrokenLines) {
   noFile.WriteString("S", "k", "v");
   EXPECT_NO_THROW(noFile.UpdateFile());
   EXPECT_EQ(noFile.ReadString("s", "k", ""), "v");
+}
+
+// Every reader sees the file as it is, however quickly and however it was rewritten (in place,
+// same size, within the same clock tick), and a reader's own changes stay its own.
+TEST(TMemIniFile, EachReaderSeesTheFileAsItIsNow) {
+  TempDir dir;
+  const std::string path = dir.File("cfg.ini");
+  auto escrever = [&](const char* texto) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(texto, f);
+    std::fclose(f);
+  };
+  const char* versoes[] = {"[DACTE]\r\nXsdFile=a.xsd\r\n", "[DACTE]\r\nXsdFile=b.xsd\r\n",
+                           "\xEF\xBB\xBF[DACTE]\r\nXsdFile=c.xsd\r\n", "[DACTE]\r\nXsdFile=d.xsd\r\n"};
+  const char* esperados[] = {"a.xsd", "b.xsd", "c.xsd", "d.xsd"};
+  for (int i = 0; i < 4; ++i) {
+    escrever(versoes[i]);
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("DACTE", "XsdFile", ""), esperados[i]) << i;
+    EXPECT_EQ(TMemIniFile(path).ReadString("DACTE", "XsdFile", ""), esperados[i]) << i;
+    ini.WriteString("DACTE", "XsdFile", "x.xsd");
+    EXPECT_EQ(TMemIniFile(path).ReadString("DACTE", "XsdFile", ""), esperados[i]) << i;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,20 @@ TEST(StrUtils, CaseOfPortugueseText) {
   EXPECT_EQ(Transliterate("Ação São Ñandú Œuvre ºª"), "Acao Sao Nandu OEuvre oa");
 }
 
+// Order ignoring case: letters by their capitals, accented ones too, whatever mix of plain and
+// accented text comes first.
+TEST(StrUtils, CompareTextOrdersByCapitals) {
+  const std::tuple<const char*, const char*, int> casos[] = {
+      {"abc", "ABD", -1},         {"abc", "ABC", 0},          {"abc", "ab", 1},   {"a", "[", -1},
+      {"_", "A", 1},              {"São Paulo", "SÃO PAULO", 0}, {"cte/ÇÃO/x", "CTE/ção/y", -1},
+      {"ação", "AÇÃO", 0},        {"ab\xE9", "AB\xC9", 0},   {"", "", 0},        {"é", "e", 1}};
+  auto sinal = [](int c) { return (c > 0) - (c < 0); };
+  for (auto [a, b, esperado] : casos) {
+    EXPECT_EQ(sinal(CompareText(a, b)), esperado) << a << " / " << b;
+    EXPECT_EQ(sinal(CompareText(b, a)), -esperado) << b << " / " << a;
+  }
+}
+
 TEST(StrUtils, DelphiPositionsAndCopies) {
   EXPECT_EQ(Pos("b", "abcb"), 2u);
   EXPECT_EQ(PosEx("b", "abcb", 3), 4u);
@@ -55,6 +69,17 @@ TEST(StrUtils, ReplaceTrimQuoteSplit) {
                                          {"xyz", "xyzw", "x", "xyz"},
                                          {"", "a", "x", ""}})
     EXPECT_EQ(StringReplace(c.texto, c.de, c.para, rfReplaceAll), c.esperado) << c.texto << " / " << c.de;
+  // Ignoring case, characters match by their capitals, stray bytes being characters too.
+  for (const Caso& c : std::vector<Caso>{{"<?XML a?><?xml b?>", "<?xml", "[", "[ a?>[ b?>"},
+                                         {"Ação AÇÃO acao", "ação", "x", "x x acao"},
+                                         {"ab\xE9" "c", "B\xE9", "-", "a-c"},
+                                         {"ab\xE9" "c", "B\xC9", "-", "ab\xE9" "c"},
+                                         {"\xC9" "t\xC3\x89", "\xC3\xA9T\xC3\xA9", "-", "\xC9" "t\xC3\x89"},
+                                         {"brBRbR", "br", "|", "|||"},
+                                         {"xyz", "XYZW", "x", "xyz"},
+                                         {"çç", "Ç", "c", "cc"}})
+    EXPECT_EQ(StringReplace(c.texto, c.de, c.para, rfReplaceAll | rfIgnoreCase), c.esperado) << c.texto;
+  EXPECT_EQ(StringReplace("brBR", "BR", "|", rfIgnoreCase), "|BR");
   EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(TrimLeft("  a "), "a ");
   EXPECT_EQ(TrimRight("  a "), "  a");

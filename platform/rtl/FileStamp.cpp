@@ -1,0 +1,19 @@
+#include "platform/rtl/FileStamp.h"
+
+#include <sys/stat.h>
+
+namespace rtl {
+
+FileStamp FileStamp::Of(const std::string& aPath) {
+  FileStamp s;
+  struct stat st {};
+  if (::stat(aPath.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  return s;
+}
+
+}  // namespace rtl

@@ -1,0 +1,50 @@
+#pragma once
+// What a file is on disk now (existence, size, modification time, identity), and values made
+// from file contents kept by the process for as long as the contents are the same.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace rtl {
+
+// Two stamps of one path differ when the file was written, replaced or removed in between.
+struct FileStamp {
+  bool exists = false;
+  std::int64_t size = 0, mtimeNs = 0;
+  std::uint64_t inode = 0, device = 0;
+  bool operator==(const FileStamp&) const = default;
+  // The file as it is now (a missing or unreadable path gives a stamp that does not exist).
+  static FileStamp Of(const std::string& aPath);
+};
+
+// Values made from the contents of files (a parsed ini, a mapping), kept by the process: Get
+// answers the value kept for the key while it was made from the same bytes, and otherwise makes
+// it again. A text is compared whole, so a changed file is never answered from what was kept. A
+// failure to make a value keeps nothing.
+template <typename T>
+class FileValues {
+ public:
+  std::shared_ptr<const T> Get(const std::string& aKey, const std::string& aBytes, const std::function<T()>& aMake) {
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      auto it = fValues.find(aKey);
+      if (it != fValues.end() && it->second.first == aBytes) return it->second.second;
+    }
+    auto value = std::make_shared<const T>(aMake());
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fValues.size() >= kMaxValues) fValues.clear();
+    fValues[aKey] = {aBytes, value};
+    return value;
+  }
+
+ private:
+  static constexpr std::size_t kMaxValues = 64;
+  std::mutex fMutex;
+  std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const T>>> fValues;
+};
+
+}  // namespace rtl
