@@ -13,6 +13,7 @@
 #include "invoices/ArquivoZip.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/rtl/DateUtils.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 
 using U_NotasFiscais::TF_NotasFiscais;
 
@@ -317,7 +318,7 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
     const std::string pdf = t.Pasta() + "/" + chave + ".pdf";
     std::ofstream(pdf, std::ios::binary) << entradas[chave + ".pdf"];
     EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
-    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -q " + chave).c_str()), 0);
+    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -qF '" + danfeteste::EmGrupos(chave) + "'").c_str()), 0);
   }
 }
 
