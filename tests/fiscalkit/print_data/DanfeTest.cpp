@@ -521,6 +521,9 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
   const std::string fsda = Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
   const std::string dadosFsda = TvizNFeDanfeDados40().GetCodigoBarrasNFeOffline(fsda);
   ASSERT_EQ(dadosFsda.size(), 36u);
+  const std::string cancelamento = "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+                                   kChave + "01\"><chNFe>" + kChave +
+                                   "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
   struct Caso {
     std::string nome, xml, extra;
     int folhas;
@@ -533,6 +536,8 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
       {"1 item", ComItens(1, "1", "25.5000000000"), "", 1, {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"},
        {kChave}},
       {"FS-DA", fsda, "", 1, {dadosFsda}, {kChave, dadosFsda}},
+      {"cancelada, 85 itens", ComItens(85) + cancelamento, "ImprimirTarjaCancelada=1\r\n", 0,
+       {"143180006932433", "25/09/2018 16:21:05"}, {kChave}},
       {"EPEC", Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>"),
        "ProtocoloEPEC=891180000000001\r\nDataHoraEPEC=2018-09-25T16:30:00-03:00\r\n", 1,
        {"891180000000001", "25/09/2018 16:30:00"}, {kChave}},
