@@ -286,7 +286,8 @@ void TvizCTeDacte::PrepararDados() {
                    vizPaths::IncludeTrailingDelimiter(g.ExpandPath(log)) + "XmlDados" + std::to_string(i) +
                        ".xml");
     GerarCodBarAdicional();
-    if (!FCteSimplificado) PreencherTomadorEIcms();
+    // The simplified CT-e prints its taker from its own group; its ICMS block as the standard one.
+    PreencherTomadorEIcms();
     AjustarFrases();
   }
   if (FCteSimplificado) {

@@ -35,6 +35,10 @@ struct PageItem {
 // The items of one page, in paint order.
 struct LaidOutPage {
   std::vector<PageItem> items;
+  // The sheet's number and the count of sheets it is numbered among: the whole run, or the
+  // document whose group restarts the numbering (see Band::resetPageNumber).
+  int number = 1, count = 1;
+  bool restartsNumbering = false;
 };
 
 }  // namespace report

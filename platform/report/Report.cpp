@@ -148,6 +148,16 @@ namespace {
 // The value by the element's display format (see Element::displayFormat).
 std::string Formatted(const std::string& aMask, const std::string& aValue) {
   if (aMask.empty() || aValue.empty()) return aValue;
+  if (aMask.find_first_not_of("9 ./-") == std::string::npos) {
+    if (aValue.find_first_not_of("0123456789") != std::string::npos ||
+        aValue.size() != static_cast<std::size_t>(std::count(aMask.begin(), aMask.end(), '9')))
+      return aValue;
+    std::string r = aMask;
+    auto digito = aValue.begin();
+    for (char& c : r)
+      if (c == '9') c = *digito++;
+    return r;
+  }
   const bool numero = aMask.find_first_of("0#") != std::string::npos;
   if (numero) {
     // Only a plain XML number: digits, one '.', a leading '-'.
@@ -379,7 +389,15 @@ void Report::PlaceSubReport(Band& band, Pipeline* master) {
   if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty())
     it->second(band, print);
   if (!print) return;
-  if (auto detail = master->OpenDetail(band.pipeline)) RunBody(band.bands, detail.get(), false);
+  auto detail = master->OpenDetail(band.pipeline);
+  if (!detail) return;
+  if (!band.skipWhenBlank.empty()) {
+    bool vazio = true;
+    for (detail->First(); vazio && !detail->Eof(); detail->Next())
+      vazio = detail->FieldValue(band.skipWhenBlank).empty();
+    if (vazio) return;
+  }
+  RunBody(band.bands, detail.get(), false);
   if (auto it = after_.find(rtl::LowerCase(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
 }
 
@@ -408,7 +426,7 @@ void Report::OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::siz
     for (Band& b : bands) {
       if (b.kind != BandKind::GroupHeader || plan.LevelOf(b) != lvl) continue;
       if (b.newPage && !firstRecord && curY_ > bodyTop_ + 1e-6) NewPage();
-      PlaceBand(b, data);
+      if (PlaceBand(b, data) && b.resetPageNumber) pages_.back().restartsNumbering = true;
       if (b.reprintOnNewPage) reprint_.push_back({&b, data, &bands, lvl});
     }
   }
@@ -476,6 +494,19 @@ void Report::Layout() {
   RunBody(def_.bands, pipeline_, true);
   FinishPage();
   pagePipeline_ = nullptr;
+  NumberPages();
+}
+
+void Report::NumberPages() {
+  for (std::size_t i = 0; i < pages_.size();) {
+    std::size_t fim = i + 1;
+    while (fim < pages_.size() && !pages_[fim].restartsNumbering) ++fim;
+    for (std::size_t k = i; k < fim; ++k) {
+      pages_[k].number = static_cast<int>(k - i + 1);
+      pages_[k].count = static_cast<int>(fim - i);
+    }
+    i = fim;
+  }
 }
 
 void Report::Prepare() {
@@ -499,7 +530,7 @@ void PaintAll(cairo_surface_t* surface, const std::vector<LaidOutPage>& pages) {
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, kMmToPt, kMmToPt);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    PaintPage(cr, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()));
+    PaintPage(cr, pages[i], pages[i].number, pages[i].count);
     cairo_show_page(cr);
   }
   cairo_destroy(cr);
@@ -540,7 +571,7 @@ std::string Report::RenderPagePng(int index, double dpi) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, dpi / 25.4, dpi / 25.4);
-  PaintPage(cr, pages_[index], index + 1, static_cast<int>(pages_.size()));
+  PaintPage(cr, pages_[index], pages_[index].number, pages_[index].count);
   cairo_destroy(cr);
   std::string out;
   cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendBytes, &out);

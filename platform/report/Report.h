@@ -70,6 +70,8 @@ class Report {
   // The PDF of the laid-out pages, with the title in its metadata when asked.
   std::string Pdf(bool withTitle);
   void Layout();
+  // Each sheet's number and count, by the groups that restart the numbering.
+  void NumberPages();
   void StartPage();
   void FinishPage();
   void NewPage();

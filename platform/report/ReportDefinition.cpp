@@ -124,7 +124,9 @@ Band ReadBand(const json& j, const FontSpec& font, bool inSubReport) {
     Bad("banda de grupo sem \"field\".");
   b.newPage = Flag(j, "newPage", false);
   b.reprintOnNewPage = Flag(j, "reprintOnNewPage", false);
+  b.resetPageNumber = Flag(j, "resetPageNumber", false);
   b.pipeline = Str(j, "pipeline");
+  b.skipWhenBlank = Str(j, "skipWhenBlank");
   if (b.kind == BandKind::SubReport && b.pipeline.empty()) Bad("sub-relatório sem \"pipeline\".");
   b.color = Str(j, "color");
   FontSpec bandFont = ReadFont(j, font);

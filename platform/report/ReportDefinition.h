@@ -50,8 +50,10 @@ struct Element {
   bool shrinkToFit = false;
   // A field's value as printed: a number written with '.' ("2300.00") by a number mask of
   // FormatFloat ("#,##0.00" gives "2.300,00"), an XML date or date-time ("2012-01-06T17:25:56-02:00")
-  // by a FormatDateTime mask ("dd/mm/yyyy hh:nn:ss" gives the time as written); any other value,
-  // and every value when empty, as it stands.
+  // by a FormatDateTime mask ("dd/mm/yyyy hh:nn:ss" gives the time as written), a text of digits by
+  // a digit mask of '9's and separators, one digit a '9' ("9999 9999" gives "1234 5678", a key in
+  // its groups of four; a text of another count of digits, or not all digits, stands); any other
+  // value, and every value when empty, as it stands.
   std::string displayFormat;
   std::string color = "#000000";
   // Text in group footers and summaries: "count" or "sum" of `field` over the group's records.
@@ -82,8 +84,14 @@ struct Band {
   // Group header: printed again at the top of each further page of its group (below the page
   // header), so every sheet of a long document shows its identification.
   bool reprintOnNewPage = false;
-  // Sub-report: the detail pipeline (by name) of the current record and the bands printed over it.
+  // Group header: the sheet it prints on starts the numbering again, so "{page}/{pages}" count the
+  // sheets of this group alone (each document of a run printed together counts its own).
+  bool resetPageNumber = false;
+  // Sub-report: the detail pipeline (by name) of the current record and the bands printed over it;
+  // with `skipWhenBlank` (a field of the detail) nothing of it prints, not even its title, when no
+  // record has a value in that field (the report data writes an empty detail as one blank record).
   std::string pipeline;
+  std::string skipWhenBlank;
   std::vector<Band> bands;
   std::string color;
   std::vector<Element> elements;

@@ -131,7 +131,8 @@ std::string Report::Html() {
     for (const PageItem& it : pages_[static_cast<size_t>(p)].items) {
       switch (it.kind) {
         case PageItem::Kind::Text: {
-          const std::string texto = ComPaginas(it, p + 1, paginas);
+          const LaidOutPage& folha = pages_[static_cast<size_t>(p)];
+          const std::string texto = ComPaginas(it, folha.number, folha.count);
           if (texto.empty()) break;
           const std::string fonte =
               "font-size:" + rtl::FormatFloat("0.00", it.font.size, rtl::TFormatSettings::Invariant()) + "pt;";
@@ -196,7 +197,8 @@ std::string Report::Text(int columns) {
     // A text that takes more lines than its place on the page pushes down what lies under it.
     std::vector<std::pair<double, long>> empurra;  // from this height on, so many more lines
     for (const PageItem* it : textos) {
-      const std::string texto = ComPaginas(*it, p + 1, paginas);
+      const LaidOutPage& folha = pages_[static_cast<size_t>(p)];
+      const std::string texto = ComPaginas(*it, folha.number, folha.count);
       if (texto.find_first_not_of(" \r\n") == std::string::npos) continue;
       long mais = 0;
       for (const auto& [apartir, n] : empurra)

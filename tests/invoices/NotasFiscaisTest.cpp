@@ -1,6 +1,5 @@
 // The invoice list: clock check, state boxes, search, ticks and the export of stored XML files.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "invoices/ArquivoZip.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/rtl/DateUtils.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 
 using U_NotasFiscais::TF_NotasFiscais;
 
@@ -40,24 +40,6 @@ struct Lista {
     return r;
   }
 };
-
-std::map<std::string, std::string> LeZip(const std::string& caminho) {
-  std::map<std::string, std::string> r;
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
-  if (!z) return r;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string dados(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    zip_fread(f, dados.data(), st.size);
-    zip_fclose(f);
-    r[st.name] = dados;
-  }
-  zip_close(z);
-  return r;
-}
 
 }  // namespace
 
@@ -317,7 +299,7 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
     const std::string pdf = t.Pasta() + "/" + chave + ".pdf";
     std::ofstream(pdf, std::ios::binary) << entradas[chave + ".pdf"];
     EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
-    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -q " + chave).c_str()), 0);
+    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -qF '" + danfeteste::EmGrupos(chave) + "'").c_str()), 0);
   }
 }
 

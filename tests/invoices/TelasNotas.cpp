@@ -1,5 +1,7 @@
 #include "TelasNotas.h"
 
+#include <zip.h>
+
 #include <filesystem>
 #include <random>
 
@@ -48,3 +50,21 @@ EditorNota::EditorNota(int numero) {
 }
 
 EditorNota::~EditorNota() { f->Free(); }
+
+std::map<std::string, std::string> LeZip(const std::string& caminho) {
+  std::map<std::string, std::string> r;
+  int erro = 0;
+  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+  if (!z) return r;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string dados(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, dados.data(), st.size);
+    zip_fclose(f);
+    r[st.name] = dados;
+  }
+  zip_close(z);
+  return r;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the invoice screen tests: a private ERP database under "Data_Base" with the demo
 // seed and its invoices, the session's rights routines, a scripted user and a private folder.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ class TelasNotas {
   std::shared_ptr<ui::UiDriver> anterior_;
   std::string pasta_;
 };
+
+// The entries of a ZIP archive by name (none when it cannot be read).
+std::map<std::string, std::string> LeZip(const std::string& caminho);
 
 // The list on November 2026 with every state ticked, its grid on one invoice.
 struct EditorNota {

@@ -575,11 +575,13 @@ std::string CTeComPartes() {
 
 // Each field printed against the document's value, in Brazilian form: amounts with a decimal comma
 // and thousands dots, dates as dd/mm/yyyy hh:mm:ss (they printed as "2300.00" and
-// "2012-01-06T17:25:56-02:00"), the ICMS block, the taker, the expedidor and the recebedor.
+// "2012-01-06T17:25:56-02:00"), the ICMS block, the taker, the expedidor and the recebedor; the
+// simplified DACTE prints its ICMS block too (it had none).
 TEST(Dacte, FieldsPrintInBrazilianFormWithTheFiscalBlockAndEveryParty) {
   struct Caso {
     std::string nome, xml;
     std::vector<std::string> impressos, ausentes;
+    bool simplificado = false;
   } casos[] = {
       {"amostra pública 3.00", Ler(std::string(KORDA_SAMPLES_DIR) + "/cte/cte_v3.00_rodoviario.xml"),
        {"06/01/2012 17:25:56", "2.300,00", "276,00", "12,00", "00", "174,38", "KERBER E CIA. LTDA.",
@@ -595,12 +597,17 @@ TEST(Dacte, FieldsPrintInBrazilianFormWithTheFiscalBlockAndEveryParty) {
        {"18/12/2026 08:10:00", "1.500,75", "180,09", "ENTREPOSTO FRIO EXPEDIDOR LTDA", "JOSE RECEBEDOR",
         "TRANSPORTADORA FRIGOVIA LTDA"},
        {"1500.75"}},
+      {"CT-e simplificado do módulo", Dado("dacte/cte_simp_v4.00_rodo.xml"),
+       {"10/12/2026 09:30:00", "FRIGORIFICO BOI BOM LTDA", "SITUAÇÃO TRIBUTÁRIA (CST)", "BASE DE CÁLCULO",
+        "ALÍQ. ICMS (%)", "VALOR DO ICMS", "00 3.000,00 12,00 360,00", "185.000,00"},
+       {"3000.00", "360.00", "2026-12-10T"},
+       true},
   };
   TempDir dir;
   int n = 0;
   for (const auto& c : casos) {
     const std::string pdf = dir.Path() + "dacte" + std::to_string(++n) + ".pdf";
-    ExportarPdf<vizCTe::TvizCTeDacte>(pdf, ParamsDacte(), c.xml);
+    ExportarPdf<vizCTe::TvizCTeDacte>(pdf, c.simplificado ? ParamsDacteSimp() : ParamsDacte(), c.xml);
     EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0) << c.nome;
     const std::string texto = TextoCorrido(pdf);
     for (const auto& t : c.impressos) EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ": " << t << "\n" << texto;
@@ -629,6 +636,14 @@ TEST(Damdfe, EveryVehicleAndDriverAndValuesInBrazilianForm) {
        {"FRI2B26", "REB0C01", "JOAO DA ESTRADA", "11144477735", "PEDRO SEGUNDO MOTORISTA", "52998224725",
         "18/12/2026 06:30:00", "18/12/2026 06:31:00", "15.000,00", "1.700,0000", "7.200"},
        {"2026-12-18T", "15000.00", "1700.0000"}},
+      // Without trailers (or drivers) their heading does not print over an empty list.
+      {"MDF-e do módulo sem reboque", Dado("damdfe/mdfe_v3.00_proc.xml"), {"FRI2B26", "CONDUTORES", "JOAO DA ESTRADA"},
+       {"REBOQUES"}},
+      {"MDF-e sem condutor",
+       Trocar(Dado("damdfe/mdfe_v3.00_proc.xml"), "<condutor><xNome>JOAO DA ESTRADA</xNome><CPF>11144477735</CPF></condutor>",
+              ""),
+       {"FRI2B26"},
+       {"CONDUTORES", "REBOQUES"}},
   };
   TempDir dir;
   int n = 0;

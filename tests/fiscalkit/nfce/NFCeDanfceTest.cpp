@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -51,9 +52,7 @@ TEST(NFCeDanfce, AuthorisedCouponExportsAReadablePdfWithItsOwnQrCode) {
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
   const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
   // The key is printed in groups of four.
-  std::string agrupada;
-  for (size_t i = 0; i < chave.size(); i += 4) agrupada += (i ? " " : "") + chave.substr(i, 4);
-  EXPECT_TRUE(texto.find(chave) != std::string::npos || texto.find(agrupada) != std::string::npos) << texto;
+  EXPECT_NE(texto.find(danfeteste::EmGrupos(chave)), std::string::npos) << texto;
   Rodar("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + a.tmp.Path() + "qr'");
   const std::string lido =
       Rodar("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + a.tmp.Path() + "qr.png' 2>/dev/null");

@@ -16,6 +16,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -357,7 +358,7 @@ TEST(NFCeEventos, EpecProtocolIsCheckedBeforeTheEpecDanfceIsPrinted) {
   const auto texto = test_support::RunCommand("pdftotext -layout '" + pdf + "' -").out;
   EXPECT_NE(texto.find("18/12/2026"), std::string::npos) << texto;
   EXPECT_NE(texto.find("Danfce em contingência"), std::string::npos) << texto;
-  EXPECT_NE(texto.find(ExtrairChaveNFe(nota)), std::string::npos) << texto;
+  EXPECT_NE(texto.find(danfeteste::EmGrupos(ExtrairChaveNFe(nota))), std::string::npos) << texto;
 }
 
 TEST(NFCeInutilizacao, AVoidedRangeIsWrittenWithItsAnswer) {

@@ -15,6 +15,7 @@
 #include "platform/report/OutputDevice.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 #include "tests/peers/SmtpSink.h"
 #include "tests/support/Command.h"
 
@@ -75,10 +76,8 @@ TEST(NFCeImpressao, PrintAndPreviewGoThroughTheReportDevicesAndACancelledCouponP
   ASSERT_EQ(impressora.arquivos.size(), 1u);
   EXPECT_EQ(impressora.nomes[0], "Caixa 1");
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + impressora.arquivos[0] + "' >/dev/null 2>&1").rc, 0);
-  std::string agrupada;
-  for (size_t i = 0; i < n.chave.size(); i += 4) agrupada += (i ? " " : "") + n.chave.substr(i, 4);
   const std::string texto = Texto(impressora.arquivos[0]);
-  EXPECT_TRUE(texto.find(n.chave) != std::string::npos || texto.find(agrupada) != std::string::npos) << texto;
+  EXPECT_NE(texto.find(danfeteste::EmGrupos(n.chave)), std::string::npos) << texto;
   EXPECT_NE(texto.find("60,00"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("NOTA CANCELADA"), std::string::npos);
 

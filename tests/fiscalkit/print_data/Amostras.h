@@ -16,6 +16,13 @@ inline std::string Ler(const std::string& arquivo) {
   return ss.str();
 }
 
+// An access key as the DANFE and the DANFCE print it: eleven groups of four digits.
+inline std::string EmGrupos(const std::string& chave) {
+  std::string r;
+  for (size_t i = 0; i < chave.size(); i += 4) r += (i ? " " : "") + chave.substr(i, 4);
+  return r;
+}
+
 // The authorised sample note (with its protocol).
 inline std::string Amostra() { return Ler(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml"); }
 

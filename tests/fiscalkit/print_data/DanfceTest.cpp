@@ -19,6 +19,7 @@
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
+using danfeteste::EmGrupos;
 using danfeteste::Erro;
 using danfeteste::Ler;
 using danfeteste::Trocar;
@@ -190,7 +191,7 @@ TEST(DanfcePdf, SampleWithItsQrCode) {
   danfce.Exportar();
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
   const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
-  for (const char* s : {"PMZ CENTRO NORTE S/A", "33657677000156", kChaveNFCe.c_str(), "CILINDRO MESTRE DUPLO",
+  for (const std::string& s : std::vector<std::string>{"PMZ CENTRO NORTE S/A", "33657677000156", EmGrupos(kChaveNFCe), "CILINDRO MESTRE DUPLO",
                         "ROLAMENTO RODA DIANTEIRO", "150,00", "Cartão de Débito", "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO",
                         "PROBLEMAS TECNICOS", "000165439"})
     EXPECT_NE(texto.find(s), std::string::npos) << s;

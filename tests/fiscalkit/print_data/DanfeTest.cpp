@@ -137,8 +137,8 @@ TEST(DanfePdf, PortraitAndLandscapeReadBack) {
     EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
     EXPECT_NE(Rodar("pdfinfo '" + pdf + "'").find(c.tamanho), std::string::npos) << c.tamanho;
     const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
-    for (const char* s : {kChave.c_str(), "UMA RAZAO SOCIAL DE TESTE", "58716523000119", "UM PRODUTO TESTE QUALQUER",
-                          "500,00", "SEM VALOR FISCAL"})
+    for (const std::string& s : std::vector<std::string>{EmGrupos(kChave), "UMA RAZAO SOCIAL DE TESTE", "58716523000119",
+                                                         "UM PRODUTO TESTE QUALQUER", "500,00", "SEM VALOR FISCAL"})
       EXPECT_NE(texto.find(s), std::string::npos) << s;
     Rodar("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.Path() + "pagina'");
     EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "pagina.png' 2>/dev/null"),
@@ -521,6 +521,9 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
   const std::string fsda = Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
   const std::string dadosFsda = TvizNFeDanfeDados40().GetCodigoBarrasNFeOffline(fsda);
   ASSERT_EQ(dadosFsda.size(), 36u);
+  const std::string cancelamento = "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+                                   kChave + "01\"><chNFe>" + kChave +
+                                   "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
   struct Caso {
     std::string nome, xml, extra;
     int folhas;
@@ -533,6 +536,8 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
       {"1 item", ComItens(1, "1", "25.5000000000"), "", 1, {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"},
        {kChave}},
       {"FS-DA", fsda, "", 1, {dadosFsda}, {kChave, dadosFsda}},
+      {"cancelada, 85 itens", ComItens(85) + cancelamento, "ImprimirTarjaCancelada=1\r\n", 0,
+       {"143180006932433", "25/09/2018 16:21:05"}, {kChave}},
       {"EPEC", Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>"),
        "ProtocoloEPEC=891180000000001\r\nDataHoraEPEC=2018-09-25T16:30:00-03:00\r\n", 1,
        {"891180000000001", "25/09/2018 16:30:00"}, {kChave}},
@@ -556,7 +561,7 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
     for (int p = 1; p <= paginas; ++p) {
       const std::string pg = std::to_string(p);
       const std::string texto = Rodar("pdftotext -f " + pg + " -l " + pg + " '" + pdf + "' -");
-      std::vector<std::string> esperados = {"FOLHA " + pg + "/" + std::to_string(paginas), "DANFE", kChave,
+      std::vector<std::string> esperados = {"FOLHA " + pg + "/" + std::to_string(paginas), "DANFE", EmGrupos(kChave),
                                             "UMA RAZAO SOCIAL DE TESTE"};
       esperados.insert(esperados.end(), c.textos.begin(), c.textos.end());
       for (const std::string& t : esperados)
@@ -600,7 +605,7 @@ TEST(DanfePdf, HtmlExportAndTheFormatOfEachOperation) {
   for (const char* t : {"DANFE", "UMA RAZAO SOCIAL DE TESTE", "143180006932433", "25/09/2018 16:21:05", "FOLHA 1/3",
                         "FOLHA 3/3", "UM PRODUTO TESTE QUALQUER"})
     EXPECT_NE(texto.find(t), std::string::npos) << t;
-  EXPECT_NE(texto.find(kChave), std::string::npos);
+  EXPECT_NE(texto.find(EmGrupos(kChave)), std::string::npos);
   int chaves = 0;
   int n = 0;
   for (const std::string& png : report_test::HtmlImagens(html)) {
@@ -625,5 +630,38 @@ TEST(DanfePdf, DuplexIsWrittenToThePrintSettings) {
     danfe.SetParams(Params(dir.Path() + "d.pdf", std::string("ImprimirFrenteVerso=") + valor));
     danfe.Exportar();
     EXPECT_EQ(danfe.GovX().Print.Duplex, modo) << valor;
+  }
+}
+
+// Several notes printed together: each starts on a sheet of its own and counts its own sheets
+// ("FOLHA 1/1" of the second note, not "FOLHA 4/4" of the run), every sheet with its own note's key
+// in groups of four and its bar code.
+TEST(DanfePdf, SeveralNotesEachCountTheirOwnSheets) {
+  const std::string outra = "43180906929383000163550010000000271000010309";
+  std::string segunda = Amostra();
+  for (size_t p; (p = segunda.find(kChave)) != std::string::npos;) segunda.replace(p, kChave.size(), outra);
+  segunda = Trocar(segunda, "<nNF>26</nNF>", "<nNF>27</nNF>");
+  TempDir dir;
+  const std::string pdf = dir.Path() + "lote.pdf";
+  TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetXML(ComItens(85) + segunda);
+  danfe.SetParams(Params(pdf));
+  danfe.Exportar();
+  ASSERT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+  struct Folha {
+    std::string folha, chave;
+  } folhas[] = {{"FOLHA 1/3", kChave}, {"FOLHA 2/3", kChave}, {"FOLHA 3/3", kChave}, {"FOLHA 1/1", outra}};
+  ASSERT_EQ(Rodar("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"), "4\n");
+  for (int p = 1; p <= 4; ++p) {
+    const Folha& f = folhas[p - 1];
+    const std::string pg = std::to_string(p);
+    const std::string texto = Rodar("pdftotext -f " + pg + " -l " + pg + " '" + pdf + "' -");
+    EXPECT_NE(texto.find(f.folha), std::string::npos) << "folha " << pg << "\n" << texto;
+    EXPECT_NE(texto.find(EmGrupos(f.chave)), std::string::npos) << "folha " << pg << "\n" << texto;
+    Rodar("pdftoppm -r 300 -gray -png -f " + pg + " -l " + pg + " -singlefile '" + pdf + "' '" + dir.Path() + "f'");
+    EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "f.png' 2>/dev/null"),
+              f.chave + "\n")
+        << "folha " << pg;
   }
 }

@@ -111,7 +111,7 @@ TEST(Golden, DanfePdfAtItsPlaces) {
       if (l.find(a) != std::string::npos) return l;
     return std::string();
   };
-  EXPECT_NE(linhaCom(kChave), "");
+  EXPECT_NE(linhaCom(EmGrupos(kChave)), "");
   EXPECT_NE(linhaCom("UMA RAZAO SOCIAL DE TESTE"), "");
   EXPECT_NE(linhaCom("UM PRODUTO TESTE QUALQUER").find("500,00"), std::string::npos);
   EXPECT_NE(linhaCom("CAIXA").find("10,500"), std::string::npos);

@@ -56,7 +56,7 @@ TEST_F(NFeDanfe, ExportsTheDanfeAndItsVariants) {
   const std::string pdf = dir.Path() + "danfe.pdf";
   nfe.ExportarDanfe("1", Amostra(), "", 1, pdf, false);
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
-  EXPECT_NE(Texto(pdf).find(kChave), std::string::npos);
+  EXPECT_NE(Texto(pdf).find(EmGrupos(kChave)), std::string::npos);
   std::filesystem::remove(pdf);
   // With its cancellation the DANFE carries the stamp; the cancellation of another note is refused.
   nfe.ExportarDanfe("1", Amostra() + Cancelamento(kChave), "", 1, pdf, false);
@@ -93,7 +93,7 @@ TEST_F(NFeDanfe, SimplifiedDanfeWithItsTemplate) {
     const std::string texto = Texto(pdf);
     EXPECT_EQ(texto.find("DANFE SIMPLIFICADO") != std::string::npos, configurado != dir.Path() + "retrato.rtm")
         << configurado;
-    EXPECT_NE(texto.find(kChave), std::string::npos);
+    EXPECT_NE(texto.find(EmGrupos(kChave)), std::string::npos);
   }
   nfe.DanfeSettings().ModeloDanfeSimplificado = "";
   nfe.ExportarDanfe("1", Amostra(), "", 1, pdf, false);
@@ -150,7 +150,7 @@ TEST_F(NFeDanfe, FolderOfXmlFiles) {
   const std::string erro = Erro([&] { nfe.ImprimirDanfeXmlDiretorio(xmls, "", pdfs, ""); });
   EXPECT_NE(erro.find("c.xml"), std::string::npos) << erro;
   EXPECT_EQ(erro.find("a.xml"), std::string::npos) << erro;
-  for (const char* f : {"a.pdf", "b.pdf"}) EXPECT_NE(Texto(pdfs + f).find(kChave), std::string::npos) << f;
+  for (const char* f : {"a.pdf", "b.pdf"}) EXPECT_NE(Texto(pdfs + f).find(EmGrupos(kChave)), std::string::npos) << f;
   EXPECT_NE(dir.Read("LogErro/nfe_exception.log").find("c.xml com problema(s)"), std::string::npos);
   EXPECT_EQ(Erro([&] { nfe.ImprimirDanfeXmlDiretorio(xmls, "", dir.Path() + "nada/", ""); }),
             "Diretório inválido ou inexistente.");

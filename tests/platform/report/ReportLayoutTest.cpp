@@ -230,6 +230,12 @@ TEST(ReportLayout, DisplayFormatPrintsXmlValuesInBrazilianForm) {
       {"dd/mm/yyyy", "2026-12-18", "18/12/2026"},
       {"dd/mm/yyyy", "18/12/2026", "18/12/2026"},
       {"", "2300.00", "2300.00"},
+      // A key in its groups; a text that does not fill the mask with digits stands whole.
+      {"9999 9999 9999", "351809062938", "3518 0906 2938"},
+      {"99.999-999", "79002370", "79.002-370"},
+      {"9999 9999 9999", "35180906293", "35180906293"},
+      {"9999 9999 9999", "3518090629381", "3518090629381"},
+      {"9999 9999 9999", "3518 0906 293", "3518 0906 293"},
   };
   for (const auto& c : casos) {
     Report rep(ReportDefinition::Parse(
@@ -241,6 +247,59 @@ TEST(ReportLayout, DisplayFormatPrintsXmlValuesInBrazilianForm) {
     rep.Prepare();
     EXPECT_EQ(rep.Pages()[0].items[0].text, c.impresso) << c.mascara << " " << c.valor;
   }
+}
+
+// Documents printed together, each from a group header that restarts the numbering, count their
+// own sheets: "{page}/{pages}" of the second one reads 1/1, not 3/3 of the run; a report without
+// such a group counts the whole run, and the HTML sheets are numbered alike.
+TEST(ReportLayout, GroupThatRestartsTheNumberingCountsItsOwnSheets) {
+  const std::string dados = R"([{"Name":"Notas","Items":[
+      [{"Name":"NUMERO","Value":"101"},{"Items":[[{"Name":"P","Value":"A"}],[{"Name":"P","Value":"B"}],[{"Name":"P","Value":"C"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"102"},{"Items":[[{"Name":"P","Value":"D"}]],"Name":"Itens","Type":"dataset"}]]}])";
+  for (const bool reinicia : {true, false}) {
+    Report rep(ReportDefinition::Parse(std::string(R"({"page": {"size": "custom", "width": 100, "height": 50, "margins": 0},
+        "bands": [
+        {"kind": "groupHeader", "field": "NUMERO", "newPage": true, "reprintOnNewPage": true, "resetPageNumber": )") +
+                                       (reinicia ? "true" : "false") + R"(, "height": 10, "elements": [
+          {"type": "pageNumber", "text": "FOLHA {page}/{pages}", "width": 30, "height": 5}]},
+        {"kind": "subReport", "pipeline": "Itens", "bands": [
+          {"kind": "detail", "height": 20, "elements": [{"type": "text", "field": "P", "width": 30, "height": 5}]}]}]})"));
+    ReportData data = ReportData::Parse(dados);
+    auto notas = data.Open("Notas");
+    rep.SetPipeline(notas.get());
+    const std::vector<std::string> esperado =
+        reinicia ? std::vector<std::string>{"FOLHA 1/2", "FOLHA 2/2", "FOLHA 1/1"}
+                 : std::vector<std::string>{"FOLHA 1/3", "FOLHA 2/3", "FOLHA 3/3"};
+    const std::string html = rep.Html();
+    ASSERT_EQ(rep.Pages().size(), 3u) << reinicia;
+    // Each sheet of the HTML, in order, with its number.
+    size_t de = 0;
+    for (const std::string& folha : esperado) {
+      de = html.find(">" + folha + "<", de);
+      EXPECT_NE(de, std::string::npos) << reinicia << " " << folha << "\n" << html;
+    }
+  }
+}
+
+// A sub-report skipped when its field is blank prints no title over a detail without records or
+// with a blank record only (as the report data writes an empty detail); one not so marked keeps its
+// title.
+TEST(ReportLayout, SubReportSkippedWhenBlankPrintsNoTitle) {
+  Report rep(ReportDefinition::Parse(R"({"bands": [
+      {"kind": "detail", "height": 5, "elements": [{"type": "text", "field": "N", "width": 30, "height": 5}]},
+      {"kind": "subReport", "pipeline": "Reboques", "skipWhenBlank": "P", "bands": [
+        {"kind": "title", "height": 5, "elements": [{"type": "text", "text": "REBOQUES", "width": 30, "height": 5}]},
+        {"kind": "detail", "height": 5, "elements": [{"type": "text", "field": "P", "width": 30, "height": 5}]}]},
+      {"kind": "subReport", "pipeline": "Obs", "bands": [
+        {"kind": "title", "height": 5, "elements": [{"type": "text", "text": "OBS", "width": 30, "height": 5}]}]}]})"));
+  ReportData data = ReportData::Parse(R"([{"Name":"M","Items":[
+      [{"Name":"N","Value":"1"},{"Items":[[{"Name":"P","Value":"ABC1234"}]],"Name":"Reboques","Type":"dataset"},{"Items":[],"Name":"Obs","Type":"dataset"}],
+      [{"Name":"N","Value":"2"},{"Items":[],"Name":"Reboques","Type":"dataset"},{"Items":[],"Name":"Obs","Type":"dataset"}],
+      [{"Name":"N","Value":"3"},{"Items":[[{"Name":"P","Value":""}]],"Name":"Reboques","Type":"dataset"}]]}])");
+  auto m = data.Open("M");
+  rep.SetPipeline(m.get());
+  rep.Prepare();
+  EXPECT_EQ(Texts(rep.Pages()[0]), (std::vector<std::string>{"1", "REBOQUES", "ABC1234", "OBS", "2", "OBS", "3"}));
 }
 
 // A group header marked to be reprinted comes back at the top of every further page of its group,
