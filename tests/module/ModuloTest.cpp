@@ -133,25 +133,79 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
 }
 
-// A host that unloads the module without LibExit: the objects the module created at load and at
-// hand-over go with the library, in an order that never touches one already gone (run under
-// valgrind or the address sanitizer, this once read freed memory at unload).
-TEST(Modulo, UnloadWithoutLibExitIsClean) {
+// What a host's session leaves after the module had it: the module's objects gone or left in place,
+// the host's database whole.
+void UsaSemLibExit(const Module& m, erpdb::Fixture& host) {
+  KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
+  m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
+}
+
+bool AindaCarregado() {
+  void* h = dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+// The two ends a host gives the module, each in a process of its own (the test below starts them),
+// since whether dlclose unloads the library depends on what ran before: glibc keeps a library
+// loaded to the process's end once a thread-local object of it was built. Run alone, they check
+// nothing; the process's end is what is checked.
+//
+// A host that unloads the module without LibExit in a fresh process (the library goes for real and
+// releases its objects while the host's session still stands), then loads it again and ends the
+// process with it loaded, again without LibExit.
+TEST(DISABLED_FimDoHospedeiro, DescarregaSemLibExitESaiComOModuloCarregado) {
   erpdb::Fixture host("Host_Base");
   {
 #if defined(__SANITIZE_ADDRESS__)
     // A host that skips LibExit leaves blocks of the module's libraries behind, which the leak
-    // checker reports once the library is gone; what this test checks is that the unload reads no
-    // freed memory, which the address checker still sees.
+    // checker reports once the library is gone; what is checked is that the unload reads no freed
+    // memory, which the address checker still sees.
     __lsan::ScopedDisabler semContarVazamentos;
 #endif
-    // Unloaded for real, also under the leak checker: the unload is what is tested.
     Module m(0);
     ASSERT_TRUE(m.Loaded()) << dlerror();
-    KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
-    m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
+    UsaSemLibExit(m, host);
   }
+  ASSERT_FALSE(AindaCarregado()) << "the library was not unloaded: this end is not the one checked";
+  Module m(RTLD_NODELETE);
+  ASSERT_TRUE(m.Loaded()) << dlerror();
+  UsaSemLibExit(m, host);
   EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
+}
+
+// A host that used the module and let it go with LibExit, while the library stayed loaded, then
+// has it again without LibExit, unloads it (dlclose leaves it loaded) and ends the process after
+// its own session is gone. This once freed the alias registry twice at the process's end: the
+// data module left it after the registry was destroyed.
+TEST(DISABLED_FimDoHospedeiro, UsaComLibExitEDescarregaSemLibExitComOModuloCarregado) {
+  erpdb::Fixture host("Host_Base");
+  {
+    Module m(RTLD_NODELETE);
+    ASSERT_TRUE(m.Loaded()) << dlerror();
+    UsaSemLibExit(m, host);
+    m.Find<KordaLibExitFn>("LibExit")();
+  }
+  {
+    Module m(0);
+    ASSERT_TRUE(m.Loaded()) << dlerror();
+    UsaSemLibExit(m, host);
+  }
+  ASSERT_TRUE(AindaCarregado());
+  EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
+}
+
+// Unloading without LibExit and ending the process with the library loaded are both clean, in either
+// order (under the address checker, a read of freed memory or a double free fails the process).
+TEST(Modulo, UnloadWithoutLibExitAndExitWithTheLibraryLoadedAreClean) {
+  for (const char* fim : {"DescarregaSemLibExitESaiComOModuloCarregado",
+                          "UsaComLibExitEDescarregaSemLibExitComOModuloCarregado"}) {
+    auto r = test_support::RunCommand("/proc/" + std::to_string(getpid()) +
+                                      "/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_FimDoHospedeiro." +
+                                      fim + " 2>&1");
+    EXPECT_EQ(r.rc, 0) << fim << "\n" << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << fim << "\n" << r.out;
+  }
 }
 
 // The library carries the transport-management client, whose four port types and their contracts

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -512,16 +513,45 @@ TEST(RegrasBancos, PrintedTexts) {
 // Digitable line: field 1 is bank + "9" + free field 1-5 (weights 2 1 2 1 2 1 2 1 2), fields 2 and 3 are free
 // field 6-15 and 16-25 (weights 1 2 1 2 ...), each followed by 10 minus the last digit of the sum of the
 // products' digits; then the general digit and positions 6-19.
+namespace {
+
+// A slip of a bank's layout worked by hand: due on 01/03/2025 (factor 1007) for R$ 100,00.
+struct CasoLayout {
+  const char* nome;
+  const char* banco;
+  std::function<void(Titulo&)> prepara;
+  const char* codigo;
+  const char* linha;
+  const char* nossoNumero;  // as printed in the "Nosso Número" box
+};
+
+// The bar code, the digitable line and the printed our-number of each slip, and what the paying bank
+// checks of them, recomputed from the expected texts themselves.
+void ConfereLayouts(const std::vector<CasoLayout>& casos) {
+  for (const auto& c : casos) {
+    Titulo x(c.banco);
+    x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
+    x.t->ValorDocumento = rtl::Currency::FromDouble(100.00);
+    c.prepara(x);
+    const TbkCobCodBar cb = x.t->CodigoBarra();
+    EXPECT_EQ(cb.Codigo, c.codigo) << c.nome;
+    EXPECT_EQ(cb.LinhaDigitavel(), c.linha) << c.nome;
+    TbkTextosBoleto t{"", "", "", "", ""};
+    FormatarBoletoDoTitulo(*x.t, t);
+    EXPECT_EQ(t.NossoNumero, c.nossoNumero) << c.nome;
+    const std::string codigo = c.codigo, linha = c.linha;
+    EXPECT_EQ(codigo[4], DigitoGeral(codigo)) << c.nome;
+    EXPECT_EQ(linha[10], DigitoBloco(codigo.substr(0, 4) + codigo.substr(19, 5))) << c.nome;
+    EXPECT_EQ(linha[23], DigitoBloco(codigo.substr(24, 10))) << c.nome;
+    EXPECT_EQ(linha[36], DigitoBloco(codigo.substr(34, 10))) << c.nome;
+    EXPECT_EQ(linha.substr(38), codigo.substr(4, 1) + " " + codigo.substr(5, 14)) << c.nome;
+  }
+}
+
+}  // namespace
+
 TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
-  struct Caso {
-    const char* nome;
-    const char* banco;
-    std::function<void(Titulo&)> prepara;
-    const char* codigo;
-    const char* linha;
-    const char* nossoNumero;  // as printed in the "Nosso Número" box
-  };
-  const Caso casos[] = {
+  ConfereLayouts({
       // 8-digit agreement: "000000" + our-number 17 + portfolio 17.
       // Free 0000001234567800000000117: 1*4+2*3+3*2+4*9+5*8+6*7+7*6+8*5+1*4+1*3+7*2 = 237; 237+131+2 = 370
       // = 33*11+7 -> 11-7 = 4. Field 1 001900000: 1*2+9*1 = 11 -> 9. Field 2 0123456780: 0+2+2+6+4+1+6+5+8+0
@@ -680,26 +710,7 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
        },
        "10491100700000100000432105000200040111369974", "10490.43217 05000.200047 01113.699746 1 10070000010000",
        "24000000011136997-9"},
-  };
-  for (const auto& c : casos) {
-    Titulo x(c.banco);
-    x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
-    x.t->ValorDocumento = rtl::Currency::FromDouble(100.00);
-    c.prepara(x);
-    const TbkCobCodBar cb = x.t->CodigoBarra();
-    EXPECT_EQ(cb.Codigo, c.codigo) << c.nome;
-    EXPECT_EQ(cb.LinhaDigitavel(), c.linha) << c.nome;
-    TbkTextosBoleto t{"", "", "", "", ""};
-    FormatarBoletoDoTitulo(*x.t, t);
-    EXPECT_EQ(t.NossoNumero, c.nossoNumero) << c.nome;
-    // What the paying bank checks, recomputed from the expected texts themselves.
-    const std::string codigo = c.codigo, linha = c.linha;
-    EXPECT_EQ(codigo[4], DigitoGeral(codigo)) << c.nome;
-    EXPECT_EQ(linha[10], DigitoBloco(codigo.substr(0, 4) + codigo.substr(19, 5))) << c.nome;
-    EXPECT_EQ(linha[23], DigitoBloco(codigo.substr(24, 10))) << c.nome;
-    EXPECT_EQ(linha[36], DigitoBloco(codigo.substr(34, 10))) << c.nome;
-    EXPECT_EQ(linha.substr(38), codigo.substr(4, 1) + " " + codigo.substr(5, 14)) << c.nome;
-  }
+  });
 }
 
 // Titles that lack what their layout needs, or carry a digit the bank would refuse: errors naming the slip.
@@ -819,4 +830,146 @@ TEST(RegistroBancos, ThirtyOneClassesWithTheirNames) {
   } catch (const rtl::Exception& e) {
     EXPECT_STREQ(e.what(), "O banco 041 não está disponível");
   }
+}
+
+// Banestes: the our-number's two digits (the first modulus 11 of the 8 digits with weights 2 to 9,
+// the second modulus 11 of those 8 and the first with weights 2 to 10, a remainder 0 or 1 giving 0
+// in both) and the ASBACE key that is the free field: our-number 8 + account and its digit 11 + "4"
+// + "021" + a modulus-10 digit and a modulus-11 digit (weights 2 to 7) over the key and the first,
+// the first pushed by one while that remainder is 1. Account 123456789, digit 0.
+TEST(RegrasBancos, BanestesOurNumberDigitsAndAsbaceKey) {
+  auto titulo = [](const char* nn) {
+    return [nn](Titulo& x) {
+      x.t->NossoNumero = nn;
+      x.conta().NumeroConta = "123456789";
+      x.conta().DigitoConta = "0";
+    };
+  };
+  ConfereLayouts({
+      // 00000001: 1*2 = 2 -> 9; 000000019: 1*3+9*2 = 21, remainder 10 -> 1. Key 00000001012345678904021:
+      // modulus 10 -> 4; the key and 4 weighted 2-7 from the right sum 223, remainder 3 -> 8.
+      {"021 nosso número 1", "021", titulo("1"), "02192100700000100000000000101234567890402148",
+       "02190.00007 00101.234565 78904.021488 2 10070000010000", "00000001-91"},
+      // 00000025: 2*3+5*2 = 16, remainder 5 -> 6; 000000256: 2*4+5*3+6*2 = 35, remainder 2 -> 9. Key
+      // 00000025012345678904021: modulus 10 -> 6, the key and 6 sum 265, remainder 1: the digit goes to
+      // 7, and the key and 7 sum 267, remainder 3 -> 8.
+      {"021 primeiro dígito da chave empurrado", "021", titulo("25"),
+       "02196100700000100000000002501234567890402178", "02190.00007 02501.234567 78904.021785 6 10070000010000",
+       "00000025-69"},
+      // 00000006: 6*2 = 12, remainder 1 -> 0; 000000060: 6*3 = 18, remainder 7 -> 4.
+      {"021 primeiro dígito de resto 1", "021", titulo("6"), "02198100700000100000000000601234567890402191",
+       "02190.00007 00601.234560 78904.021918 8 10070000010000", "00000006-04"},
+      // 00000018: 1*3+8*2 = 19, remainder 8 -> 3; 000000183: 1*4+8*3+3*2 = 34, remainder 1 -> 0.
+      {"021 segundo dígito de resto 1", "021", titulo("18"), "02191100700000100000000001801234567890402151",
+       "02190.00007 01801.234566 78904.021512 1 10070000010000", "00000018-30"},
+  });
+}
+
+// Sicoob: portfolio 1 + cooperative 4 + modality 2 + client 6 and its digit + our-number 7 and its
+// digit + instalment 3; the our-number digit weighs cooperative 4, client 10 and our-number 7 with
+// 3, 1, 9, 7 from the left, a remainder 0 or 1 giving 0. Portfolio 1 takes modality 01 (simple,
+// registered) unless the contract gives its own; portfolio 3 (pledged) takes modality 03.
+TEST(RegrasBancos, SicoobModalitiesInTheFreeField) {
+  auto titulo = [](const char* carteira, const char* coop, const char* cliente, const char* digito, const char* nn,
+                   const char* modalidade, const char* parcela) {
+    return [=](Titulo& x) {
+      x.t->Carteira = carteira;
+      x.conta().CodigoAgencia = coop;
+      x.t->Cedente.CodigoCedente = cliente;
+      x.t->Cedente.DigitoCodigoCedente = digito;
+      x.t->NossoNumero = nn;
+      x.t->Modalidade = modalidade;
+      x.t->Parcela = parcela;
+      x.conta().ImprimirDigitoBoleto = 1;
+    };
+  };
+  ConfereLayouts({
+      // 306900012345670000001: 3*3+6*9+9*7+1*7+2*3+3*1+4*9+5*7+6*3+7*1+1*3 = 241, remainder 10 -> 1.
+      {"756 modalidade 01 da carteira 1", "756", titulo("1", "3069", "123456", "7", "1", "", "1"),
+       "75696100700000100001306901123456700000011001", "75691.30698 01123.456707 00000.110015 6 10070000010000",
+       "0000001-1"},
+      {"756 modalidade 02 do contrato", "756", titulo("1", "3069", "123456", "7", "1", "02", "1"),
+       "75692100700000100001306902123456700000011001", "75691.30698 02123.456705 00000.110015 2 10070000010000",
+       "0000001-1"},
+      // 432100009876500000025: 4*3+3*1+2*9+1*7+9*3+8*1+7*9+6*7+5*3+2*7+5*3 = 224, remainder 4 -> 7.
+      {"756 carteira 3, modalidade 03, parcela 2", "756", titulo("3", "4321", "98765", "0", "25", "", "2"),
+       "75699100700000100003432103098765000000257002", "75693.43218 03098.765005 00002.570026 9 10070000010000",
+       "0000025-7"},
+      // Cooperative 0001, client 1-9, our-number 21: 1*7 + 1*3+9*1 + 2*7+1*3 = 36, remainder 3 -> 8.
+      {"756 cooperativa 0001, cliente 1-9, nosso número 21", "756", titulo("1", "0001", "1", "9", "21", "", "1"),
+       "75698100700000100001000101000001900000218001", "75691.00014 01000.001907 00002.180016 8 10070000010000",
+       "0000021-8"},
+  });
+}
+
+// Banco do Brasil: agreements of 4 and 6 digits number their titles with 11 digits (agreement and
+// sequence) and a digit, modulus 11 with weights 9 to 2 from the right whose remainder is the digit
+// (10 printed "X"), and carry our-number 11 + branch 4 + account 8 + portfolio 2; agreements of 7
+// digits number them with 17 and no digit, and carry "000000" + our-number 17 + portfolio 2.
+TEST(RegrasBancos, BancoDoBrasilAgreementsOfFourAndSevenDigits) {
+  ConfereLayouts({
+      // 12340000001 weighted 9 to 2 from the right: 1*7+2*8+3*9+4*2+1*9 = 67, remainder 1: the digit 1.
+      {"001 convênio de 4", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "1234";
+         x.t->NossoNumero = "12340000001";
+         x.t->Carteira = "18";
+         x.conta().CodigoAgencia = "0001";
+         x.t->Cedente.CodigoCedente = "12345";
+         x.conta().ImprimirDigitoBoleto = 1;
+       },
+       "00193100700000100001234000000100010001234518", "00191.23405 00000.100016 00012.345187 3 10070000010000",
+       "12340000001-1"},
+      {"001 convênio de 7", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "1234567";
+         x.t->NossoNumero = "12345670000000001";
+         x.t->Carteira = "17";
+       },
+       "00191100700000100000000001234567000000000117", "00190.00009 01234.567004 00000.001172 1 10070000010000",
+       "12345670000000001"},
+  });
+}
+
+// Santander: "9" + beneficiary code 7 + our-number 12 and its digit (modulus 11, weights 2 to 9,
+// remainders 0 and 1 giving 0) + IOS + portfolio 3 (101 registered, 102 unregistered, 201 pledged).
+TEST(RegrasBancos, SantanderOurNumberDigitAndPortfolios) {
+  auto titulo = [](const char* codigo, const char* nn, const char* carteira) {
+    return [=](Titulo& x) {
+      x.t->Cedente.CodigoCedente = codigo;
+      x.t->NossoNumero = nn;
+      x.t->Carteira = carteira;
+    };
+  };
+  ConfereLayouts({
+      // 566612457800 weighted 2-9 from the right: 0+0+32+35+30+28+16+9+12+18+24+25 = 229, remainder 9 -> 2.
+      {"033 nosso número 566612457800", "033", titulo("1234567", "566612457800", "101"),
+       "03397100700000100009123456756661245780020101", "03399.12347 56756.661247 57800.201014 7 10070000010000",
+       "566612457800-2"},
+      {"033 nosso número curto, carteira 102", "033", titulo("1234567", "1", "102"),
+       "03391100700000100009123456700000000000190102", "03399.12347 56700.000005 00001.901024 1 10070000010000",
+       "0000001-9"},
+      // 000000000123: 3*2+2*3+1*4 = 16, remainder 5 -> 6.
+      {"033 carteira 201", "033", titulo("0282033", "123", "201"),
+       "03392100700000100009028203300000000012360201", "03399.02827 03300.000001 00123.602013 2 10070000010000",
+       "0000123-6"},
+  });
+}
+
+// CAIXA, the collection system's layout with a beneficiary code of 7 digits (codes from 1.100.000 on,
+// no digit of their own): code 7 + N[3..5] + N[1] + N[6..8] + N[2] + N[9..17] and the key's modulus-11
+// digit, as the 6-digit code with its digit takes the same 7 places.
+TEST(RegrasBancos, CaixaBeneficiaryCodeOfSevenDigits) {
+  ConfereLayouts({
+      // Key 110000000010004000000001 weighted 2-9 from the right: 1*9+1*8+1*7+4*3+1*2 = 38, remainder 5 -> 6.
+      // Our-number 14000000000000001: 1*2+4*9+1*2 = 40, remainder 7 -> 4.
+      {"104 código de 7 dígitos", "104",
+       [](Titulo& x) {
+         x.t->Cedente.Cedente7posicoes = true;
+         x.t->Cedente.CodigoCedente = "1100000";
+         x.t->NossoNumero = "14000000000000001";
+       },
+       "10495100700000100001100000000100040000000016", "10491.10008 00000.100040 00000.000166 5 10070000010000",
+       "14000000000000001-4"},
+  });
 }
