@@ -463,6 +463,9 @@ int DemoCamadas::Run() {
       {"gerenciador e-Doc pelo Gestor eDoc: o MDF-e 4752 enviado, com condutor, DAMDFE unido e encerrado",
        &DemoCamadas::MDFeServidor},
       {"gerenciador e-Doc: a aba MDF-e do romaneio 4790 com os manifestos emitidos", &DemoCamadas::AbaMDFeRomaneio},
+      {"gerenciador e-Doc: a aba Ordem de Compra da ordem 6101 (documentos dos acertos; cancelamento recusado pela "
+       "guia de ICMS)",
+       &DemoCamadas::AbaOrdemCompra},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",

@@ -143,6 +143,7 @@ class DemoCamadas {
   void RecipientesNFe();
   void ContingenciaGerenciador();
   void AbaMDFeRomaneio();
+  void AbaOrdemCompra();
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
   void CTeGerenciador();
   void PosFaturamento();

@@ -42,6 +42,18 @@ bool existeGuiaRecolhimento(double idOrdemCompra, double empresa) {
              idOrdemCompra) > 0;
 }
 
+bool verificaApuracaoSigSifFechada(double idOrdemCompra) {
+  return Numero(
+             "SELECT COUNT(*)\n"
+             "  FROM KORDA_PEC.ACERTO A, KORDA_PEC.ACERTO_LOTE AL, KORDA_PEC.LOTE_ABATE LA,\n"
+             "       KORDA_PCP.SIGSIF_APURACAO_ABATE_LOTE SL, KORDA_PCP.SIGSIF_APURACAO_ABATE S\n"
+             " WHERE A.ID_ORDEM_COMPRA_GADO = :1 AND AL.ID_ACERTO = A.ID_ACERTO\n"
+             "   AND LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE AND SL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE\n"
+             "   AND S.ID_SIGSIF_APURACAO_ABATE = SL.ID_SIGSIF_APURACAO_ABATE AND TRUNC(S.DATA_ABATE) = TRUNC(LA.DATA)\n"
+             "   AND S.FECHAMENTO_DATA IS NOT NULL AND NVL(S.SITUACAO, ' ') <> 'A'",
+             idOrdemCompra) > 0;
+}
+
 bool romaneioPendenteAdquirente(int romaneio, TLogProgresso& log) {
   try {
     return Numero(

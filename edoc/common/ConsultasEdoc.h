@@ -15,6 +15,10 @@ short geraDocSemValidadeFiscal(double idNota);
 // True when the company's cattle-purchase parameters ask for the ICMS payment guide and the order
 // has at least one guide number.
 bool existeGuiaRecolhimento(double idOrdemCompra, double empresa);
+// True when a slaughter batch of the order's settlements is listed in the SIGSIF slaughter
+// apuration of its slaughter date, and that apuration is closed (closing date set) and not in
+// state "A".
+bool verificaApuracaoSigSifFechada(double idOrdemCompra);
 // True when an active order of the load manifest whose category requires the acquirer's invoice
 // key has an acquirer-invoice row without key, or has one while the manifest's shipment is not
 // closed. A failure of the check is logged in red and raised again: the send must not go on as

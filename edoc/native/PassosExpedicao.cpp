@@ -2,12 +2,15 @@
 // it, the file of its layout (fields, order and formats of the customer's choice) built and queued
 // in the outbox as an e-mail attachment, one notification per billing address.
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/common/TextoTx2.h"
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/PassosPosFaturamento.h"
 #include "edoc/native/U_eDoc_Nativo.h"
@@ -76,8 +79,6 @@ const char* const kInserirAnexo =
     "INSERT INTO KORDA.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
     "VALUES (KORDA.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, :NOME_ARQUIVO)";
 
-const char* const kFormatarNumero =
-    "SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(:MASCARA))) VALOR FROM DUAL";
 const char* const kFormatarDataHora =
     "SELECT TO_CHAR(TO_DATE(:TEXTO, 'DD/MM/YYYY HH24:MI:SS'), :FORMATO) VALOR FROM DUAL";
 const char* const kCompletarTexto = "SELECT RPAD(NVL(:VALOR, ' '), LENGTH(:FORMATO)) VALOR FROM DUAL";
@@ -160,14 +161,14 @@ std::string RegraA(const TColuna& c, data::TField& f) {
   else if (c.data) t = f.IsNull() ? std::string() : f.AsString();
   else if (c.hora) t = TPassosPosFaturamento::formatarDataHoraCampo(f.AsString(), F);
   else if (!F.empty() && (F[0] == '0' || F[0] == '9'))
-    t = TPassosPosFaturamento::formatarNumeroCampo(F, f.IsNull() ? rtl::Variant(0) : f.Value());
+    t = TPassosPosFaturamento::formatarNumeroCampo(F, f.IsNull() ? rtl::Variant(0) : f.Value(), c.nome);
   else t = TPassosPosFaturamento::completarTextoCampo(F, f.AsString());
   return PassoData(t, c, true);
 }
 
 std::string ValorNumerico(const TColuna& c, data::TField& f) {
   if (f.IsNull() && !c.formato.empty() && c.formato[0] == '9') return " ";
-  return TPassosPosFaturamento::formatarNumeroCampo(c.formato, f.Value());
+  return TPassosPosFaturamento::formatarNumeroCampo(c.formato, f.Value(), c.nome);
 }
 
 void Gravar(const std::string& arquivo, const std::string& texto) {
@@ -176,11 +177,21 @@ void Gravar(const std::string& arquivo, const std::string& texto) {
 
 }  // namespace
 
-std::string TPassosPosFaturamento::formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor) {
-  const std::string mascara = Substituir(Substituir(formato, ",", "."), "FM", "");
-  std::string r = Um(kFormatarNumero, {{"VALOR", valor}, {"MASCARA", rtl::Variant(mascara)}});
-  if (formato.find(',') != std::string::npos) r = Substituir(r, ".", ",");
-  return r;
+std::string TPassosPosFaturamento::formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor,
+                                                      const std::string& campo) {
+  if (valor.IsNullOrEmpty()) return {};
+  if (valor.IsNumeric()) return Edoc::formatarNumeroCampo(valor.AsFloat(), formato, campo);
+  // A text column under a number format: its digits, with "." or "," as the decimal point.
+  std::string texto = rtl::Trim(rtl::VarToStr(valor));
+  if (texto.empty()) return {};
+  std::string numero = Substituir(texto, ",", ".");
+  if (!numero.empty() && numero[0] == '+') numero.erase(0, 1);
+  double v = 0;
+  const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+  if (erro != std::errc() || fim != numero.data() + numero.size() || !std::isfinite(v))
+    throw rtl::Exception("O valor " + texto + (campo.empty() ? std::string() : " do campo " + campo) +
+                         " não é um número para a máscara " + formato + ".");
+  return Edoc::formatarNumeroCampo(v, formato, campo);
 }
 
 std::string TPassosPosFaturamento::formatarDataHoraCampo(const std::string& texto, const std::string& formato) {
@@ -450,7 +461,6 @@ std::vector<std::pair<std::string, std::string>> SqlExpedicao() {
           {"Q_AutoTexto", kAutoTexto},
           {"qryInserirNotificacoes", kInserirNotificacao},
           {"qryInserirAnexoNotificacao", kInserirAnexo},
-          {"Q_FormatarNumero", kFormatarNumero},
           {"Q_FormatarDataHora", kFormatarDataHora},
           {"Q_CompletarTexto", kCompletarTexto}};
 }

@@ -188,7 +188,10 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   void notificarArquivoExpedicao(TF_eDoc_Nativo& f, const std::string& arquivo, const std::string& destinatario,
                                  int empresa, const std::string& numero, const std::string& id);
   // Field formatting as the database does it (TO_CHAR masks, RPAD) and the edit mask of the layouts.
-  static std::string formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor);
+  // A number (or a text holding one) that does not fit its mask, and a text that is no number, raise
+  // rtl::Exception naming the field: a cut number would be a wrong value. An empty value is empty.
+  static std::string formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor,
+                                         const std::string& campo = {});
   static std::string formatarDataHoraCampo(const std::string& texto, const std::string& formato);
   static std::string completarTextoCampo(const std::string& formato, const std::string& valor);
   static std::string aplicarMascara(const std::string& mascara, const std::string& texto);

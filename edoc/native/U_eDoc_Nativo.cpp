@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "edoc/common/ConfiguracaoEdoc.h"
+#include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/GeradorTx2NFe.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/events/GestorEdoc.h"
@@ -40,7 +41,7 @@ const char* const kSqlNFe =
     "       NVL(N.VALOR_TOTAL, S.VALOR_TOTAL) VALOR_TOTAL,\n"
     "       NVL(N.ID_ENTIDADE_DEST, S.CODIGO_CLIENTE) ENTIDADE,\n"
     "       NVL(N.NOME_DEST, C.RAZAO_SOCIAL) RAZAO_SOCIAL,\n"
-    "       S.ORIGEM ORIGEM,\n"
+    "       NVL(N.ORIGEM, S.ORIGEM) ORIGEM,\n"
     "       V.CNPJ_EMIT,\n"
     "       DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,\n"
     "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
@@ -151,6 +152,54 @@ const std::string kSqlCte = std::string("/*9038*/\n") + kColunasCTe +
                             "\n  FROM KORDA_FIS.CTE E\n"
                             " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 15)\n"
                             " ORDER BY E.NUMERO_DOCUMENTO";
+
+// The documents of the settlements of one cattle purchase order: the settlement's entry notes
+// (note types "F" and "P"), its output and entry return notes, its complementary entry notes ("F")
+// and the notes it cancelled or reversed; each only while its settlement is closed or the document
+// is authorised, cancelled or denied. A document listed by two settlements is shown once.
+const char* const kSqlOrdemCompra =
+    "/*9038*/\n"
+    "SELECT DISTINCT CASE WHEN N.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
+    "       DECODE(N.TIPO_DOCUMENTO, 1, 'S', 'E') TIPO, M.CODIGO MODELO, NVL(S.ESPECIE, E.ESPECIE) ESPECIE,\n"
+    "       N.SERIE, NVL(N.NUMERO_DOCUMENTO, N.NUMERO) NUMERO_DOCUMENTO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,\n"
+    "       CP.DESCRICAO CATEGORIA, N.ID_ENTIDADE_DEST ENTIDADE, N.NOME_DEST RAZAO, N.DATA_EMISSAO,\n"
+    "       N.VALOR_TOTAL, N.USUARIO_CRIACAO, N.DATA_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO,\n"
+    "       N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO\n"
+    "  FROM (SELECT AN.ID_ACERTO, NE.ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTA_FISCAL AN\n"
+    "          JOIN KORDA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA\n"
+    "         WHERE AN.TIPO_NOTA IN ('F', 'P')\n"
+    "        UNION\n"
+    "        SELECT AD.ID_ACERTO, NS.ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTA_DEVOLUCAO AD\n"
+    "          JOIN KORDA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = AD.SEQUENCIAL_NOTA_SAIDA\n"
+    "        UNION\n"
+    "        SELECT AD.ID_ACERTO, NE.ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTA_DEVOLUCAO AD\n"
+    "          JOIN KORDA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AD.SEQUENCIAL_NOTA_ENTRADA\n"
+    "        UNION\n"
+    "        SELECT AC.ID_ACERTO, NE.ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTA_COMPLEMENTAR AC\n"
+    "          JOIN KORDA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AC.SEQUENCIAL_NOTA_ENTRADA\n"
+    "         WHERE AC.TIPO_NOTA = 'F'\n"
+    "        UNION\n"
+    "        SELECT ID_ACERTO, ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTA_CANCELADA\n"
+    "        UNION\n"
+    "        SELECT ID_ACERTO, ID_NOTA_FISCAL FROM KORDA_PEC.ACERTO_NOTAS_ESTORNADAS) D\n"
+    "  JOIN KORDA_PEC.ACERTO A ON A.ID_ACERTO = D.ID_ACERTO\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_ENTRADA E ON E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    " WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado\n"
+    "   AND (A.SITUACAO = 'F' OR N.SITUACAO IN ('A', 'C', 'G'))\n"
+    " ORDER BY TIPO, ID_NOTA_FISCAL";
+
+// The cattle purchase order of an entry note of origin "FE" (none: 0).
+const char* const kSqlOrdemCompraNotaEntrada =
+    "SELECT MAX(A.ID_ORDEM_COMPRA_GADO) FROM KORDA_PEC.ACERTO_NOTA_FISCAL AN\n"
+    "  JOIN KORDA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO\n"
+    "  JOIN KORDA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA\n"
+    " WHERE NE.ID_NOTA_FISCAL = :id_nota_fiscal";
 
 const char* const kSqlVerificaFatNFeCTe =
     "SELECT DISTINCT VP.ID_CTE_VIAGEM\n"
@@ -325,6 +374,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   Q_NFe.SQL.SetText(kSqlNFe);
   Q_Romaneio.SQL.SetText(kSqlRomaneio);
   Q_Cte.SQL.SetText(kSqlCte);
+  Q_OrdemCompra.SQL.SetText(kSqlOrdemCompra);
   Q_Viagem.SQL.SetText(kSqlViagem);
   Q_ViagemCteNfe.SQL.SetText(kSqlViagemCteNfe);
   Q_Parametros.SQL.SetText(kSqlParametros);
@@ -355,7 +405,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   AbrirArquivo = [](const std::string& a) { return U_KORDA::AbreArquivo(a); };
   ImprimirArquivo = [](const std::string& a) { return U_KORDA::ImprimeArquivo(a); };
   // The ticks of the selection column stay in the lists: nothing of them is written back.
-  for (db::TQuery* q : {&Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_NFSe}) {
+  for (db::TQuery* q : {&Q_Romaneio, &Q_OrdemCompra, &Q_Cte, &Q_Viagem, &Q_NFSe}) {
     q->RequestLive = true;
     q->CachedUpdates = true;
   }
@@ -371,6 +421,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
       " WHERE ID_USUARIO_PREFERENCIAS = :OLD_ID_USUARIO_PREFERENCIAS");
   DS_NFe.SetDataSet(&Q_NFe);
   DS_Romaneio.SetDataSet(&Q_Romaneio);
+  DS_OrdemCompra.SetDataSet(&Q_OrdemCompra);
   DS_Cte.SetDataSet(&Q_Cte);
   DS_Viagem.SetDataSet(&Q_Viagem);
 
@@ -470,7 +521,21 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
                            {"SITUACAO_CTE", "Situação"},
                            {"VALOR_TOTAL_CARGA", "Valor Carga"},
                            {"ID_CTE", "ID"}});
-  for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) {
+  DBTVOrdemCompra = grade("DBTVOrdemCompra", TabSheetOrdemCompra, &DS_OrdemCompra,
+                          {{"SEL", ""},
+                           {"TIPO", "Tipo"},
+                           {"MODELO", "Modelo"},
+                           {"SERIE", "Série"},
+                           {"NUMERO_DOCUMENTO", "Documento"},
+                           {"SITUACAO_NOTA", "Situação"},
+                           {"MODO", "Modo"},
+                           {"RAZAO", "Razão Social"},
+                           {"VALOR_TOTAL", "Valor"},
+                           {"CHAVE_ACESSO", "Chave de Acesso"},
+                           {"ID_NOTA_FISCAL", "ID"}});
+  DBTVOrdemCompraIdNotaFiscal = DBTVOrdemCompra->ColumnByField("ID_NOTA_FISCAL");
+  DBTVOrdemCompraIdNotaFiscal->Name = "DBTVOrdemCompraIdNotaFiscal";
+  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem}) {
     auto* sel = g->ColumnByField("SEL");
     sel->CheckBox = true;
     sel->ValueChecked = "1";
@@ -615,6 +680,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   };
   formatos(Q_NFe, {{"VALOR_TOTAL", "#,0.00"}});
   formatos(Q_NFSe, {{"VALOR_TOTAL", "#,0.00"}});
+  formatos(Q_OrdemCompra, {{"VALOR_TOTAL", "#,0.00"}});
   formatos(Q_Cte, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
   formatos(Q_ViagemCteNfe, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
   Q_UsuarioPreferencias.AfterInsert = [this](data::TDataSet& ds) {
@@ -629,7 +695,8 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo() {
   for (db::TQuery* q :
-       {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_NFSe, &Q_Parametros, &Q_UsuarioPreferencias}) {
+       {&Q_NFe, &Q_Romaneio, &Q_OrdemCompra, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_NFSe, &Q_Parametros,
+        &Q_UsuarioPreferencias}) {
     q->AfterOpen = nullptr;
     q->AfterScroll = nullptr;
     q->AfterInsert = nullptr;
@@ -638,7 +705,7 @@ TF_eDoc_Nativo::~TF_eDoc_Nativo() {
   for (auto* t : CamposNFe) t->SetDataSource(nullptr);
   for (auto* t : CamposDFe) t->SetDataSource(nullptr);
   DS_Observacoes.SetDataSet(nullptr);
-  for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
+  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
 }
 
 void TF_eDoc_Nativo::DefinirComponentes(std::unique_ptr<Edoc::IvizNFe> nfe, std::unique_ptr<Edoc::IvizCTe> cte,
@@ -704,7 +771,7 @@ void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
 }
 
 db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
-  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_NFSe, &Q_MDFe})
+  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_OrdemCompra, &Q_Cte, &Q_Viagem, &Q_NFSe, &Q_MDFe})
     if (q->Active() && !q->IsEmpty()) return q;
   return documentoDestinado() ? &Q_NotasDestinadas : nullptr;
 }
@@ -810,6 +877,16 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
     }
     GroupBoxCancelamento->Visible = Texto(Q_NFe, "SITUACAO") == "C";
     aplicarLayoutUtilizaNFe(605);
+    // An entry note of a cattle purchase settlement: its order's ICMS guides block the cancellation.
+    if (Texto(Q_NFe, "ORIGEM") == "FE") {
+      db::TQuery ordem("Data_Base");
+      ordem.SQL.SetText(kSqlOrdemCompraNotaEntrada);
+      ordem.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
+      ordem.Open();
+      if (!ordem.Fields(0)->IsNull())
+        V_ExistGuiaRecolhimento =
+            Edoc::existeGuiaRecolhimento(ordem.Fields(0)->AsFloat(), Inteiro(Q_NFe, "CODIGO_EMPRESA"));
+    }
     if (FIs_NFCe) {
       carregarModosNFCe();
       selecionarPrimeiroModo();
@@ -920,12 +997,36 @@ void TF_eDoc_Nativo::gerenciarCTe() {
   if (abrirListaCTe(TabSheetCTe, Q_Cte, kSemDocumentoProprio)) ShowModal();
 }
 
-// The list of this tab needs tables this installation's database does not have yet.
-void TF_eDoc_Nativo::gerenciarOrdemCompra(int) {
+void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra) {
   V_ValidaSigSifApuracaoFechamentoAbate = false;
   V_ExistGuiaRecolhimento = false;
-  Release();
-  throw rtl::Exception("O gerenciamento de ordens de compra ainda não está disponível no Gerenciador e-Doc nativo.");
+  try {
+    mostrarSomenteAba(TabSheetOrdemCompra);
+    DBTVOrdemCompraIdNotaFiscal->Visible = false;
+    Q_OrdemCompra.Close();
+    Q_OrdemCompra.ParamByName("id_ordem_compra_gado").SetAsInteger(id_ordem_compra);
+    Q_OrdemCompra.Open();
+    Panel4->Visible = true;
+    if (Q_OrdemCompra.IsEmpty()) {
+      avisar(kSemDocumentoProprio);
+      Release();
+      return;
+    }
+    abrirParametros();
+    abrirParametrosVendas();
+    prepararFamilia("nfe");
+    V_ValidaSigSifApuracaoFechamentoAbate = Edoc::verificaApuracaoSigSifFechada(id_ordem_compra);
+    V_ExistGuiaRecolhimento = Edoc::existeGuiaRecolhimento(id_ordem_compra, empresaListaAtiva());
+    ShowModal();
+    Q_OrdemCompra.Edit();
+    carregarModosNFe();
+  } catch (...) {
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    throw;
+  }
+  V_ValidaSigSifApuracaoFechamentoAbate = false;
+  V_ExistGuiaRecolhimento = false;
 }
 
 void TF_eDoc_Nativo::fncSetIdentificador(const std::string& pIdentificador) { vIdentificador = pIdentificador; }
@@ -1033,6 +1134,12 @@ db::TQuery* TF_eDoc_Nativo::selecionarNFe() {
   ui::TTabSheet* aba = PageControl1->ActivePage();
   if (aba == TabSheetNFe && Q_NFe.Active() && !Q_NFe.IsEmpty()) {
     U_KORDA::InsereClausulaIn(1, rtl::Variant(Q_NFe.FieldByName("ID_NOTA_FISCAL")->AsFloat()));
+  } else if (aba == TabSheetNFSe && Q_NFSe.Active() && !Q_NFSe.IsEmpty()) {
+    U_KORDA::InsereClausulaIn(1, rtl::Variant(Q_NFSe.FieldByName("ID_NOTA_FISCAL")->AsFloat()));
+    if (!Q_NFSe.FieldByName("SEQUENCIAL_TITULO_RECEBER")->IsNull())
+      U_KORDA::InsereClausulaIn(10, rtl::Variant(Q_NFSe.FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat()));
+  } else if (aba == TabSheetOrdemCompra) {
+    carregarSelecaoOrdemCompra();
   } else if (aba == TabSheetRomaneio) {
     inserirMarcados(Q_Romaneio, "ID_NOTA_FISCAL");
   }
@@ -1049,7 +1156,10 @@ db::TQuery* TF_eDoc_Nativo::selecionarCTe() {
   return &Q_CTeSelecionado;
 }
 
+void TF_eDoc_Nativo::carregarSelecaoOrdemCompra() { inserirMarcados(Q_OrdemCompra, "ID_NOTA_FISCAL"); }
+
 ui::TDBGrid* TF_eDoc_Nativo::gridAtiva() {
+  if (PageControl1->ActivePage() == TabSheetOrdemCompra) return DBTVOrdemCompra;
   if (PageControl1->ActivePage() == TabSheetRomaneio) return cxGridDBTRomaneio;
   return nullptr;
 }
@@ -1198,6 +1308,8 @@ void RegistrarGerenciadorNativo() {
 std::vector<std::pair<std::string, std::string>> SqlDasListas() {
   return {{"Q_NFe", kSqlNFe},
           {"Q_Romaneio", kSqlRomaneio},
+          {"Q_OrdemCompra", kSqlOrdemCompra},
+          {"Q_OrdemCompraNotaEntrada", kSqlOrdemCompraNotaEntrada},
           {"Q_Cte", kSqlCte},
           {"Q_Viagem", kSqlViagem},
           {"Q_ViagemCteNfe", kSqlViagemCteNfe},

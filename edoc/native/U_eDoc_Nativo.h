@@ -138,6 +138,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
       Q_VerificaControle{"Data_Base"}, Q_Observacoes{"Data_Base"};
   db::TUpdateSQL upd_UsuarioPreferencias;
   data::TDataSource DS_NFe, DS_Romaneio, DS_Cte, DS_Viagem, DS_Observacoes;
+  // The documents of a cattle purchase order's settlements (the purchase-order tab) and its grid;
+  // the invoice-id column is hidden when the tab is opened for an order.
+  db::TQuery Q_OrdemCompra{"Data_Base"};
+  data::TDataSource DS_OrdemCompra;
+  ui::TDBGrid* DBTVOrdemCompra = nullptr;
+  ui::TDBGridColumn* DBTVOrdemCompraIdNotaFiscal = nullptr;
 
   // Layout.
   ui::TPanel* pnlAlerta = nullptr;
@@ -500,6 +506,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void b_InverterSelecaoClick();
   void marcarRomaneio(int valor);
   void inverterRomaneio();
+  void marcarOrdemCompra(int valor);
+  void inverterOrdemCompra();
+  // The ticked rows of the cattle purchase order's list under IN-list key 1 (the caller clears it).
+  void carregarSelecaoOrdemCompra();
   void marcarViagem(int valor);
   void inverterViagem();
   void marcarCTe(int valor);

@@ -52,6 +52,7 @@ void TF_eDoc_Nativo::marcarListaAtiva(int valor, bool inverter) {
     ui::TDBGrid* grade;
   };
   for (const Lista& l : {Lista{TabSheetRomaneio, &Q_Romaneio, cxGridDBTRomaneio},
+                         Lista{TabSheetOrdemCompra, &Q_OrdemCompra, DBTVOrdemCompra},
                          Lista{TabSheetViagem, &Q_Viagem, cxGridDBTViagem}, Lista{TabSheetCTe, &Q_Cte, cxGridDBTCTeAvulso},
                          Lista{TabSheetMDFe, &Q_MDFe, cxGridDBTMDFe}})
     if (l.aba == aba && l.grade) {
@@ -62,6 +63,8 @@ void TF_eDoc_Nativo::marcarListaAtiva(int valor, bool inverter) {
 
 void TF_eDoc_Nativo::marcarRomaneio(int valor) { marcarLista(Q_Romaneio, *cxGridDBTRomaneio, valor, false, true); }
 void TF_eDoc_Nativo::inverterRomaneio() { marcarLista(Q_Romaneio, *cxGridDBTRomaneio, 0, true, true); }
+void TF_eDoc_Nativo::marcarOrdemCompra(int valor) { marcarLista(Q_OrdemCompra, *DBTVOrdemCompra, valor, false, false); }
+void TF_eDoc_Nativo::inverterOrdemCompra() { marcarLista(Q_OrdemCompra, *DBTVOrdemCompra, 0, true, false); }
 void TF_eDoc_Nativo::marcarViagem(int valor) { marcarLista(Q_Viagem, *cxGridDBTViagem, valor, false, false); }
 void TF_eDoc_Nativo::inverterViagem() { marcarLista(Q_Viagem, *cxGridDBTViagem, 0, true, false); }
 void TF_eDoc_Nativo::marcarCTe(int valor) { marcarLista(Q_Cte, *cxGridDBTCTeAvulso, valor, false, false); }

@@ -4,6 +4,7 @@
 // parties in a coupon); the technical-note dates, the intermediary look-ups, the series rule, the
 // server's taxable-unit switch, and the screen checks of the mode list, the certificate and the
 // SIGSIF slaughter map.
+#include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/GeradorTx2Cupom.h"
 #include "edoc/common/GeradorTx2NFe.h"
 #include "edoc/common/PagamentosTx2.h"
@@ -191,18 +192,7 @@ void TF_eDoc::desabilitaItemModo(ui::TComboBox* combo, int index, bool marcar) {
 }
 
 bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(
-      "SELECT COUNT(*) QTDE\n"
-      "  FROM KORDA_PEC.acerto a, KORDA_PEC.acerto_lote al, KORDA_PEC.lote_abate la,\n"
-      "       KORDA_PCP.sigsif_apuracao_abate_lote sl, KORDA_PCP.sigsif_apuracao_abate s\n"
-      " WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado AND al.id_acerto = a.id_acerto\n"
-      "   AND la.id_lote_abate = al.id_lote_abate AND sl.id_lote_abate = la.id_lote_abate\n"
-      "   AND s.id_sigsif_apuracao_abate = sl.id_sigsif_apuracao_abate AND TRUNC(s.data_abate) = TRUNC(la.data)\n"
-      "   AND s.fechamento_data IS NOT NULL AND NVL(s.situacao, ' ') <> 'A'");
-  q.ParamByName("id_ordem_compra_gado").SetAsInteger(id_ordem_compra_gado);
-  q.Open();
-  return q.FieldByName("QTDE")->AsInteger() > 0;
+  return Edoc::verificaApuracaoSigSifFechada(id_ordem_compra_gado);
 }
 
 

@@ -13,6 +13,7 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedNotas.h"
+#include "erpdb/SeedOrdemCompra.h"
 #include "erpdb/SeedViagens.h"
 #include "frame/U_Erro.h"
 #include "frame/U_KORDA.h"
@@ -260,6 +261,129 @@ TEST_F(Gerenciador, UnknownInvoiceWarnsAndReturnsAnEmptyRecord) {
   EXPECT_FALSE(r.NFe);
   EXPECT_FALSE(AbriuTela(u)) << Historia(u);
   ui::Application()->ProcessMessages();
+}
+
+// The cattle purchase order's tab lists the documents of the order's settlements: of the closed
+// settlement every document, of the open one only the authorised, cancelled or denied; no note of
+// another note type. Entries first, then outputs, each by id; what is still to send is ticked, and
+// the ticked rows are what the operations get. An order without documents is warned about.
+TEST_F(Gerenciador, CattlePurchaseOrderTabListsTheSettlementsDocuments) {
+  erpdb::SeedOrdemCompra(telas.Db().Db());
+  auto& u = telas.Usuario(
+      "expect-form F_eDoc_Nativo\n"
+      "expect-rows DBTVOrdemCompra 6\n"
+      "untick DBTVOrdemCompra 2\n"
+      "tick DBTVOrdemCompra 5\n"
+      "close\n");
+  TF_eDoc_Nativo* f = Tela();
+  std::string selecionadas;
+  f->OnClose = [f, &selecionadas](ui::TComponent*, ui::TCloseAction& a) {
+    db::TQuery* sel = f->selecionarNFe();
+    for (sel->First(); !sel->Eof(); sel->Next())
+      selecionadas += (selecionadas.empty() ? "" : " ") + sel->FieldByName("ID_NOTA_FISCAL")->AsString();
+    a = ui::TCloseAction::caHide;
+  };
+  f->gerenciarOrdemCompra(6101);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  std::string lista;
+  for (f->Q_OrdemCompra.First(); !f->Q_OrdemCompra.Eof(); f->Q_OrdemCompra.Next())
+    lista += f->Q_OrdemCompra.FieldByName("TIPO")->AsString() + f->Q_OrdemCompra.FieldByName("NUMERO_DOCUMENTO")->AsString() +
+             " ";
+  EXPECT_EQ(lista, "E9101 E9102 E9104 E9105 E9106 S9103 ");
+  EXPECT_EQ(selecionadas, "6121 6126");
+  EXPECT_TRUE(f->TabSheetOrdemCompra->TabVisible);
+  EXPECT_FALSE(f->TabSheetNFe->TabVisible);
+  EXPECT_FALSE(f->DBTVOrdemCompraIdNotaFiscal->Visible);
+  EXPECT_EQ(f->gridAtiva(), f->DBTVOrdemCompra);
+  EXPECT_EQ(f->retornarListaAtiva(), &f->Q_OrdemCompra);
+  EXPECT_FALSE(f->V_ExistGuiaRecolhimento);
+  f->Free();
+
+  auto& vazio =
+      telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
+  Tela()->gerenciarOrdemCompra(6199);
+  EXPECT_TRUE(vazio.Finished()) << Historia(vazio);
+  EXPECT_FALSE(AbriuTela(vazio));
+  ui::Application()->ProcessMessages();
+}
+
+// The cancellation of a cattle purchase order's notes is refused while a slaughter batch of the
+// order lies in a closed SIGSIF apuration, or while the order has ICMS collection guides the
+// company informs (also from the NF-e tab of one of its entry notes); otherwise it asks to go on.
+TEST_F(Gerenciador, CattlePurchaseCancellationChecksTheSlaughterMapAndTheGuides) {
+  const std::string sigsif =
+      "Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso seja "
+      "necessário reabra a apuração.!";
+  const std::string guia =
+      "Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
+      "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir com o "
+      "cancelamento.";
+  const std::string pergunta = "Deseja realmente Cancelar esta(s) NFe(s)?";
+  const std::string lote =
+      "INSERT INTO KORDA_PEC.ACERTO_LOTE (ID_ACERTO_LOTE, ID_ACERTO, ID_LOTE_ABATE) VALUES (6151, 6111, 6152);"
+      "INSERT INTO KORDA_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIA, DATA) VALUES (6152, 1, TO_DATE('2026-12-01', 'YYYY-MM-DD'));"
+      "INSERT INTO KORDA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE_LOTE, ID_SIGSIF_APURACAO_ABATE, "
+      "ID_LOTE_ABATE) VALUES (6153, 6154, 6152);";
+  struct Caso {
+    const char* nome;
+    std::string sql;  // statements separated by ";"
+    bool nfe;         // through the NF-e tab of entry note 6126, else the order's tab
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"guias", "", false, guia},
+      {"apuração fechada",
+       lote + "INSERT INTO KORDA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, "
+              "SITUACAO) VALUES (6154, TO_DATE('2026-12-01', 'YYYY-MM-DD'), TO_DATE('2026-12-02', 'YYYY-MM-DD'), 'F')",
+       false, sigsif},
+      {"apuração reaberta",
+       lote + "INSERT INTO KORDA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, "
+              "SITUACAO) VALUES (6154, TO_DATE('2026-12-01', 'YYYY-MM-DD'), TO_DATE('2026-12-02', 'YYYY-MM-DD'), 'A');"
+              "UPDATE KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = 0",
+       false, pergunta},
+      {"apuração de outro dia",
+       lote + "INSERT INTO KORDA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, "
+              "SITUACAO) VALUES (6154, TO_DATE('2026-12-03', 'YYYY-MM-DD'), TO_DATE('2026-12-04', 'YYYY-MM-DD'), 'F');"
+              "DELETE FROM KORDA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS",
+       false, pergunta},
+      {"aba NF-e com guias", "", true, guia},
+      {"aba NF-e, empresa sem guias", "UPDATE KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = NULL",
+       true, pergunta},
+  };
+  // The company issues NF-e: the NF-e tab offers the operations.
+  telas.Db().Exec({"UPDATE KORDA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    telas.Db().Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL BETWEEN 6100 AND 6199"});
+    for (const char* t : {"KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA", "KORDA_MAT.NOTA_SAIDA WHERE "
+                          "SEQUENCIAL_NOTA_SAIDA", "KORDA_VEN.ENTIDADE WHERE ID_ENTIDADE", "KORDA_PEC.ORDEM_COMPRA_GADO "
+                          "WHERE ID_ORDEM_COMPRA_GADO", "KORDA_PEC.ACERTO WHERE ID_ACERTO"})
+      telas.Db().Exec({std::string("DELETE FROM ") + t + " BETWEEN 6100 AND 6199"});
+    telas.Db().Exec({"DELETE FROM KORDA_PEC.ACERTO_NOTA_FISCAL", "DELETE FROM KORDA_PEC.ACERTO_NOTA_COMPLEMENTAR",
+                     "DELETE FROM KORDA_PEC.ACERTO_NOTA_DEVOLUCAO", "DELETE FROM KORDA_PEC.ACERTO_NOTA_CANCELADA",
+                     "DELETE FROM KORDA_PEC.ACERTO_NOTAS_ESTORNADAS", "DELETE FROM KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO",
+                     "DELETE FROM KORDA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS", "DELETE FROM KORDA_PEC.ACERTO_LOTE",
+                     "DELETE FROM KORDA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 6152",
+                     "DELETE FROM KORDA_PCP.SIGSIF_APURACAO_ABATE", "DELETE FROM KORDA_PCP.SIGSIF_APURACAO_ABATE_LOTE"});
+    erpdb::SeedOrdemCompra(telas.Db().Db());
+    for (std::size_t a = 0, b; a < c.sql.size(); a = b + 1) {
+      b = c.sql.find(';', a);
+      if (b == std::string::npos) b = c.sql.size();
+      if (b > a) telas.Db().Exec({c.sql.substr(a, b - a)});
+    }
+    // Only the authorised entry note 6126 (the fifth row of the order's list) is ticked.
+    const std::string marcar = c.nfe ? "" : "untick DBTVOrdemCompra 1\nuntick DBTVOrdemCompra 2\ntick DBTVOrdemCompra 5\n";
+    auto& u = telas.Usuario("expect-form F_eDoc_Nativo\n" + marcar + "click btnCancela\nexpect-message \"" +
+                            c.mensagem + "\"\n" + (c.mensagem == pergunta ? "answer No\n" : "answer OK\n") + "close\n");
+    TF_eDoc_Nativo* f = Tela();
+    if (c.nfe) f->gerenciarNFe(6126);
+    else f->gerenciarOrdemCompra(6101);
+    EXPECT_TRUE(u.Finished()) << Historia(u);
+    // Both flags are the screen's for the time it is shown.
+    EXPECT_FALSE(f->V_ExistGuiaRecolhimento);
+    EXPECT_FALSE(f->V_ValidaSigSifApuracaoFechamentoAbate);
+    ui::Application()->ProcessMessages();
+  }
 }
 
 TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {

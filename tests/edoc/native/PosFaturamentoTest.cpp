@@ -326,6 +326,38 @@ TEST_F(PosFaturamento, ShippingFilesJsonAndCsvAgainstGoldenFiles) {
   f->Free();
 }
 
+// A number wider than its field's mask is an error naming the field (it was cut, a wrong value in
+// the customer's file): the file is not queued and the log names the field; so is a text that is no
+// number under a number format.
+TEST_F(PosFaturamento, ShippingNumberThatDoesNotFitItsMaskIsNotCut) {
+  struct Caso {
+    const char* campo;    // the CSV layout's field
+    const char* formato;  // its new format
+    const char* erro;     // what the red line says of it
+  } casos[] = {
+      {"QUANTIDADE", "9,99", "o campo 4 - Quantidade com problema de formato"},
+      {"QUANTIDADE", "9,99", "do campo Quantidade não cabe na máscara 9,99"},
+      {"NUMERO_DOCUMENTO", "9999", "do campo Numero Nota não cabe na máscara 9999"},
+      {"PLACA_VEICULO", "9999", "O valor QAB1C23 do campo Placa não é um número para a máscara 9999"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.campo) + " " + c.formato);
+    telas.Db().Exec({"DELETE FROM KORDA.NOTIFICACAO_ANEXO", "DELETE FROM KORDA.NOTIFICACAO",
+                     "UPDATE KORDA_VEN.LAYOUT_EXP_REC_CAMPOS SET FORMATO = CASE CAMPO WHEN 'QUANTIDADE' THEN "
+                     "'99990,00' WHEN 'NUMERO_DOCUMENTO' THEN '999999999' ELSE 'LLL-9A99' END WHERE "
+                     "ID_LAYOUT_ARQUIVO_EXP_REC = 4902 AND CAMPO IN ('QUANTIDADE', 'NUMERO_DOCUMENTO', "
+                     "'PLACA_VEICULO')",
+                     std::string("UPDATE KORDA_VEN.LAYOUT_EXP_REC_CAMPOS SET FORMATO = '") + c.formato +
+                         "' WHERE ID_LAYOUT_ARQUIVO_EXP_REC = 4902 AND CAMPO = '" + c.campo + "'"});
+    TF_eDoc_Nativo* f = Tela({4904});
+    passos->enviarArquivoExpedicao(*f, *f->selecionarNFe());
+    ASSERT_EQ(Vermelhas(*f).size(), 1u);
+    EXPECT_NE(Vermelhas(*f)[0].find(c.erro), std::string::npos) << Vermelhas(*f)[0];
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO"), "0");
+    f->Free();
+  }
+}
+
 // A layout field outside the available ones never reaches the data query; inactive and reception
 // layouts are refused by name.
 TEST_F(PosFaturamento, ShippingLayoutRefusals) {
@@ -354,6 +386,9 @@ TEST_F(PosFaturamento, ShippingLayoutRefusals) {
   }
   // Value rules: a null number under "999" is one blank; a text is cut to its format; the edit mask.
   EXPECT_EQ(TPassosPosFaturamento::formatarNumeroCampo("99990,00", rtl::Variant(12.5)), "12,50");
+  EXPECT_EQ(TPassosPosFaturamento::formatarNumeroCampo("00000000000000", rtl::Variant("7865757000102")),
+            "07865757000102");
+  EXPECT_EQ(TPassosPosFaturamento::formatarNumeroCampo("990,00", rtl::Variant("3,5")), "3,50");
   EXPECT_EQ(TPassosPosFaturamento::completarTextoCampo("XXXX", "Picanha"), "Pica");
   EXPECT_EQ(TPassosPosFaturamento::completarTextoCampo("XXXX", ""), "    ");
   EXPECT_EQ(TPassosPosFaturamento::aplicarMascara("99.999.999/9999-99;0;_", "27865757000102"), "27.865.757/0001-02");
