@@ -491,14 +491,10 @@ TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
   amb.tmp.Write("Templates/vm50/SP/pedido_status.soap",
                 "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
                 "<soap12:Header>%s</soap12:Header><soap12:Body>%s</soap12:Body></soap12:Envelope>");
-  try {
-    c->StatusDoServico();
-    FAIL();
-  } catch (const EvizNFeException& e) {
-    EXPECT_NE(std::string(e.what()).find("Servidor para NfeStatusServico2 não definido no arquivo"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_EQ(sefaz.Pedidos(), 0);
+  // The 4.0 key's version-2 service takes it, and refuses an envelope without its header.
+  EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "242");
+  ASSERT_EQ(sefaz.Trocas().size(), 1u);
+  EXPECT_EQ(sefaz.Trocas()[0].Servico, "NfeStatusServico2");
 }
 
 }  // namespace
