@@ -448,7 +448,11 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
     // authority registered (the one the user typed), not a default of its own.
     if (const std::string registrada = JustificativaCancelamentoRegistrada(r); !registrada.empty())
       vCancelamento.justificativa = registrada;
-    setarSituacaoNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
+    // What is stored is the registered cancellation the component kept from the query (its file),
+    // not the query's answer.
+    const std::string evento = LerBytes(arquivoXmlDestinatario(r.chaveAcesso, "-caneve.xml"));
+    setarSituacaoNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento,
+                              evento.empty() ? r.xmlDestinatario : evento);
   } else if (r.situacao == "P") {
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);

@@ -175,34 +175,33 @@ namespace {
                                     aPathLog);
 }
 
-// 3.0 and 4.0 share SOAP values; their keys differ by the suffix "2" and their envelopes by template.
+// 3.0 and 4.0 share SOAP values and envelope templates (".soap"); their keys differ by the suffix "2".
+// 3.0 takes its envelope from a ".soap" file as well: the request's own file ("pedido_status.xml")
+// formatted a second time around the body can never be an envelope holding that body.
 TServicoNFe Servico30e40(TOperacaoNFe aOp, bool a40, const char* aClasse, const std::string& aPathLog) {
   const std::string sufixo = a40 ? "2" : "";
-  auto envelope = [a40](const std::string& aBase, const std::string& aPedido) {
-    return a40 ? aBase + ".soap" : aPedido;
-  };
   switch (aOp) {
     case TOperacaoNFe::Status:
       return {"NfeStatusServico" + sufixo, "NfeStatusServico2", "NfeStatusServico2/nfeStatusServicoNF2",
-              "nfeStatusServicoNF2Result", envelope("pedido_status", "pedido_status.xml")};
+              "nfeStatusServicoNF2Result", "pedido_status.soap"};
     case TOperacaoNFe::Cancelar:
       return {"NfeCancelamento" + sufixo, "NfeCancelamento2", "NfeCancelamento2/nfeCancelamentoNF2",
-              "nfeCancelamentoNF2Result", envelope("pedido_cancelarnf", "pedido_cancelarnf.xml")};
+              "nfeCancelamentoNF2Result", "pedido_cancelarnf.soap"};
     case TOperacaoNFe::ConsultarNF:
       return {"NfeConsulta" + sufixo, "NfeConsulta2", "NfeConsulta2/nfeConsultaNF2", "nfeConsultaNF2Result",
-              envelope("pedido_consultanf", "pedido_consultanf.xml")};
+              "pedido_consultanf.soap"};
     case TOperacaoNFe::Inutilizar:
       return {"NfeInutilizacao" + sufixo, "NfeInutilizacao2", "NfeInutilizacao2/nfeInutilizacaoNF2",
-              "nfeInutilizacaoNF2Result", envelope("pedido_inutilizarnf", "pedido_inutilizarnf.xml")};
+              "nfeInutilizacaoNF2Result", "pedido_inutilizarnf.soap"};
     case TOperacaoNFe::Enviar:
       return {"NfeRecepcao" + sufixo, "NfeRecepcao2", "NfeRecepcao2/nfeRecepcaoLote2", "nfeRecepcaoLote2Result",
-              envelope("pedido_enviarnfe", "pedido_enviarnfe.xml")};
+              "pedido_enviarnfe.soap"};
     case TOperacaoNFe::ConsultarRecibo:
       return {"NfeRetRecepcao" + sufixo, "NfeRetRecepcao2", "NfeRetRecepcao2/nfeRetRecepcao2", "nfeRetRecepcao2Result",
-              envelope("pedido_consultarecibo", "pedido_consultarecibo.xml")};
+              "pedido_consultarecibo.soap"};
     case TOperacaoNFe::ConsultarCadastro:
       return {"CadConsulta" + sufixo, "CadConsultaCadastro2", "CadConsultaCadastro2", "CadConsultaCadastroNF2Result",
-              envelope("pedido_consultacadastro", "pedido_consultacadastro.xml")};
+              "pedido_consultacadastro.soap"};
     default: NaoDisponivel(aClasse, aPathLog);
   }
 }

@@ -640,7 +640,33 @@ std::string TvizNFe::ConsultarNF(const std::string& aNotaID, std::string* aErroD
       *aErroDestinatario = e.what();
     }
   }
+  if (SalvarLogsEmDisco && (cStat == "101" || cStat == "151" || cStat == "155"))
+    GravarCancelamentoRegistrado(aNotaID, resposta);
   return resposta;
+}
+
+void TvizNFe::GravarCancelamentoRegistrado(const std::string& aChave, const std::string& aConsulta) {
+  // A note found cancelled whose cancellation file is missing (the cancellation's answer was lost
+  // and the note is settled by this query): the authority's registered cancellation is the file.
+  if (aChave.size() != 44 || !rtl::IsDigits(aChave)) return;
+  const std::string arquivo = DiretorioXmlDestinatario() + aChave + "-caneve.xml";
+  if (vizPaths::FileExists(arquivo)) return;
+  for (const std::string& proc : EventosRegistrados(aConsulta)) {
+    // The event carries no cStat: the first is its answer's.
+    const std::string ret = GetValueTag("cStat", proc);
+    if (GetValueTag("tpEvento", proc) != "110111" || GetValueTag("chNFe", proc) != aChave ||
+        (ret != "135" && ret != "155"))
+      continue;
+    try {
+      vizPaths::ForceDirectories(DiretorioXmlDestinatario());
+      vizPaths::SaveToFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + proc, arquivo);
+    } catch (const std::exception& e) {
+      EvizNFeException registro(rtl::Format("Não foi possível gravar o arquivo do cancelamento %s: %s",
+                                            {arquivo, std::string(e.what())}),
+                                DiretorioLogErro());
+    }
+    return;
+  }
 }
 
 std::string TvizNFe::ConsultarRecibo(const std::string& aNumRecibo) {

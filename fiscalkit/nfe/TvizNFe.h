@@ -303,6 +303,7 @@ class TvizNFe : public TvizCustomNFe {
   // ---- recipient files written by sending and queries
   void GravarArquivoPonteiro(const std::string& aNome, const std::string& aLogEnvio);
   void GerarXmlDestinatarioChave(const std::string& aChave, const std::string& aLogName);
+  void GravarCancelamentoRegistrado(const std::string& aChave, const std::string& aConsulta);
   void GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::string& aLogName);
   std::string FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
   // Recipient files on request: the nfeProc of a key from its send log and its receipt or key-query

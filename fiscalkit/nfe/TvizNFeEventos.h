@@ -101,6 +101,10 @@ class TvizEventos {
   std::unique_ptr<rtl::TMemIniFile> FServersIni;
 };
 
+// The registered events (procEventoNFe, each with the NF-e namespace declared) a document query
+// answers with, in the answer's order.
+std::vector<std::string> EventosRegistrados(const std::string& aConsulta);
+
 class TvizNFeEventos : public TvizEventos {
  public:
   TvizNFeEventos(vizGov::TvizGovX* aGov, vizGov::TvizGovUtils* aUtils, vizNFeUtils::TvizEmailSettings* aEmailSettings,

@@ -200,6 +200,21 @@ std::string TvizNFeEventos::EnviarEventoFamilia(const TFamiliaEvento& aFamilia, 
   return resposta;
 }
 
+std::vector<std::string> EventosRegistrados(const std::string& aConsulta) {
+  std::vector<std::string> r;
+  const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
+  for (std::size_t p = 0; (p = aConsulta.find(abre, p)) != std::string::npos;) {
+    const std::size_t fim = aConsulta.find(fecha, p);
+    if (fim == std::string::npos) break;
+    std::string proc = aConsulta.substr(p, fim + fecha.size() - p);
+    p = fim;
+    if (proc.substr(0, proc.find('>')).find("xmlns=") == std::string::npos)
+      proc.insert(abre.size(), std::string(" xmlns=\"") + vizXmlUtils::kNsNFe + "\"");
+    r.push_back(proc);
+  }
+  return r;
+}
+
 void TvizNFeEventos::TratarEventoJaRegistrado(const std::string& aXmlEvento, const std::string& aArquivo) {
   if (!ConsultarSituacao) return;
   const std::string id = ObterIdEvento(aXmlEvento).substr(1);
@@ -207,18 +222,10 @@ void TvizNFeEventos::TratarEventoJaRegistrado(const std::string& aXmlEvento, con
     // A copy: the query may configure this component again while it runs.
     const auto consultar = ConsultarSituacao;
     const std::string situacao = consultar(GetValueTag("chNFe", aXmlEvento));
-    const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
-    for (std::size_t p = 0; (p = situacao.find(abre, p)) != std::string::npos;) {
-      const std::size_t fim = situacao.find(fecha, p);
-      if (fim == std::string::npos) break;
-      std::string proc = situacao.substr(p, fim + fecha.size() - p);
-      p = fim;
+    for (const std::string& proc : EventosRegistrados(situacao)) {
       if (proc.find("Id=\"" + id + "\"") == std::string::npos) continue;
       // The same sequence with other content is another event: a true duplicate, nothing kept.
       if (Trecho(proc, "detEvento") != Trecho(aXmlEvento, "detEvento")) return;
-      const std::string inicio = proc.substr(0, proc.find('>'));
-      if (inicio.find("xmlns=") == std::string::npos)
-        proc.insert(abre.size(), std::string(" xmlns=\"") + vizXmlUtils::kNsNFe + "\"");
       fEventoJaRegistrado = true;
       fEventoRegistrado = proc;
       if (!vizPaths::FileExists(aArquivo)) {

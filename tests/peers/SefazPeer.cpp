@@ -139,6 +139,72 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
   return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
 }
 
+// The version-2 web services of the manuals 3.0 to 5.0 (NF-e layouts 1.10 and 2.00): each takes a
+// SOAP 1.2 envelope whose header nfeCabecMsg, in the service's namespace, carries cUF and
+// versaoDados, and whose body nfeDadosMsg carries the message of that version. Their schemas are
+// retired (not in the official folder): a message is checked against the published layout by its
+// root, version and elements in order, the registry query (consCad 2.00) against its schema.
+struct ServicoV2 {
+  std::string Nome, Operacao, ResultTag;
+  Servico Base;                        // the 4.00 service that does the work
+  std::map<std::string, std::vector<std::string>> Elementos;  // accepted version -> the root's elements
+};
+
+const std::map<std::string, ServicoV2>& ServicosV2() {
+  static const std::map<std::string, ServicoV2> s = {
+      {"/ws/NfeStatusServico2",
+       {"NfeStatusServico2", "nfeStatusServicoNF2", "nfeStatusServicoNF2Result",
+        {"NfeStatusServico2", "", "", "retConsStatServ"},
+        {{"1.07", {"tpAmb", "cUF", "xServ=STATUS"}}, {"2.00", {"tpAmb", "cUF", "xServ=STATUS"}}}}},
+      {"/ws/NfeRecepcao2",
+       {"NfeRecepcao2", "nfeRecepcaoLote2", "nfeRecepcaoLote2Result", {"NfeRecepcao2", "", "", "retEnviNFe"},
+        {{"1.10", {"idLote", "NFe+"}}, {"2.00", {"idLote", "NFe+"}}}}},
+      {"/ws/NfeRetRecepcao2",
+       {"NfeRetRecepcao2", "nfeRetRecepcao2", "nfeRetRecepcao2Result", {"NfeRetRecepcao2", "", "", "retConsReciNFe"},
+        {{"1.10", {"tpAmb", "nRec"}}, {"2.00", {"tpAmb", "nRec"}}}}},
+      {"/ws/NfeConsulta2",
+       {"NfeConsulta2", "nfeConsultaNF2", "nfeConsultaNF2Result", {"NfeConsulta2", "", "", "retConsSitNFe"},
+        {{"1.07", {"tpAmb", "xServ=CONSULTAR", "chNFe"}}, {"2.01", {"tpAmb", "xServ=CONSULTAR", "chNFe"}}}}},
+      {"/ws/NfeInutilizacao2",
+       {"NfeInutilizacao2", "nfeInutilizacaoNF2", "nfeInutilizacaoNF2Result", {"NfeInutilizacao2", "", "", "retInutNFe"},
+        {{"1.07", {"infInut", "Signature"}}, {"2.00", {"infInut", "Signature"}}}}},
+      {"/ws/CadConsultaCadastro2",
+       {"CadConsultaCadastro2", "", "CadConsultaCadastroNF2Result",
+        {"CadConsultaCadastro2", "consCad_v2.00.xsd", "", "retConsCad"}, {{"2.00", {}}}}},
+  };
+  return s;
+}
+
+// The root element each version-2 service takes.
+std::string RaizPedidoV2(const std::string& aRaizResposta) {
+  static const std::map<std::string, std::string> r = {
+      {"retConsStatServ", "consStatServ"}, {"retEnviNFe", "enviNFe"}, {"retConsReciNFe", "consReciNFe"},
+      {"retConsSitNFe", "consSitNFe"},     {"retInutNFe", "inutNFe"}, {"retConsCad", "ConsCad"}};
+  return r.at(aRaizResposta);
+}
+
+// The direct children of n against the layout's list ("name", "name=fixed value", "name+" for one
+// or more); empty when they match.
+std::string ConfereElementos(const xml::Node& n, const std::vector<std::string>& aEsperados) {
+  const auto filhos = n.Children();
+  std::size_t i = 0;
+  for (const std::string& e : aEsperados) {
+    const bool varios = !e.empty() && e.back() == '+';
+    const auto igual = e.find('=');
+    const std::string nome = varios ? e.substr(0, e.size() - 1) : e.substr(0, igual);
+    int vistos = 0;
+    while (i < filhos.size() && filhos[i].Name() == nome && (vistos == 0 || varios)) {
+      if (igual != std::string::npos && filhos[i].Text() != e.substr(igual + 1))
+        return "elemento " + nome + " com valor " + filhos[i].Text();
+      ++vistos;
+      ++i;
+    }
+    if (vistos == 0) return "elemento " + nome + " ausente ou fora de ordem";
+  }
+  if (i != filhos.size()) return "elemento " + filhos[i].Name() + " não esperado";
+  return {};
+}
+
 std::string DescricaoEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return "Carta de Correcao";
   if (aTpEvento == "110111") return "Cancelamento";
@@ -557,6 +623,106 @@ struct SefazPeer::Impl {
                    El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
   }
 
+  // A version-2 request: the envelope and its header first, then the message of its version.
+  PeerReply AtenderV2(const ServicoV2& s, const RecordedRequest& req) {
+    const std::string ns = kWsdl + s.Nome;
+    PeerReply reply;
+    reply.ContentType = "application/soap+xml; charset=utf-8";
+    SefazTroca troca{s.Nome, "", "", s.Base.EsquemaPedido, ""};
+    std::lock_guard lock(mu);
+    ++pedidos;
+    SefazFalhaPedido falha;
+    if (!fila.empty()) {
+      falha = fila.front();
+      fila.pop_front();
+    }
+    if (falha.Tipo != SefazFalha::Nenhuma) ++falhas;
+    // SOAP 1.2 only, dispatched by the action of its content type.
+    const std::string tipo = req.Header("Content-Type");
+    const std::string acao = ns + (s.Operacao.empty() ? "" : "/" + s.Operacao);
+    if (tipo.rfind("application/soap+xml", 0) != 0) {
+      trocas.push_back(troca);
+      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
+    }
+    if (tipo.find("action=\"" + acao + "\"") == std::string::npos) {
+      trocas.push_back(troca);
+      return PeerReply{500,
+                       EnvelopeSefaz("<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+                                     "<soap:Reason><soap:Text xml:lang=\"en\">Server did not recognize the value of "
+                                     "HTTP Header SOAPAction.</soap:Text></soap:Reason></soap:Fault>"),
+                       "application/soap+xml; charset=utf-8",
+                       {},
+                       0};
+    }
+    if (FalhaSemTrabalho(falha.Tipo, reply)) {
+      trocas.push_back(troca);
+      return reply;
+    }
+    std::string versao = "2.00";
+    auto recusa = [&](int cStat, const std::string& xMotivo) {
+      return Simples(s.Base, "2", cStat, xMotivo);
+    };
+    std::string resposta;
+    try {
+      const xml::Document env = xml::Document::Parse(req.Body);
+      const xml::Node raiz = env.Root();
+      const xml::Node cabec = raiz.Find("nfeCabecMsg");
+      const xml::Node dados = raiz.Find("nfeDadosMsg");
+      const xml::Node cuf = cabec ? cabec.Child("cUF") : xml::Node();
+      const xml::Node versaoDados = cabec ? cabec.Child("versaoDados") : xml::Node();
+      if (raiz.Name() != "Envelope" || raiz.NamespaceUri() != "http://www.w3.org/2003/05/soap-envelope" || !cabec ||
+          cabec.NamespaceUri() != ns || !dados || dados.NamespaceUri() != ns) {
+        resposta = recusa(242, "Rejeição: Cabeçalho - Falha no Schema XML");
+      } else if (!cuf) {
+        resposta = recusa(409, "Rejeição: Campo cUF inexistente no elemento nfeCabecMsg do SOAP Header");
+      } else if (cuf.Text().size() != 2 || cuf.Text().find_first_not_of("0123456789") != std::string::npos) {
+        resposta = recusa(410, "Rejeição: UF informada no campo cUF não é atendida pelo Web Service");
+      } else if (!versaoDados) {
+        resposta = recusa(411, "Rejeição: Campo versaoDados inexistente no elemento nfeCabecMsg do SOAP Header");
+      } else if (!s.Elementos.count(versaoDados.Text())) {
+        resposta = recusa(239, "Rejeição: Cabeçalho - Versão do arquivo XML não suportada");
+      } else {
+        versao = versaoDados.Text();
+        // The message as sent: its signatures are checked on those bytes.
+        const std::string mensagem = DadosMsgSefaz(req.Body, "nfeDadosMsg");
+        troca.Pedido = mensagem;
+        const xml::Document msg = xml::Document::Parse(mensagem);
+        const xml::Node m = msg.Root();
+        std::string problema;
+        if (m.Name() != RaizPedidoV2(s.Base.Raiz) || m.NamespaceUri() != kNs)
+          problema = "raiz " + m.Name();
+        else if (m.Attribute("versao") != versao)
+          problema = "versão " + m.Attribute("versao") + " diferente de versaoDados " + versao;
+        else if (!s.Base.EsquemaPedido.empty())
+          problema = Validador(s.Base.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
+        else
+          problema = ConfereElementos(m, s.Elementos.at(versao));
+        if (problema.empty() && m.Name() == "enviNFe")
+          for (const auto& nfe : m.Children("NFe"))
+            if (nfe.Child("infNFe").Attribute("versao") != versao) problema = "NF-e de outra versão";
+        if (problema.empty() && m.Name() == "inutNFe")
+          problema = ConfereElementos(m.Child("infInut"),
+                                      {"tpAmb", "xServ=INUTILIZAR", "cUF", "ano", "CNPJ", "mod", "serie", "nNFIni",
+                                       "nNFFin", "xJust"});
+        resposta = problema.empty() ? Processar(s.Base, msg, mensagem)
+                                    : recusa(215, "Rejeição: Falha no schema XML");
+      }
+    } catch (const std::exception&) {
+      resposta = recusa(243, "Rejeição: XML Mal Formado");
+    }
+    // The answer in the layout asked for.
+    if (s.Base.Raiz != "retConsCad")
+      for (std::size_t p = 0; (p = resposta.find("versao=\"4.00\"", p)) != std::string::npos; p += 8)
+        resposta.replace(p + 8, 4, versao);
+    reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                 "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header><nfeCabecMsg xmlns=\"" +
+                 ns + "\"><cUF>35</cUF><versaoDados>" + versao + "</versaoDados></nfeCabecMsg></soap:Header><soap:Body><" +
+                 s.ResultTag + " xmlns=\"" + ns + "\">" + resposta + "</" + s.ResultTag + "></soap:Body></soap:Envelope>";
+    if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body>", reply)) troca.Resposta = resposta;
+    trocas.push_back(troca);
+    return reply;
+  }
+
   PeerReply Atender(const std::string& caminho, const RecordedRequest& req) {
     // The virtual contingency services answer under their own prefix ("/svcan", "/svcrs").
     std::string autoridade, path = caminho;
@@ -565,6 +731,7 @@ struct SefazPeer::Impl {
         autoridade = svc;
         path = caminho.substr(prefixo.size());
       }
+    if (const auto v2 = ServicosV2().find(path); v2 != ServicosV2().end()) return AtenderV2(v2->second, req);
     const Servico& s = Servicos().at(path);
     SefazFalhaPedido falha;
     std::lock_guard lock(mu);
@@ -642,6 +809,7 @@ SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>())
     caminhos.push_back(path);
     for (const char* svc : {"SVCAN", "SVCRS"}) caminhos.push_back(PrefixoContingencia(svc) + path);
   }
+  for (const auto& [path, s] : ServicosV2()) caminhos.push_back(path);
   Impl* impl = impl_.get();
   http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, caminhos,
                            [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });
@@ -672,6 +840,13 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
     t += "NfeDownloadNF=" + Url("/ws/NfeDownloadNF") + "\r\n";
     t += "nfeConsultaNFDest=" + Url("/ws/NfeConsultaDest") + "\r\n";
+    // The version-2 services, under the keys of 3.0 and of 4.0 and 5.0.
+    for (const char* sufixo : {"", "2"})
+      for (const auto& [chave, caminho] : std::vector<std::pair<std::string, std::string>>{
+               {"NfeStatusServico", "/ws/NfeStatusServico2"}, {"NfeRecepcao", "/ws/NfeRecepcao2"},
+               {"NfeRetRecepcao", "/ws/NfeRetRecepcao2"},     {"NfeConsulta", "/ws/NfeConsulta2"},
+               {"NfeInutilizacao", "/ws/NfeInutilizacao2"},   {"CadConsulta", "/ws/CadConsultaCadastro2"}})
+        t += chave + sufixo + "=" + Url(caminho) + "\r\n";
   }
   return t;
 }

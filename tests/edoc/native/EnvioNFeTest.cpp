@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "edoc/control/ComponenteNFeNativo.h"
+#include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedNFeTx2.h"
 #include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SysUtils.h"
@@ -339,6 +341,77 @@ TEST_F(EnvioNFe, ACancellationSettledByResolveKeepsTheRegisteredJustification) {
             "Pedido cancelado pelo cliente antes da entrega");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "1");
   ui::Application()->ProcessMessages();
+}
+
+// The manager's whole road as its users run it, every batch and letter numbered "1": the manifest's
+// invoices in two batches, a correction letter of an invoice of the first, a cancellation whose answer
+// is lost and Resolve, which settles it. Every authorised invoice and registered event ends with its
+// recipient file, valid against the official schema and with its signature verified (before, the
+// second batch's logs took the first's names and the first batch's files could not be made again).
+TEST_F(EnvioNFe, TwoBatchesALetterAndALostCancellationEachEndWithTheirRecipientFiles) {
+  TF_eDoc_Nativo* f = Romaneio("untick cxGridDBTRomaneio 3\nuntick cxGridDBTRomaneio 4\nclick btnEnvia\n");
+  EXPECT_EQ(Situacoes(), "AADD") << Junta(*f) << historia;
+  ui::Application()->ProcessMessages();
+  Romaneio("click btnEnvia\n");
+  ASSERT_EQ(Situacoes(), "AAAA");
+  ui::Application()->ProcessMessages();
+
+  // The letter of invoice 4403, from its letter screen with the same component (its print, mailed
+  // with it, from the definition the module ships).
+  std::filesystem::create_directories(amb.Pasta() + "Danfe");
+  std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/ModeloCCe.rtm",
+                             amb.Pasta() + "Danfe/ModeloCCe.rtm");
+  {
+    auto usuario = ui::ScriptedUiDriver::FromText(
+        "expect-form F_CartaCorrecaoEletronicaComponente\nclick B_Novo\n"
+        "type cxMemoTextoCorrecao \"Peso bruto correto: 1.040,500 kg em 40 volumes\"\nclick B_Grava\n"
+        "expect-message \"Carta de Correção enviada com sucesso! \"\nanswer OK\n");
+    ui::ScopedUiDriver scoped(usuario);
+    auto* carta =
+        ui::Create<U_CartaCorrecaoEletronicaComponente::TF_CartaCorrecaoEletronicaComponente>(ui::Application());
+    auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
+    amb.Configurar(c->Componente());
+    c->Componente().SetUF("MS");
+    carta->vizNFe = std::move(c);
+    int16_t cartas = 0;
+    carta->gerenciarCCE(4403, cartas);
+    carta->Free();
+    EXPECT_TRUE(usuario->Finished()) << Historia(*usuario);
+    EXPECT_EQ(cartas, 1);
+    ui::Application()->ProcessMessages();
+  }
+
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+  Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\nanswer Sim\nexpect-form TF_eDocNFeCancelamento\n"
+           "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
+           "click B_Sair\nanswer OK\n");
+  EXPECT_EQ(Situacoes(), "PAAA");
+  ui::Application()->ProcessMessages();
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
+  ui::Application()->ProcessMessages();
+
+  const std::string pasta = amb.Pasta() + "XmlDestinatario/";
+  auto confere = [&](const std::string& arquivo, const char* esquema, const char* id) {
+    SCOPED_TRACE(arquivo);
+    ASSERT_TRUE(std::filesystem::exists(pasta + arquivo));
+    const std::string xml = vizPaths::LoadFromFile(pasta + arquivo);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, esquema, amb.Pasta()), "");
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(xml, id, amb.Pasta()), "");
+  };
+  auto chave = [&](int id) {
+    return Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  };
+  for (int id : {4401, 4403, 4404, 4405}) confere(chave(id) + "-nfe.xml", "procNFe_v4.00.xsd", "infNFe");
+  confere(chave(4403) + "-cce.xml", "procCCeNFe_v1.00.xsd", "infEvento");
+  confere(chave(4401) + "-caneve.xml", "procEventoCancNFe_v1.00.xsd", "infEvento");
+  // The invoice settled cancelled keeps that registered event (before, the query's answer).
+  const std::string cancelamento =
+      Valor("SELECT XML_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(cancelamento, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(cancelamento, "infEvento", amb.Pasta()), "");
+  for (const auto& [k, n] : amb.sefaz->AutorizacoesPorChave()) EXPECT_EQ(n, 1) << k;
+  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().size(), 4u);
 }
 
 // Number voiding through the NF-e component: the range is voided at the peer with its protocol; a

@@ -280,6 +280,30 @@ TEST_F(NFeOperacoes, RevokedCompanyCertificateNeitherSignsNorSends) {
   EXPECT_NE(c->AssinarNota(Converter(2, 1)).find("<SignatureValue>"), std::string::npos);
 }
 
+// A cancellation whose answer is lost, settled by the key query (as the managers' Resolve does)
+// instead of a resend: the query's registered cancellation becomes the recipient file (before,
+// none was written). A file already there is kept, and a note that is only authorised gets none.
+TEST_F(NFeOperacoes, AKeyQueryOfACancelledNoteKeepsTheRegisteredCancellation) {
+  const std::string assinado = c->AssinarNota(Converter(1, 2));
+  ASSERT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", assinado, false)))), "104");
+  const auto chaves = Chaves(assinado);
+  sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->CancelarNFeEvento("", chaves[0], GetValueTag("nProt", sefaz.ProtNFe(chaves[0])),
+                                    "Pedido cancelado pelo cliente", "", 1, ""),
+               EvizNFeException);
+  ASSERT_TRUE(sefaz.Cancelada(chaves[0]));
+  EXPECT_EQ(Destinatario(chaves[0] + "-caneve.xml"), "");
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chaves[0])), "101");
+  const std::string proc = Destinatario(chaves[0] + "-caneve.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, "http://www.portalfiscal.inf.br/nfe:infEvento", amb.Pasta()), "");
+  amb.tmp.Write("XmlDestinatario/" + chaves[0] + "-caneve.xml", "<kept/>");
+  c->ConsultarNF(chaves[0]);
+  EXPECT_EQ(Destinatario(chaves[0] + "-caneve.xml"), "<kept/>");
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chaves[1])), "100");
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[1] + "-caneve.xml"));
+}
+
 TEST_F(NFeOperacoes, CancellationByEvent) {
   const std::string assinado = c->AssinarNota(Converter(1, 3));
   ASSERT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", assinado, false)))), "104");
@@ -491,14 +515,10 @@ TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
   amb.tmp.Write("Templates/vm50/SP/pedido_status.soap",
                 "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
                 "<soap12:Header>%s</soap12:Header><soap12:Body>%s</soap12:Body></soap12:Envelope>");
-  try {
-    c->StatusDoServico();
-    FAIL();
-  } catch (const EvizNFeException& e) {
-    EXPECT_NE(std::string(e.what()).find("Servidor para NfeStatusServico2 não definido no arquivo"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_EQ(sefaz.Pedidos(), 0);
+  // The 4.0 key's version-2 service takes it, and refuses an envelope without its header.
+  EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "242");
+  ASSERT_EQ(sefaz.Trocas().size(), 1u);
+  EXPECT_EQ(sefaz.Trocas()[0].Servico, "NfeStatusServico2");
 }
 
 }  // namespace
