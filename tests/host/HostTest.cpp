@@ -537,10 +537,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     for (const char* id : {"4401", "4403", "4404", "4405"})
       contingenciaEsperada.insert(std::string("gerenciador-contingencia/") + modo + "/nota-" + id + ".xml");
   EXPECT_EQ(contingencia, contingenciaEsperada);
-  EXPECT_EQ(files,
-            (std::set<std::string>{
+  const std::set<std::string> esperados{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log", "auditoria/log_korda.txt",
-                "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt", "gerenciador/romaneio-4790-mdfe.txt",
+                "gerenciador/nfe-505.txt", "gerenciador/ordem-compra-6101.txt", "gerenciador/romaneio-1501.txt", "gerenciador/romaneio-4790-mdfe.txt",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 // Each slip issued, beside its copy stored with the receivable; 9705's also as the
                 // slip registration service handed it out.
@@ -559,7 +558,14 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "impressao/carta-frete-0000000012345.pdf", "impressao/nota-formulario-1001.pdf",
                 "impressao/expedicao-F.txt", "impressao/expedicao-P.txt", "impressao/expedicao-T.txt",
                 "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf",
-                "viagens/trafegus-romaneio-1101-local-entrega.json"}));
+                "viagens/trafegus-romaneio-1101-local-entrega.json"};
+  // The members that differ, named (a set printed whole is cut short).
+  std::string faltam, sobram;
+  for (const auto& f : esperados)
+    if (!files.count(f)) faltam += " " + f;
+  for (const auto& f : files)
+    if (!esperados.count(f)) sobram += " " + f;
+  EXPECT_EQ(files, esperados) << "faltam:" << faltam << "\nsobram:" << sobram;
   EXPECT_EQ(componentes, (std::set<std::string>{"componentes/nfce/-epec.xml", "componentes/nfce/-nfce.xml",
                                                 "componentes/nfce/-den.xml"}));
   EXPECT_EQ(recipientes, (std::set<std::string>{"nfe-recipientes/XmlDestinatario/-nfe.xml",
