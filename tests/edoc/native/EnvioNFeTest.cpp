@@ -387,8 +387,10 @@ TEST_F(EnvioNFe, TwoBatchesALetterAndALostCancellationEachEndWithTheirRecipientF
            "click B_Sair\nanswer OK\n");
   EXPECT_EQ(Situacoes(), "PAAA");
   ui::Application()->ProcessMessages();
-  f = Romaneio("click btnResolve\n");
+  // Resolve asks whether to settle the whole batch by its receipt: no, this invoice by its key.
+  f = Romaneio("click btnResolve\nanswer Não\n");
   EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
+  EXPECT_NE(historia.find("Deseja resolver todos os documentos"), std::string::npos) << historia;
   ui::Application()->ProcessMessages();
 
   const std::string pasta = amb.Pasta() + "XmlDestinatario/";
