@@ -456,6 +456,10 @@ int DemoCamadas::Run() {
       {"gerenciador e-Doc em contingência: a nota sem modelo de documento aberta pela lista; o romaneio 4480 em EPEC "
        "e em SVC-AN (resposta perdida), resolvidos no modo Normal com o XML de cada nota validado",
        &DemoCamadas::ContingenciaGerenciador},
+      {"gerenciador e-Doc com os arquivos do destinatário: o romaneio 4480 em dois lotes 1, carta de correção da nota "
+       "4403, cancelamento da nota 4401 com a resposta perdida resolvido pelo Resolve, cada nota e evento com o seu "
+       "arquivo validado e assinatura conferida",
+       &DemoCamadas::RecipientesGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",

@@ -142,6 +142,7 @@ class DemoCamadas {
   void EnvioNFeGerenciador();
   void RecipientesNFe();
   void ContingenciaGerenciador();
+  void RecipientesGerenciador();
   void AbaMDFeRomaneio();
   void AbaOrdemCompra();
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.

@@ -21,75 +21,16 @@
 #include "platform/ui/ScriptedUiDriver.h"
 
 #if KORDA_DEMO_SEFAZ
+#include "host/DemoGerenciadorNFe.h"
 #include "host/DemoNFeHomologacao.h"
 #include "platform/crypto/XmlSigner.h"
-#include "platform/db/Query.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/peers/SefazPeer.h"
-#include "tests/peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;
 
 namespace host {
-
-#if KORDA_DEMO_SEFAZ
-namespace {
-
-// A fresh demo database in the folder (the one of an earlier run removed first).
-std::unique_ptr<db::TDatabase> BancoProprio(const fs::path& pasta) {
-  fs::create_directories(pasta);
-  for (const char* f : {"korda.db", "korda.db-wal", "korda.db-shm"}) fs::remove(pasta / f);
-  return erpdb::OpenDemoDatabase((pasta / "korda.db").string(), "Data_Base");
-}
-
-void Executa(const std::string& sql) {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(sql);
-  q.ExecSQL();
-}
-
-// The manager on manifest 4480 of company 44 with the tour's NF-e component, the user playing
-// `acoes` before closing it; the red lines of its log are answered.
-std::vector<std::string> Romaneio4480(HomologacaoLocal& h, const std::string& acoes) {
-  auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
-  auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
-  ConfigurarComponenteDemo(c->Componente(), h);
-  c->Componente().AtualizarArquivoServidores = false;
-  c->Componente().ValidarEsquemaAntesEnvio = true;
-  c->Componente().SetArquivoServidoresHom((h.base / "nfeServidoresHom.ini").string());
-  f->DefinirComponentes(std::move(c), nullptr, nullptr);
-  f->FIntervaloConsultaSefaz = 200;
-  auto dormir = f->Dormir;
-  f->Dormir = [dormir](int ms) { dormir(ms > 200 ? 200 : ms); };
-  std::vector<std::string> vermelhas;
-  auto fechar = f->OnClose;
-  f->OnClose = [f, fechar, &vermelhas](ui::TComponent* quem, ui::TCloseAction& a) {
-    for (const auto& l : f->RichProgresso->Lines())
-      if (l.Color == ui::clRed && !l.Text.empty()) vermelhas.push_back(l.Text);
-    fechar(quem, a);
-  };
-  auto usuario = ui::ScriptedUiDriver::FromText("expect-form F_eDoc_Nativo\n" + acoes + "close\n");
-  ui::ScopedUiDriver scoped(usuario);
-  U_KORDA::LimpaClausulaIn(14);
-  U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
-  f->gerenciarRomaneio();
-  if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador não chegou ao fim");
-  ui::Application()->ProcessMessages();
-  return vermelhas;
-}
-
-std::string Situacoes() {
-  std::string s;
-  for (int id : {4401, 4403, 4404, 4405})
-    s += ValorSql("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = " + std::to_string(id));
-  return s;
-}
-
-}  // namespace
-#endif
 
 void DemoCamadas::ContingenciaGerenciador() {
 #if KORDA_DEMO_SEFAZ
@@ -129,22 +70,17 @@ void DemoCamadas::ContingenciaGerenciador() {
       ui::Application()->ProcessMessages();
     }
 
-    // The recipients' mail goes to an in-process SMTP server with the tour's certificate.
-    peers::SmtpSinkOptions so;
-    so.CertFile = (h.base / "certs" / "server.pem").string();
-    so.KeyFile = (h.base / "certs" / "server.key").string();
-    peers::SmtpSink smtp(so);
-    Executa("UPDATE KORDA_NFE.PARAMETROS SET PORTA_SMTP = " + std::to_string(smtp.Port()) +
-            " WHERE CODIGO_EMPRESA = 44");
+    // The recipients' mail goes to an in-process SMTP server.
+    const auto smtp = CorreioDemo(h);
     if (r.respostaPerdida)
       // The screen's status query comes first, then the batch, whose answer is lost.
       h.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
     for (const auto& l : Romaneio4480(h, modo + r.nome + "\n" + motivoAcao + "click btnEnvia\n"))
       Linha("korda-host:   (progresso) " + l);
-    const std::string enviadas = Situacoes();
+    const std::string enviadas = Situacoes4480();
     // Back in normal mode (a new screen opens in it), Resolve settles what waits in processing.
     for (const auto& l : Romaneio4480(h, "click btnResolve\n")) Linha("korda-host:   (progresso) " + l);
-    const std::string resolvidas = Situacoes();
+    const std::string resolvidas = Situacoes4480();
     Linha(std::string("korda-host:   lote em ") + r.nome + (r.respostaPerdida ? " (resposta perdida)" : "") +
           ": situações depois do envio " + enviadas + ", depois do Resolve no modo Normal " + resolvidas);
 

@@ -538,7 +538,7 @@ bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
     try {
       db::TQuery lote("Data_Base");
       lote.SQL.SetText(
-          "SELECT NUMERO_RECIBO, CHAVE_ACESSO, ID_NOTA_FISCAL, SITUACAO, ARQUIVO_NFE, NUMERO_DOCUMENTO,\n"
+          "SELECT NUMERO_RECIBO, CHAVE_ACESSO, ID_NOTA_FISCAL, SITUACAO, ARQUIVO_NFE, NUMERO_DOCUMENTO, PROTOCOLO,\n"
           "       COUNT(*) OVER () QTDE_NFE\n"
           "  FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :numero_recibo");
       lote.ParamByName("numero_recibo").SetAsString(Campo(rows, "NUMERO_RECIBO"));
@@ -557,6 +557,13 @@ bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
               continue;
             TRetornoManager r, saida;
             const int id = static_cast<int>(Numero(lote, "ID_NOTA_FISCAL"));
+            if (!Campo(lote, "PROTOCOLO").empty()) {
+              // Authorised before (its protocol kept), it waits on a later event: a cancellation whose
+              // answer was lost. The receipt still says authorised; only its key's query tells.
+              consultarNFe(entrada.chaveAcesso, id, r);
+              resolverNFe(id, entrada.chaveAcesso, saida, r);
+              continue;
+            }
             converterRetornoNFe(entrada, r, id);
             resolverNFe(id, entrada.chaveAcesso, saida, r);
             if (Campo(lote, "ARQUIVO_NFE").empty())

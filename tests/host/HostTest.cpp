@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -241,6 +242,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files, envio, posFaturamento, cteGerenciador, componentes, recipientes, contingencia;
+  std::map<std::string, int> recipientesGerenciador;
   int enviadas = 0;
   int nfceGestor = 0;
   std::vector<std::string> danfceServidor;
@@ -370,6 +372,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       // lost answer (the component's working folders aside).
       if (std::regex_match(rel, std::regex("nfe-recipientes/XmlDestinatario/\\d{44}-(nfe|cce|caneve)\\.xml")))
         recipientes.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
+    if (rel.rfind("gerenciador-recipientes/", 0) == 0) {
+      // The native manager's road with the recipient files: the four invoices', the letter's and the
+      // cancellation's (its own database, the component's and the peer's working folders aside).
+      if (std::regex_match(rel, std::regex("gerenciador-recipientes/XmlDestinatario/\\d{44}-(nfe|cce|caneve)\\.xml")))
+        ++recipientesGerenciador[std::regex_replace(rel, std::regex("\\d{44}"), "")];
       continue;
     }
     if (rel == "impressao/contrato-2345.pdf") {
@@ -571,6 +580,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(recipientes, (std::set<std::string>{"nfe-recipientes/XmlDestinatario/-nfe.xml",
                                                 "nfe-recipientes/XmlDestinatario/-cce.xml",
                                                 "nfe-recipientes/XmlDestinatario/-caneve.xml"}));
+  EXPECT_EQ(recipientesGerenciador, (std::map<std::string, int>{{"gerenciador-recipientes/XmlDestinatario/-nfe.xml", 4},
+                                                                  {"gerenciador-recipientes/XmlDestinatario/-cce.xml", 1},
+                                                                  {"gerenciador-recipientes/XmlDestinatario/-caneve.xml", 1}}));
 
   // The slip of bank 341 carries the PIX charge the provider made, as a QR code a phone reads.
   {

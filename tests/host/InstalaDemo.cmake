@@ -10,6 +10,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/pre
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
 endif()
+# The NF-e file templates and schema folders of the manual versions 3.0, 4.0 and 5.0, for every state.
+foreach(versao vm30 vm40 vm50)
+  foreach(f Templates/${versao}/SP/pedido_status.soap Templates/${versao}/TO/pedido_enviarnota.xml
+            Templates/${versao}/AC/envio.soap Templates/${versao}/Conversor/NFeDataSets.xml Esquemas/${versao}/Mapping.txt
+            Esquemas/${versao}/servicosNFe_v2.xsd Esquemas/${versao}/consCad_v2.00.xsd)
+    if(NOT EXISTS ${WORK}/prefix/lib/korda/${f})
+      message(FATAL_ERROR "cmake --install did not install lib/korda/${f}")
+    endif()
+  endforeach()
+endforeach()
 # Under the sanitizers the leak checker reads its suppressions from the source tree, which is hidden
 # while the demo runs: it reads a copy beside the installed folder.
 if(DEFINED ENV{LSAN_OPTIONS} AND "$ENV{LSAN_OPTIONS}" MATCHES "suppressions=([^:]+)")

@@ -143,7 +143,8 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
 // SOAP 1.2 envelope whose header nfeCabecMsg, in the service's namespace, carries cUF and
 // versaoDados, and whose body nfeDadosMsg carries the message of that version. Their schemas are
 // retired (not in the official folder): a message is checked against the published layout by its
-// root, version and elements in order, the registry query (consCad 2.00) against its schema.
+// root, version and elements in order; the registry query (consCad 2.00) and the events (1.00)
+// against their official schemas.
 struct ServicoV2 {
   std::string Nome, Operacao, ResultTag;
   Servico Base;                        // the 4.00 service that does the work
@@ -168,6 +169,10 @@ const std::map<std::string, ServicoV2>& ServicosV2() {
       {"/ws/NfeInutilizacao2",
        {"NfeInutilizacao2", "nfeInutilizacaoNF2", "nfeInutilizacaoNF2Result", {"NfeInutilizacao2", "", "", "retInutNFe"},
         {{"1.07", {"infInut", "Signature"}}, {"2.00", {"infInut", "Signature"}}}}},
+      // Events (layout 1.00 whatever the manual): checked against the official schema of their type.
+      {"/ws/RecepcaoEvento",
+       {"RecepcaoEvento", "nfeRecepcaoEvento", "nfeRecepcaoEventoResult", {"RecepcaoEvento", "", "", "retEnvEvento"},
+        {{"1.00", {}}}}},
       {"/ws/CadConsultaCadastro2",
        {"CadConsultaCadastro2", "", "CadConsultaCadastroNF2Result",
         {"CadConsultaCadastro2", "consCad_v2.00.xsd", "", "retConsCad"}, {{"2.00", {}}}}},
@@ -179,7 +184,8 @@ const std::map<std::string, ServicoV2>& ServicosV2() {
 std::string RaizPedidoV2(const std::string& aRaizResposta) {
   static const std::map<std::string, std::string> r = {
       {"retConsStatServ", "consStatServ"}, {"retEnviNFe", "enviNFe"}, {"retConsReciNFe", "consReciNFe"},
-      {"retConsSitNFe", "consSitNFe"},     {"retInutNFe", "inutNFe"}, {"retConsCad", "ConsCad"}};
+      {"retConsSitNFe", "consSitNFe"},     {"retInutNFe", "inutNFe"}, {"retConsCad", "ConsCad"},
+      {"retEnvEvento", "envEvento"}};
   return r.at(aRaizResposta);
 }
 
@@ -693,7 +699,10 @@ struct SefazPeer::Impl {
           problema = "raiz " + m.Name();
         else if (m.Attribute("versao") != versao)
           problema = "versão " + m.Attribute("versao") + " diferente de versaoDados " + versao;
-        else if (!s.Base.EsquemaPedido.empty())
+        else if (m.Name() == "envEvento") {
+          troca.EsquemaPedido = EsquemasEvento(Texto(m, "tpEvento")).first;
+          problema = Validador(troca.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
+        } else if (!s.Base.EsquemaPedido.empty())
           problema = Validador(s.Base.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
         else
           problema = ConfereElementos(m, s.Elementos.at(versao));
@@ -840,6 +849,7 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
     t += "NfeDownloadNF=" + Url("/ws/NfeDownloadNF") + "\r\n";
     t += "nfeConsultaNFDest=" + Url("/ws/NfeConsultaDest") + "\r\n";
+    t += "nfeRecepcaoEvento=" + Url("/ws/RecepcaoEvento") + "\r\n";
     // The version-2 services, under the keys of 3.0 and of 4.0 and 5.0.
     for (const char* sufixo : {"", "2"})
       for (const auto& [chave, caminho] : std::vector<std::pair<std::string, std::string>>{

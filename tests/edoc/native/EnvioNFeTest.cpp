@@ -344,11 +344,11 @@ TEST_F(EnvioNFe, ACancellationSettledByResolveKeepsTheRegisteredJustification) {
 }
 
 // The manager's whole road as its users run it, every batch and letter numbered "1": the manifest's
-// invoices in two batches, a correction letter of an invoice of the first, a cancellation whose answer
-// is lost and Resolve, which settles it. Every authorised invoice and registered event ends with its
+// invoices in two batches, a correction letter of an invoice of the first, cancellations whose
+// answers are lost and Resolve, which settles them. Every authorised invoice and registered event ends with its
 // recipient file, valid against the official schema and with its signature verified (before, the
 // second batch's logs took the first's names and the first batch's files could not be made again).
-TEST_F(EnvioNFe, TwoBatchesALetterAndALostCancellationEachEndWithTheirRecipientFiles) {
+TEST_F(EnvioNFe, TwoBatchesALetterAndLostCancellationsEachEndWithTheirRecipientFiles) {
   TF_eDoc_Nativo* f = Romaneio("untick cxGridDBTRomaneio 3\nuntick cxGridDBTRomaneio 4\nclick btnEnvia\n");
   EXPECT_EQ(Situacoes(), "AADD") << Junta(*f) << historia;
   ui::Application()->ProcessMessages();
@@ -381,15 +381,29 @@ TEST_F(EnvioNFe, TwoBatchesALetterAndALostCancellationEachEndWithTheirRecipientF
     ui::Application()->ProcessMessages();
   }
 
-  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
-  Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\nanswer Sim\nexpect-form TF_eDocNFeCancelamento\n"
-           "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
-           "click B_Sair\nanswer OK\n");
-  EXPECT_EQ(Situacoes(), "PAAA");
-  ui::Application()->ProcessMessages();
-  f = Romaneio("click btnResolve\n");
-  EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
-  ui::Application()->ProcessMessages();
+  // Two cancellations whose answers are lost, each settled by Resolve, which asks whether to settle
+  // the whole batch by its receipt: 4401 by its key (the user says no), 4404 with its batch by the
+  // receipt, which still says authorised (before, that made the cancelled invoice authorised again).
+  const struct {
+    int linha;
+    const char* resposta;
+    const char* perdida;
+    const char* resolvidas;
+  } cancelamentos[] = {{1, "Não", "PAAA", "CAAA"}, {3, "Sim", "CAPA", "CACA"}};
+  for (const auto& c : cancelamentos) {
+    SCOPED_TRACE(c.resposta);
+    amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+    Romaneio("tick cxGridDBTRomaneio " + std::to_string(c.linha) +
+             "\nclick btnCancela\nanswer Sim\nexpect-form TF_eDocNFeCancelamento\n"
+             "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
+             "click B_Sair\nanswer OK\n");
+    EXPECT_EQ(Situacoes(), c.perdida) << historia;
+    ui::Application()->ProcessMessages();
+    f = Romaneio(std::string("click btnResolve\nanswer ") + c.resposta + "\n");
+    EXPECT_EQ(Situacoes(), c.resolvidas) << Junta(*f) << historia;
+    EXPECT_NE(historia.find("Deseja resolver todos os documentos"), std::string::npos) << historia;
+    ui::Application()->ProcessMessages();
+  }
 
   const std::string pasta = amb.Pasta() + "XmlDestinatario/";
   auto confere = [&](const std::string& arquivo, const char* esquema, const char* id) {
@@ -404,12 +418,14 @@ TEST_F(EnvioNFe, TwoBatchesALetterAndALostCancellationEachEndWithTheirRecipientF
   };
   for (int id : {4401, 4403, 4404, 4405}) confere(chave(id) + "-nfe.xml", "procNFe_v4.00.xsd", "infNFe");
   confere(chave(4403) + "-cce.xml", "procCCeNFe_v1.00.xsd", "infEvento");
-  confere(chave(4401) + "-caneve.xml", "procEventoCancNFe_v1.00.xsd", "infEvento");
-  // The invoice settled cancelled keeps that registered event (before, the query's answer).
-  const std::string cancelamento =
-      Valor("SELECT XML_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
-  EXPECT_EQ(nfeteste::ValidarComXmllint(cancelamento, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
-  EXPECT_EQ(nfeteste::VerificarComXmlsec(cancelamento, "infEvento", amb.Pasta()), "");
+  for (int id : {4401, 4404}) {
+    confere(chave(id) + "-caneve.xml", "procEventoCancNFe_v1.00.xsd", "infEvento");
+    // The invoice settled cancelled keeps that registered event (before, the query's answer).
+    const std::string cancelamento =
+        Valor("SELECT XML_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+    EXPECT_EQ(nfeteste::ValidarComXmllint(cancelamento, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "") << id;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(cancelamento, "infEvento", amb.Pasta()), "") << id;
+  }
   for (const auto& [k, n] : amb.sefaz->AutorizacoesPorChave()) EXPECT_EQ(n, 1) << k;
   EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().size(), 4u);
 }

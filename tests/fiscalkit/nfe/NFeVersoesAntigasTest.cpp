@@ -1,9 +1,11 @@
 // The manual versions 3.0, 4.0 and 5.0 with the file templates the module ships (Templates/<version>/<UF>/
-// of the build folder): every service against the tax authority's version-2 services, which take
-// the header of their layout and refuse what does not carry it.
+// of the build folder): every service and the correction letter and cancellation events against the
+// tax authority's version-2 services, which take the header of their layout and refuse what does
+// not carry it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -117,12 +119,32 @@ TEST(NFeVersoesAntigas, EveryServiceRunsWithTheShippedTemplates) {
       }
     EXPECT_EQ(arquivosInut, 1);
 
+    // A correction letter and a cancellation by event (layout 1.00 in every version), each with its
+    // recipient file valid against the official schema and its signature verified.
+    const std::string cce =
+        nfe->EnviarCCe(chaves[1], "Peso bruto correto: 1.040,500 kg em 40 volumes", "", "35", "1", 1, "");
+    EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", cce)), "135") << cce;
+    const std::string canc = nfe->CancelarNFeEvento("", chaves[0], GetValueTag("nProt", sefaz.ProtNFe(chaves[0])),
+                                                    "Pedido cancelado pelo cliente", "", 1, "");
+    EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", canc)), "135") << canc;
+    EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
+    for (const auto& [arquivo, esquema] : {std::pair<std::string, const char*>{chaves[1] + "-cce.xml", "procCCeNFe_v1.00.xsd"},
+                                           {chaves[0] + "-caneve.xml", "procEventoCancNFe_v1.00.xsd"}}) {
+      const std::string proc = amb.tmp.Read("XmlDestinatario/" + arquivo);
+      EXPECT_EQ(nfeteste::ValidarComXmllint(proc, esquema, amb.Pasta()), "") << arquivo;
+      EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, "http://www.portalfiscal.inf.br/nfe:infEvento", amb.Pasta()), "")
+          << arquivo;
+    }
+
     const std::string cadastro = nfe->ConsultarCadastro("12345678000195", "CNPJ", "SP");
     EXPECT_EQ(GetValueTag("cStat", cadastro), "111") << cadastro;
 
-    // Every exchange went to a version-2 service and was taken (none refused).
+    // Every exchange went to a service of those layouts and was taken (none refused).
+    const std::set<std::string> servicos = {"NfeStatusServico2", "NfeRecepcao2",   "NfeRetRecepcao2",
+                                            "NfeConsulta2",      "NfeInutilizacao2", "CadConsultaCadastro2",
+                                            "RecepcaoEvento"};
     for (const auto& t : sefaz.Trocas()) {
-      EXPECT_NE(t.Servico.find('2'), std::string::npos) << t.Servico;
+      EXPECT_TRUE(servicos.count(t.Servico)) << t.Servico;
       EXPECT_FALSE(t.Pedido.empty()) << t.Servico;
       EXPECT_EQ(t.Resposta.find("Rejei"), std::string::npos) << t.Resposta;
     }
