@@ -389,15 +389,12 @@ void Report::PlaceSubReport(Band& band, Pipeline* master) {
   if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty())
     it->second(band, print);
   if (!print) return;
-  auto detail = master->OpenDetail(band.pipeline);
-  if (!detail) return;
-  if (!band.skipWhenBlank.empty()) {
-    bool vazio = true;
+  if (auto detail = master->OpenDetail(band.pipeline)) {
+    bool vazio = !band.skipWhenBlank.empty();
     for (detail->First(); vazio && !detail->Eof(); detail->Next())
       vazio = detail->FieldValue(band.skipWhenBlank).empty();
-    if (vazio) return;
+    if (!vazio) RunBody(band.bands, detail.get(), false);
   }
-  RunBody(band.bands, detail.get(), false);
   if (auto it = after_.find(rtl::LowerCase(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
 }
 
