@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
 
 namespace {
 
@@ -53,20 +55,20 @@ void DanfeLoteParaPdf(benchmark::State& state) {
 }
 BENCHMARK(DanfeLoteParaPdf)->Unit(benchmark::kMillisecond);
 
-// The sample note with its item repeated to n items (numbered 1..n), a portrait DANFE of one
-// page or more; the rate counts the PDF's pages.
-void DanfeItensParaPdf(benchmark::State& state) {
-  const int itens = static_cast<int>(state.range(0));
+// The sample note with its item repeated to n items (numbered 1..n).
+std::string NotaComItens(int itens) {
   std::string nota = Amostra();
-  const std::size_t ini = nota.find("<det nItem=\"1\">"), fim = nota.find("</det>", ini) + 6;
-  const std::string item = nota.substr(ini, fim - ini);
+  const std::string primeiro = "<det nItem=\"1\">";
+  const std::size_t ini = nota.find(primeiro), fim = nota.find("</det>", ini) + 6;
+  const std::string corpo = nota.substr(ini + primeiro.size(), fim - ini - primeiro.size());
   std::string dets;
-  for (int i = 1; i <= itens; ++i) {
-    std::string d = item;
-    d.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
-    dets += d;
-  }
-  nota.replace(ini, fim - ini, dets);
+  for (int i = 1; i <= itens; ++i) dets += "<det nItem=\"" + std::to_string(i) + "\">" + corpo;
+  return nota.replace(ini, fim - ini, dets);
+}
+
+// A portrait DANFE of n items, one page or more; the rate counts the PDF's pages.
+void DanfeItensParaPdf(benchmark::State& state) {
+  const std::string nota = NotaComItens(static_cast<int>(state.range(0)));
   const std::string pdf = "/tmp/bench-danfe-itens-" + std::to_string(::getpid()) + ".pdf";
   vizPrintData::TvizNFeDanfe danfe;
   danfe.SetVersao(vizNFeUtils::vm40);
@@ -90,6 +92,31 @@ void DanfeItensParaPdf(benchmark::State& state) {
   state.counters["paginas/s"] = benchmark::Counter(static_cast<double>(paginas), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DanfeItensParaPdf)->Arg(1)->Arg(10)->Arg(40)->Arg(85)->Unit(benchmark::kMillisecond);
+
+// The floor of the figures above: the same DANFE's report already laid out, written to PDF again
+// (the report engine's painting and the PDF library's own work: what no change to the data, the
+// layout or the files can go below).
+void DanfeItensPdfDoLaidOut(benchmark::State& state) {
+  const std::string nota = NotaComItens(static_cast<int>(state.range(0)));
+  const std::string modelo = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm";
+  const std::string pdf = "/tmp/bench-danfe-piso-" + std::to_string(::getpid()) + ".pdf";
+  vizPrintData::TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetParams("ModeloRetrato=" + modelo + "\r\nSalvarComo=" + pdf + "\r\nValidarRegrasNegocio=0\r\n");
+  danfe.SetXML(nota);
+  danfe.Exportar();
+  std::remove(pdf.c_str());
+  report::Report rep(report::ReportDefinition::LoadFile(modelo));
+  report::ReportData dados = report::ReportData::Parse(danfe.UltimosDados());
+  auto pipeline = dados.Open(rep.Definition().pipeline);
+  rep.SetPipeline(pipeline.get());
+  benchmark::DoNotOptimize(rep.RenderPdfBytes());
+  for (auto _ : state) benchmark::DoNotOptimize(rep.RenderPdfBytes());
+  state.counters["paginas"] = rep.PageCount();
+  state.counters["paginas/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * rep.PageCount(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(DanfeItensPdfDoLaidOut)->Arg(1)->Arg(85)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

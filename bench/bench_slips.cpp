@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/report/Report.h"
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkArquivoCobranca.h"
 #include "slips/bkBoleto.h"
@@ -42,9 +43,8 @@ static void BM_CodigoBarraELinhaDigitavel(benchmark::State& state) {
 }
 BENCHMARK(BM_CodigoBarraELinhaDigitavel)->Iterations(1000000)->Unit(benchmark::kMillisecond);
 
-// One slip from the filled title to its PDF file (form, fill, layout, bars, PDF, save), on one core.
-static void BM_BoletoPdfPorSegundo(benchmark::State& state) {
-  TbkTitulo t;
+// The title of the slip benchmarks.
+static void TituloDoBoleto(TbkTitulo& t) {
   t.Cedente.ContaBancaria.Banco.SetCodigo("341");
   t.Cedente.ContaBancaria.CodigoAgencia = "0057";
   t.Cedente.ContaBancaria.NumeroConta = "12345";
@@ -55,6 +55,13 @@ static void BM_BoletoPdfPorSegundo(benchmark::State& state) {
   t.DataVencimento = rtl::EncodeDate(2025, 3, 12);
   t.ValorDocumento = rtl::Currency::FromDouble(1234.56);
   t.Instrucoes = {"Nao receber apos 30 dias do vencimento"};
+  t.NossoNumero = "10000000";
+}
+
+// One slip from the filled title to its PDF file (form, fill, layout, bars, PDF, save), on one core.
+static void BM_BoletoPdfPorSegundo(benchmark::State& state) {
+  TbkTitulo t;
+  TituloDoBoleto(t);
   const std::string pasta = (std::filesystem::temp_directory_path() / "bench-boletos-XXXXXX").string();
   std::vector<char> modelo(pasta.begin(), pasta.end());
   modelo.push_back('\0');
@@ -70,6 +77,20 @@ static void BM_BoletoPdfPorSegundo(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BoletoPdfPorSegundo)->MinTime(3)->Unit(benchmark::kMillisecond);
+
+// The floor of the figure above: the same slip's form filled and laid out once, written to PDF
+// again (the report engine's painting and the PDF library's work, no file).
+static void BM_BoletoPdfDoFormPronto(benchmark::State& state) {
+  TbkTitulo t;
+  TituloDoBoleto(t);
+  const TbkFormaBoleto forma = FormaDoTitulo(t);
+  report::Report form(DefinicaoBoleto(forma));
+  PreencherBoleto(t, forma, form);
+  benchmark::DoNotOptimize(form.RenderPdfBytes());
+  for (auto _ : state) benchmark::DoNotOptimize(form.RenderPdfBytes());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BoletoPdfDoFormPronto)->MinTime(3)->Unit(benchmark::kMillisecond);
 
 // A CNAB 400 return of bank 341 with realistic detail records: several payers, varied amounts,
 // occurrences (confirmed, paid, written off), dates and fees. Written once per size.

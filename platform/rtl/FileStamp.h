@@ -35,6 +35,7 @@ class FileValues {
       if (it != fValues.end() && it->second.first == aBytes) return it->second.second;
     }
     auto value = std::make_shared<const T>(aMake());
+    if (aBytes.size() > kMaxBytes) return value;
     std::lock_guard<std::mutex> lock(fMutex);
     if (fValues.size() >= kMaxValues) fValues.clear();
     fValues[aKey] = {aBytes, value};
@@ -42,7 +43,8 @@ class FileValues {
   }
 
  private:
-  static constexpr std::size_t kMaxValues = 64;
+  // A few dozen configuration files of some kilobytes are kept; a bigger file is made each time.
+  static constexpr std::size_t kMaxValues = 64, kMaxBytes = std::size_t{1} << 20;
   std::mutex fMutex;
   std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const T>>> fValues;
 };

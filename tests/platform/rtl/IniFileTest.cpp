@@ -124,8 +124,9 @@ TEST(TMemIniFile, EachReaderSeesTheFileAsItIsNow) {
     std::fputs(texto, f);
     std::fclose(f);
   };
+  // The same size three times, then a byte-order mark in front.
   const char* versoes[] = {"[DACTE]\r\nXsdFile=a.xsd\r\n", "[DACTE]\r\nXsdFile=b.xsd\r\n",
-                           "\xEF\xBB\xBF[DACTE]\r\nXsdFile=c.xsd\r\n", "[DACTE]\r\nXsdFile=d.xsd\r\n"};
+                           "[DACTE]\r\nXsdFile=c.xsd\r\n", "\xEF\xBB\xBF[DACTE]\r\nXsdFile=d.xsd\r\n"};
   const char* esperados[] = {"a.xsd", "b.xsd", "c.xsd", "d.xsd"};
   for (int i = 0; i < 4; ++i) {
     escrever(versoes[i]);
