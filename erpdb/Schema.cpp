@@ -26,6 +26,7 @@
 #include "erpdb/SeedSmp.h"
 #include "erpdb/SeedViagemLegada.h"
 #include "erpdb/SeedItens.h"
+#include "erpdb/SeedRamos.h"
 #include "erpdb/SeedNFeTx2.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedCTeMDFe.h"
@@ -306,6 +307,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedCupomNFCe(*d);
       SeedCupomServidor(*d);
       SeedImpressao(*d);
+      SeedRamosAtividade(*d);
     } catch (...) {
       c.Rollback();
       throw;

@@ -44,13 +44,12 @@ std::string Q(const char* s) { return s ? std::string("'") + s + "'" : "NULL"; }
 
 }  // namespace
 
-std::string ChaveAcessoDemo(int numero, const std::string& modelo) {
+std::string ChaveAcessoDemo(int numero, const std::string& modelo, const std::string& cnpj) {
   std::string n = std::to_string(numero);
   std::string chave =
       "50"
-      "2611"
-      "12345678000195" +
-      modelo + "001" + std::string(9 - n.size(), '0') + n + "1" + std::string(8 - n.size(), '0') + n;
+      "2611" +
+      cnpj + modelo + "001" + std::string(9 - n.size(), '0') + n + "1" + std::string(8 - n.size(), '0') + n;
   // Modulus 11 with weights 2..9 from the right; remainders 0 and 1 give the digit 0.
   return chave + std::to_string(rtl::Modulo11Digit(chave));
 }

@@ -440,6 +440,9 @@ int DemoCamadas::Run() {
        "parâmetros de impressão e o contrato mesclado",
        &DemoCamadas::Impressao},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
+      {"ramos de atividade: as notas das empresas 60 (FRIG) e 61 (SOAP) no editor de notas, com os itens, o gado da "
+       "devolução e a propriedade rural",
+       &DemoCamadas::RamosAtividade},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
        "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},

@@ -121,6 +121,8 @@ class DemoCamadas {
   // parameters and the merged contract, into "impressao/".
   void Impressao();
   void Regras();
+  // The invoices of the "FRIG" and "SOAP" companies in the invoice screens, into "ramos/".
+  void RamosAtividade();
   void NFCe();
   // The coupon of the TX2 lines issued, authorised, printed and cancelled by the NFC-e component.
   void EmitirNFCe(const std::string& aTx2, const std::string& aChave);

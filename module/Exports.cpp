@@ -169,37 +169,24 @@ void RegistraDriverDoHost(const KordaDatabaseHandle& banco) {
   });
 }
 
-// Whether the library's static objects still stand. They go when the library is unloaded for real
-// (after its unload function below) or at the end of a process that keeps it loaded (before it:
-// the process's exit destroys every static object first, and glibc keeps a library loaded to the
-// end once a thread-local object of it was built, whatever dlclose asks).
-bool g_estaticosDestruidos = false;
-struct SentinelaEstaticos {
-  ~SentinelaEstaticos() { g_estaticosDestruidos = true; }
-} g_sentinela;
-
 __attribute__((constructor)) void LibraryStartUp() {
-  // The application object and what it owns are released by the unload function, not among the
-  // static objects (which they outlived at the process's end: a data module left the alias
-  // registry after the registry was gone).
-  ui::LeaveApplicationToTheProcess();
   RegistraObjetosCompartilhados();
   KordaEdoc::InicializaModulo();
 }
 
-// A host may unload the module without LibExit. The application object and what it owns (the
+// A host may unload the module without LibExit. The objects that the application object owns (the
 // shared dialogs, the data module with its connection, screens left open) then go here, before the
-// library's static objects, the alias registry and the other registries they leave among them.
-// After LibExit only what the host left open remains.
+// library's static objects: the application object is one of them, and its own destruction would
+// free them after the alias registry and the other registries they leave were gone. After LibExit
+// only what the host left open remains.
 __attribute__((destructor)) void LibraryShutDown() {
-  // At the end of a process that never unloaded the module the static objects went first, and the
-  // host's sessions may be gone with the host's own objects: the application object and what it
-  // owns stay in place for the process to take, and nothing is reached.
-  if (g_estaticosDestruidos) return;
+  // At the end of a process that never unloaded the module the static objects went first (the
+  // application object among them): the process takes everything with it, and nothing is reached.
+  if (!ui::ApplicationAlive()) return;
   try {
     KordaEdoc::LibExit();
     ui::Application()->FreeReleased();
-    ui::DestroyApplication();
+    ui::Application()->DestroyComponents();
   } catch (...) {
     // Nothing may escape the unload; what could not be released goes with the process.
   }

@@ -3,12 +3,14 @@
 #include <map>
 
 #include "platform/data/DatabaseError.h"
+#include "platform/rtl/NoDestructor.h"
 
 namespace db {
 namespace {
+// Databases leave it when destroyed, also after the other static objects are gone.
 std::map<std::string, TDatabase*>& Aliases() {
-  static std::map<std::string, TDatabase*> a;
-  return a;
+  static rtl::NoDestructor<std::map<std::string, TDatabase*>> a;
+  return *a;
 }
 }  // namespace
 

@@ -3,8 +3,6 @@
 #include "platform/ui/ApplicationState.h"
 
 #include <algorithm>
-#include <mutex>
-#include <new>
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -238,10 +236,18 @@ void TDataModule::BeforeDestruction() {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
+namespace {
+// A plain flag, readable after every static object is gone.
+bool aplicacaoViva = false;
+}  // namespace
+
+bool ApplicationAlive() { return aplicacaoViva; }
+
 TApplication::~TApplication() {
   FreeReleased();
   DestroyComponents();
   driver_.reset();
+  aplicacaoViva = false;
 }
 
 std::shared_ptr<UiDriver> TApplication::SetDriver(std::shared_ptr<UiDriver> driver) {
@@ -336,40 +342,11 @@ TScreen* Screen() {
   return &screen;
 }
 
-namespace {
-// The application object lives in storage of its own, so that its destruction at the process's end
-// can be left out: plain data, readable after every static object is gone.
-alignas(TApplication) unsigned char armazenamentoAplicacao[sizeof(TApplication)];
-TApplication* aplicacao = nullptr;
-bool deixadaAoProcesso = false;
-// Recursive: what the application object owns may reach it while it is destroyed.
-std::recursive_mutex mutexAplicacao;
-
-// Built with the application object, so destroyed where a static application object would be.
-struct FimDaAplicacao {
-  ~FimDaAplicacao() {
-    if (!deixadaAoProcesso) DestroyApplication();
-  }
-};
-}  // namespace
-
-void LeaveApplicationToTheProcess() { deixadaAoProcesso = true; }
-
-void DestroyApplication() {
-  std::lock_guard<std::recursive_mutex> lock(mutexAplicacao);
-  if (!aplicacao) return;
-  aplicacao->~TApplication();
-  aplicacao = nullptr;
-}
-
 TApplication* Application() {
   Screen();  // built first so that it outlives the application's forms
-  std::lock_guard<std::recursive_mutex> lock(mutexAplicacao);
-  if (!aplicacao) {
-    aplicacao = new (armazenamentoAplicacao) TApplication;
-    static FimDaAplicacao fim;
-  }
-  return aplicacao;
+  static TApplication app;
+  aplicacaoViva = true;
+  return &app;
 }
 
 }  // namespace ui

@@ -28,7 +28,8 @@ TEST(Console, PrintsRowsAndErrors) {
        "7|Frigo Bolsão||1,5|02/01/2024 03:04:05\n8|Frigo Papel||1,5|02/01/2024 03:04:05\n"
        "36|Frigo Loja||1,5|02/01/2024 03:04:05\n44|Korda Exportação||1,5|02/01/2024 03:04:05\n"
        "45|Korda Dourados||1,5|02/01/2024 03:04:05\n"
-       "46|Fazenda Boa Vista||1,5|02/01/2024 03:04:05\n47|Korda Transportes||1,5|02/01/2024 03:04:05\n",
+       "46|Fazenda Boa Vista||1,5|02/01/2024 03:04:05\n47|Korda Transportes||1,5|02/01/2024 03:04:05\n"
+       "60|Frigo Campo Verde||1,5|02/01/2024 03:04:05\n61|Saboaria Campo Verde||1,5|02/01/2024 03:04:05\n",
        ""},
       {"insert into korda.log_korda (usuario, form) values (user, 'console')", 0, "", ""},
       {"select usuario || ':' || form from korda.log_korda;", 0, "DEMO:console\n", ""},

@@ -89,7 +89,8 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
                                           "  USER NAME=DEMO\n"
                                           "  DEFAULT COMPANY=7\n"
                                           "  LANGUAGE=3\n"
-                                          "  sessão própria: DEMO, 13 empresas\n"
+                                          // The demo's companies, the two of the activity branches among them.
+                                          "  sessão própria: DEMO, 15 empresas\n"
                                           "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
                                           "ex_impressao_guia_transito_marquel\n"
                                           "LibExit\n");
@@ -567,7 +568,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "impressao/carta-frete-0000000012345.pdf", "impressao/nota-formulario-1001.pdf",
                 "impressao/expedicao-F.txt", "impressao/expedicao-P.txt", "impressao/expedicao-T.txt",
                 "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf",
-                "viagens/trafegus-romaneio-1101-local-entrega.json"};
+                "viagens/trafegus-romaneio-1101-local-entrega.json", "ramos/notas.txt"};
   // The members that differ, named (a set printed whole is cut short).
   std::string faltam, sobram;
   for (const auto& f : esperados)
@@ -584,6 +585,20 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                                                   {"gerenciador-recipientes/XmlDestinatario/-cce.xml", 1},
                                                                   {"gerenciador-recipientes/XmlDestinatario/-caneve.xml", 1}}));
 
+  // The invoices of the slaughterhouse and the soap works as their header editor showed them: billing
+  // items from the statement without the batches (quantities as stored, the billing description),
+  // the return's cattle, and the rural-property panel for the producer's invoices.
+  EXPECT_EQ(Slurp(out / "ramos" / "notas.txt"),
+            "( 60) Frigorífico Campo Verde Ltda, ramo FRIG, nota 6001: aba itens de faturamento (consulta sem os "
+            "lotes); propriedade rural mostrada\n    CONTRAFILE BOVINO RESFRIADO KG: 40\n"
+            "( 60) Frigorífico Campo Verde Ltda, ramo FRIG, nota 6002: aba itens de faturamento (consulta sem os "
+            "lotes); propriedade rural oculta\n    Acém bovino congelado: 52\n"
+            "( 60) Frigorífico Campo Verde Ltda, ramo FRIG, nota 6003: aba gado da devolução; propriedade rural "
+            "mostrada\n    Boi magro: 1\n    Vaca gorda: 1\n"
+            "( 61) Saboaria Campo Verde Ltda, ramo SOAP, nota 6101: aba itens de faturamento (consulta sem os "
+            "lotes); propriedade rural mostrada\n    CONTRAFILE BOVINO RESFRIADO KG: 24\n"
+            "( 61) Saboaria Campo Verde Ltda, ramo SOAP, nota 6102: aba itens de faturamento (consulta sem os "
+            "lotes); propriedade rural oculta\n    Acém bovino congelado: 20\n");
   // The slip of bank 341 carries the PIX charge the provider made, as a QR code a phone reads.
   {
     const fs::path png = dir / "boleto-341";

@@ -6,6 +6,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
+#include "erpdb/SeedRamos.h"
 #include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
 #include "platform/rtl/SysUtils.h"
@@ -129,6 +130,53 @@ TEST(NotasFiscaisItens, EachOriginShowsItsTabAndRows) {
     EXPECT_EQ(AbasVisiveis(d), std::vector<ui::TTabSheet*>{d->tbItensGado});
     EXPECT_EQ(d->Q_Item_Gado.FieldByName("SEQUENCIAL_ITEM_NOTA_SERVICO")->AsInteger(), 121);
     EXPECT_EQ(d->Q_Item_Gado.FieldByName("VALOR_TOTAL")->DisplayText(), "39.006,00");
+  }
+}
+
+// The demo's companies of the "FRIG" and "SOAP" branches, as seeded: their billing items come from
+// the statement without the batch branch (the quantity as stored, not the batches' weight, and the
+// product's billing description when it has one); the "FRIG" company's return with no returned item
+// entered shows its cattle; the producer's invoices (an entity relationship of type code 5) show the
+// rural-property panel once the billing method is not METODO_A, under which the type code 9 rules.
+TEST(NotasFiscaisItens, TheDemoCompaniesOfTheFrigAndSoapBranchesReachTheirItemsCattleAndRuralProperty) {
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  erpdb::SeedRamosAtividade(t.Db().Db());
+  const std::string frig = "( 60) Frigorífico Campo Verde Ltda", soap = "( 61) Saboaria Campo Verde Ltda";
+  struct Caso {
+    const std::string& empresa;
+    int nota;
+    const char* aba;
+    int linhas;
+    double quantidade;      // of the first row
+    const char* descricao;  // of the first row
+    bool propriedade;       // under METODO_C
+  } casos[] = {
+      {frig, 6001, "tbItensFaturamento", 1, 40, "CONTRAFILE BOVINO RESFRIADO KG", true},
+      {frig, 6002, "tbItensFaturamento", 1, 52, "Acém bovino congelado", false},
+      {frig, 6003, "tbItensGado", 2, 1, "Boi magro", true},
+      {soap, 6101, "tbItensFaturamento", 1, 24, "CONTRAFILE BOVINO RESFRIADO KG", true},
+      {soap, 6102, "tbItensFaturamento", 1, 20, "Acém bovino congelado", false},
+  };
+  for (const char* metodo : {"METODO_A", "METODO_C"}) {
+    t.Db().Exec({std::string("UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = '") + metodo + "'"});
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(metodo) + " " + std::to_string(c.nota));
+      EditorNota e(c.nota, c.empresa);
+      ASSERT_EQ(e.f->Q_Grid.FieldByName("NOTA_SAIDA")->AsInteger(), c.nota);
+      AbreFecha(t, e);
+      auto* d = e.d();
+      const auto abas = AbasVisiveis(d);
+      ASSERT_EQ(abas.size(), 1u);
+      EXPECT_EQ(abas[0]->Name(), c.aba);
+      const bool gado = std::string(c.aba) == "tbItensGado";
+      db::TQuery& q = gado ? d->Q_Item_Gado : d->Q_Item_Saida;
+      EXPECT_EQ(q.RecordCount(), c.linhas);
+      q.First();
+      EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE")->AsFloat(), c.quantidade);
+      EXPECT_EQ(q.FieldByName(gado ? "DESCRICAO" : "DESCRICAO_PRODUTO")->AsString(), c.descricao);
+      EXPECT_EQ(d->panel_propriedade->Visible, c.propriedade && std::string(metodo) == "METODO_C");
+    }
   }
 }
 

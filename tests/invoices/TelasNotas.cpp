@@ -39,9 +39,13 @@ ui::ScriptedUiDriver& TelasNotas::Usuario(const std::string& script) {
   return *driver_;
 }
 
-EditorNota::EditorNota(int numero) {
+EditorNota::EditorNota(int numero, const std::string& empresa) {
   f = ui::Create<U_NotasFiscais::TF_NotasFiscais>(ui::Application());
   f->Show();
+  if (!empresa.empty()) {
+    f->combo_empresas->SetText(empresa);
+    f->combo_empresas->OnChange(f->combo_empresas);
+  }
   f->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 11, 1));
   f->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 11, 30));
   for (ui::TCheckBox* c : {f->CkbEmEmissao, f->CkbEmitidas, f->CkbCanceladas, f->CkbDenegadas}) c->SetChecked(true);

@@ -31,10 +31,11 @@ class TelasNotas {
 // The entries of a ZIP archive by name (none when it cannot be read).
 std::map<std::string, std::string> LeZip(const std::string& caminho);
 
-// The list on November 2026 with every state ticked, its grid on one invoice.
+// The list on November 2026 with every state ticked, its grid on one invoice; the session's company
+// or the one chosen in the company box by its text.
 struct EditorNota {
   U_NotasFiscais::TF_NotasFiscais* f;
-  explicit EditorNota(int numero);
+  explicit EditorNota(int numero, const std::string& empresa = "");
   ~EditorNota();
   U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* d() { return f->F_NotasFiscaisDetalhe; }
 };

@@ -2,9 +2,6 @@
 // the host's session through DBSync, the print exports and LibExit.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -133,78 +130,16 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
 }
 
-// What a host's session leaves after the module had it: the module's objects gone or left in place,
-// the host's database whole.
-void UsaSemLibExit(const Module& m, erpdb::Fixture& host) {
-  KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
-  m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
-}
-
-bool AindaCarregado() {
-  void* h = dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (h) dlclose(h);
-  return h != nullptr;
-}
-
-// The two ends a host gives the module, each in a process of its own (the test below starts them),
-// since whether dlclose unloads the library depends on what ran before: glibc keeps a library
-// loaded to the process's end once a thread-local object of it was built. Run alone, they check
-// nothing; the process's end is what is checked.
-//
-// A host that unloads the module without LibExit in a fresh process (the library goes for real and
-// releases its objects while the host's session still stands), then loads it again and ends the
-// process with it loaded, again without LibExit.
-TEST(DISABLED_FimDoHospedeiro, DescarregaSemLibExitESaiComOModuloCarregado) {
-  erpdb::Fixture host("Host_Base");
-  {
-#if defined(__SANITIZE_ADDRESS__)
-    // A host that skips LibExit leaves blocks of the module's libraries behind, which the leak
-    // checker reports once the library is gone; what is checked is that the unload reads no freed
-    // memory, which the address checker still sees.
-    __lsan::ScopedDisabler semContarVazamentos;
-#endif
-    Module m(0);
-    ASSERT_TRUE(m.Loaded()) << dlerror();
-    UsaSemLibExit(m, host);
-  }
-  ASSERT_FALSE(AindaCarregado()) << "the library was not unloaded: this end is not the one checked";
-  Module m(RTLD_NODELETE);
-  ASSERT_TRUE(m.Loaded()) << dlerror();
-  UsaSemLibExit(m, host);
-  EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
-}
-
-// A host that used the module and let it go with LibExit, while the library stayed loaded, then
-// has it again without LibExit, unloads it (dlclose leaves it loaded) and ends the process after
-// its own session is gone. This once freed the alias registry twice at the process's end: the
-// data module left it after the registry was destroyed.
-TEST(DISABLED_FimDoHospedeiro, UsaComLibExitEDescarregaSemLibExitComOModuloCarregado) {
-  erpdb::Fixture host("Host_Base");
-  {
-    Module m(RTLD_NODELETE);
-    ASSERT_TRUE(m.Loaded()) << dlerror();
-    UsaSemLibExit(m, host);
-    m.Find<KordaLibExitFn>("LibExit")();
-  }
-  {
-    Module m(0);
-    ASSERT_TRUE(m.Loaded()) << dlerror();
-    UsaSemLibExit(m, host);
-  }
-  ASSERT_TRUE(AindaCarregado());
-  EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
-}
-
 // Unloading without LibExit and ending the process with the library loaded are both clean, in either
-// order (under the address checker, a read of freed memory or a double free fails the process).
+// order, each played by a host of its own (under the address checker or valgrind, a read of freed
+// memory or a double free fails that process).
 TEST(Modulo, UnloadWithoutLibExitAndExitWithTheLibraryLoadedAreClean) {
-  for (const char* fim : {"DescarregaSemLibExitESaiComOModuloCarregado",
-                          "UsaComLibExitEDescarregaSemLibExitComOModuloCarregado"}) {
-    auto r = test_support::RunCommand("/proc/" + std::to_string(getpid()) +
-                                      "/exe --gtest_also_run_disabled_tests --gtest_filter=DISABLED_FimDoHospedeiro." +
-                                      fim + " 2>&1");
+  // This once freed the alias registry twice at the end of a process that kept the library loaded: the
+  // data module left it after the registry was destroyed.
+  for (const char* fim : {"descarrega-e-sai", "usa-descarrega-e-sai"}) {
+    auto r = test_support::RunCommand(std::string(KORDA_FIM_DO_HOSPEDEIRO " ") + fim + " 2>&1");
     EXPECT_EQ(r.rc, 0) << fim << "\n" << r.out;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << fim << "\n" << r.out;
+    EXPECT_EQ(r.out, std::string(fim) + ": ok\n") << fim;
   }
 }
 
@@ -213,9 +148,9 @@ TEST(Modulo, UnloadWithoutLibExitAndExitWithTheLibraryLoadedAreClean) {
 TEST(Modulo, CarriesTheTransportManagementClient) {
   auto nm = test_support::RunCommand("nm -C " KORDA_MODULE_FILE);
   ASSERT_EQ(nm.rc, 0);
-  for (const char* f : {"tms::cargo::RegisterICargas()", "tms::documents::RegisterINFe()",
-                        "tms::documents::RegisterICTe()", "tms::documents::RegisterIMDFe()",
-                        "tms::RegisterCatalogue()"})
+  for (const char* f :
+       {"tms::cargo::RegisterICargas()", "tms::documents::RegisterINFe()", "tms::documents::RegisterICTe()",
+        "tms::documents::RegisterIMDFe()", "tms::RegisterCatalogue()"})
     EXPECT_NE(nm.out.find(f), std::string::npos) << f;
 }
 
