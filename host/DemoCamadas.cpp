@@ -454,7 +454,8 @@ int DemoCamadas::Run() {
        "e o seu reenvio, cada nota e evento com o seu arquivo do destinatário",
        &DemoCamadas::RecipientesNFe},
       {"gerenciador e-Doc em contingência: a nota sem modelo de documento aberta pela lista; o romaneio 4480 em EPEC "
-       "e em SVC-AN (resposta perdida), resolvidos no modo Normal com o XML de cada nota validado",
+       "(eventos registrados no Ambiente Nacional) e em SVC-AN (resposta perdida), resolvidos no modo Normal com o "
+       "XML de cada nota validado",
        &DemoCamadas::ContingenciaGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
