@@ -300,7 +300,8 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
 // The national environment does not receive the EPEC batch (108): nothing stands at the authority
 // for those keys, so the invoices go back to typing and to the normal emission (left in processing
 // under emission type 4 they could never be authorised) and the user is told what it answered.
-TEST_F(EnvioNFe, AnEpecBatchTheAuthorityDidNotRegisterGoesBackToTyping) {
+// When only the answer is lost, the registered EPEC lets Resolve have them authorised.
+TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsResolved) {
   const std::string motivo = "Falha de comunicação com a SEFAZ";
   const std::string epec = "select comboModo EPEC\nanswer Sim\nanswer OK\nselect ComboBoxMotivoContingencia \"" +
                            motivo + "\"\nclick btnEnvia\n";
@@ -312,6 +313,20 @@ TEST_F(EnvioNFe, AnEpecBatchTheAuthorityDidNotRegisterGoesBackToTyping) {
                   "AND FORMA_EMISSAO = 1"),
             "4");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS"), "0");
+  ui::Application()->ProcessMessages();
+  // The answer is lost after the national environment registered the events: the invoices wait in
+  // processing under emission type 4, and Resolve in normal mode has each authorised once.
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+  f = Romaneio(epec);
+  EXPECT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
+  EXPECT_EQ(amb.sefaz->EventosRegistrados().size(), 4u);
+  ui::Application()->ProcessMessages();
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+  for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) {
+    EXPECT_EQ(n, 1) << chave;
+    EXPECT_EQ(chave.substr(34, 1), "4") << chave;
+  }
   ui::Application()->ProcessMessages();
 }
 
