@@ -9,14 +9,14 @@ namespace {
 
 // An invoice of the order: its e-document row and its entry (tipo 0) or output (tipo 1) note.
 void Nota(std::vector<std::string>& s, int id, int tipo, const char* situacao, int numero, const char* origem,
-          double valor) {
+          const char* valor) {
   const std::string n = std::to_string(id);
   s.push_back("INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, EMITENTE, FORMA_EMISSAO, "
               "TIPO_DOCUMENTO, NUMERO, NUMERO_DOCUMENTO, SERIE, ORIGEM, ID_ENTIDADE_DEST, NOME_DEST, DATA_EMISSAO, "
               "VALOR_TOTAL, USUARIO_CRIACAO, DATA_CRIACAO) VALUES (" +
               n + ", 1, '" + situacao + "', 1, 1, " + std::to_string(tipo) + ", " + std::to_string(numero) + ", " +
               std::to_string(numero) + ", 1, " + (origem ? "'" + std::string(origem) + "'" : "NULL") +
-              ", 6190, 'Fazenda Santa Rita', TO_DATE('2026-12-01', 'YYYY-MM-DD'), " + std::to_string(valor) +
+              ", 6190, 'Fazenda Santa Rita', TO_DATE('2026-12-01', 'YYYY-MM-DD'), " + valor +
               ", 'DEMO', TO_DATE('2026-12-01', 'YYYY-MM-DD'))");
   if (tipo == 0)
     s.push_back("INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, ID_NOTA_FISCAL, "
@@ -59,14 +59,14 @@ void SeedOrdemCompra(db::TDatabase& d) {
       "INSERT INTO KORDA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_GUIA_RECOLHIMENTO, ID_ORDEM_COMPRA, NUMERO_GUIA) VALUES "
       "(6141, 6101, '2026120100417')",
   };
-  Nota(s, 6121, 0, "D", 9101, "FE", 184250.00);
-  Nota(s, 6122, 0, "D", 9102, "FE", 3120.50);
-  Nota(s, 6123, 1, "A", 9103, nullptr, 12400.00);
-  Nota(s, 6124, 0, "C", 9104, "FE", 18000.00);
-  Nota(s, 6125, 0, "C", 9105, "FE", 9500.00);
-  Nota(s, 6126, 0, "A", 9106, "FE", 96400.00);
-  Nota(s, 6127, 0, "D", 9107, "FE", 7000.00);
-  Nota(s, 6128, 0, "A", 9108, "FE", 650.00);
+  Nota(s, 6121, 0, "D", 9101, "FE", "184250.00");
+  Nota(s, 6122, 0, "D", 9102, "FE", "3120.50");
+  Nota(s, 6123, 1, "A", 9103, nullptr, "12400.00");
+  Nota(s, 6124, 0, "C", 9104, "FE", "18000.00");
+  Nota(s, 6125, 0, "C", 9105, "FE", "9500.00");
+  Nota(s, 6126, 0, "A", 9106, "FE", "96400.00");
+  Nota(s, 6127, 0, "D", 9107, "FE", "7000.00");
+  Nota(s, 6128, 0, "A", 9108, "FE", "650.00");
   for (const std::string& l : s) d.Execute(l);
 }
 

@@ -457,7 +457,8 @@ int DemoCamadas::Run() {
        "e o seu reenvio, cada nota e evento com o seu arquivo do destinatário",
        &DemoCamadas::RecipientesNFe},
       {"gerenciador e-Doc em contingência: a nota sem modelo de documento aberta pela lista; o romaneio 4480 em EPEC "
-       "e em SVC-AN (resposta perdida), resolvidos no modo Normal com o XML de cada nota validado",
+       "(eventos registrados no Ambiente Nacional) e em SVC-AN (resposta perdida), resolvidos no modo Normal com o "
+       "XML de cada nota validado",
        &DemoCamadas::ContingenciaGerenciador},
       {"gerenciador e-Doc com os arquivos do destinatário: o romaneio 4480 em dois lotes 1, carta de correção da nota "
        "4403, cancelamento da nota 4401 com a resposta perdida resolvido pelo Resolve, cada nota e evento com o seu "

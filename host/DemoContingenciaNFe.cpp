@@ -1,11 +1,13 @@
 // The native manager in contingency, in the host's tour, each on a database of its own (the tour's
 // main database keeps load manifest 4480 for the send step): the manager opened, as the invoice
 // list's e&Doc does, on an invoice without a document model row; the manifest's four invoices
-// stamped and built in EPEC (the invoices waiting in processing) and settled back in normal mode by
-// Resolve, which sends each on its own; the same batch sent in SVC-AN by a company of São Paulo
+// stamped and built in EPEC, their EPEC events registered by the national environment (the invoices
+// waiting in processing, each event kept and checked against the official schema) and settled back
+// in normal mode by Resolve, which sends each on its own; the same batch sent in SVC-AN by a company of São Paulo
 // with the answer lost, and settled by Resolve. Every settled invoice's stored XML is checked
 // against the official schema and its signature verified.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +33,33 @@
 namespace fs = std::filesystem;
 
 namespace host {
+
+#if KORDA_DEMO_SEFAZ
+namespace {
+
+// The EPEC events the send registered at the national environment, as each invoice's event list
+// keeps them: each stored event is checked against the official schema, written beside the notes
+// and told; the invoice count without a registered EPEC is the result.
+int EventosEPEC(const HomologacaoLocal& h, const fs::path& pasta, const std::function<void(const std::string&)>& linha) {
+  xml::SchemaValidator epec(h.esquemasOficiais.string());
+  epec.AddSchema("http://www.portalfiscal.inf.br/nfe", "procEPEC_v1.00.xsd");
+  int faltam = 0;
+  for (int id : {4401, 4403, 4404, 4405}) {
+    const std::string w = " from korda_nfe.nota_fiscal_eventos where tipo = 'EPEC' and id_nota_fiscal = " +
+                          std::to_string(id);
+    const std::string xml = ValorSql("select xml" + w);
+    const bool valido = !xml.empty() && epec.ValidateText(xml).empty() && crypto::VerifyXmlSignature(xml).valid;
+    if (!valido) ++faltam;
+    linha("korda-host:     nota " + std::to_string(id) + ": EPEC " + ValorSql("select situacao" + w) +
+          " protocolo " + ValorSql("select protocolo" + w) + " (" + ValorSql("select motivo" + w) + "), " +
+          (valido ? "procEventoNFe válido e assinatura conferida" : "SEM EVENTO VÁLIDO"));
+    if (valido) vizPaths::SaveToFile(xml, (pasta / ("epec-" + std::to_string(id) + ".xml")).string());
+  }
+  return faltam;
+}
+
+}  // namespace
+#endif
 
 void DemoCamadas::ContingenciaGerenciador() {
 #if KORDA_DEMO_SEFAZ
@@ -78,6 +107,9 @@ void DemoCamadas::ContingenciaGerenciador() {
     for (const auto& l : Romaneio4480(h, modo + r.nome + "\n" + motivoAcao + "click btnEnvia\n"))
       Linha("korda-host:   (progresso) " + l);
     const std::string enviadas = Situacoes4480();
+    if (std::string(r.nome) == "EPEC" &&
+        EventosEPEC(h, p, [this](const std::string& l) { Linha(l); }) != 0)
+      throw std::runtime_error("o envio em EPEC não registrou o evento de cada nota");
     // Back in normal mode (a new screen opens in it), Resolve settles what waits in processing.
     for (const auto& l : Romaneio4480(h, "click btnResolve\n")) Linha("korda-host:   (progresso) " + l);
     const std::string resolvidas = Situacoes4480();

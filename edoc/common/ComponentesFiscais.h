@@ -99,6 +99,13 @@ class IvizNFe : public IComponenteFiscal {
         (void)aFusoHorario, (void)aIdLote;
     OperacaoIndisponivel(Nome(), "CancelarNFeEvento");
   }
+  // Builds one EPEC event (110140) per NF-e of the signed batch, signs them and sends them to the
+  // national environment under the batch number; the answer XML (one retEvento per NF-e).
+  virtual std::string EnviarEPEC(const std::string& aIdLote, const std::string& aXmlNFeAssinado,
+                                 const std::string& aDataHoraEvento, const std::string& aFusoHorario) {
+    (void)aIdLote, (void)aXmlNFeAssinado, (void)aDataHoraEvento, (void)aFusoHorario;
+    OperacaoIndisponivel(Nome(), "EnviarEPEC");
+  }
   // The answer of a number-range voiding.
   virtual std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJCPF,
                                    const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,

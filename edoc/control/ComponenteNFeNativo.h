@@ -37,6 +37,10 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
     return fNFe.EnviarNF(aNumLote, aXml, aCompactado);
   }
   std::string ConsultarRecibo(const std::string& aRecibo) override { return fNFe.ConsultarRecibo(aRecibo); }
+  std::string EnviarEPEC(const std::string& aIdLote, const std::string& aXmlNFeAssinado,
+                         const std::string& aDataHoraEvento, const std::string& aFusoHorario) override {
+    return fNFe.EnviarEPEC(fNFe.AssinarEPEC(fNFe.MontarEPEC(aIdLote, aXmlNFeAssinado, aDataHoraEvento, aFusoHorario)));
+  }
   std::string CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
                                 const std::string& aJustificativa, const std::string& aDataHoraEvento,
                                 int aSequenciaEvento, const std::string& aFusoHorario,

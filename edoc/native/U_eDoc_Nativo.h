@@ -763,6 +763,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
                                U_KORDA::TRetornoManager& retorno);
   bool fReenviandoEPEC = false;
+  // EPEC mode: the signed batch's EPEC events sent to the national environment in place of the
+  // batch. A registered event keeps its invoice in processing under emission form 4 (the NF-e is
+  // sent in normal mode later) with the event kept in the invoice's event list; a refused one puts
+  // its invoice back to typing and the normal emission.
+  void registrarEPEC(db::TQuery& rows, const std::string& assinado, U_KORDA::TRetornoManager& retorno);
   virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
                                  int qtd, U_KORDA::TRetornoManager& retorno);
   // Settles the rows through their batch's receipt when the transport can (true: settled).

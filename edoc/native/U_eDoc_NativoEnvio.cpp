@@ -3,6 +3,7 @@
 // answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups; the
 // "Resolve" road for documents left in processing and "Reenvia Email".
 #include <filesystem>
+#include <vector>
 
 #include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/DataFaturamento.h"
@@ -274,6 +275,10 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
       }
       throw;
     }
+    if (fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
+      registrarEPEC(rows, assinado, retorno);
+      return;
+    }
     const std::string resposta = fvizNFe->EnviarNF("1", assinado, false);
     U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
     Edoc::validaException(resposta, delimitador);
@@ -320,6 +325,115 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
     }
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
+  }
+}
+
+namespace {
+
+// One answer of an EPEC batch.
+struct TRetornoEPEC {
+  std::string chave, cStat, xMotivo, nProt, dhRegEvento, retEvento;
+};
+
+// The retEvento answers of the batch (the answer may still be wrapped in its SOAP envelope).
+std::vector<TRetornoEPEC> LerRetornoEPEC(const std::string& resposta) {
+  std::vector<TRetornoEPEC> r;
+  for (std::size_t a = resposta.find("<retEvento"); a != std::string::npos; a = resposta.find("<retEvento", a + 1)) {
+    const std::size_t b = resposta.find("</retEvento>", a);
+    if (b == std::string::npos) break;
+    const std::string t = resposta.substr(a, b + 12 - a);
+    auto tag = [&t](const char* n) {
+      return rtl::Trim(U_RetornoEdoc::extrairValorTag(t, std::string("<") + n, std::string("</") + n));
+    };
+    r.push_back({tag("chNFe"), tag("cStat"), tag("xMotivo"), tag("nProt"), tag("dhRegEvento"), t});
+  }
+  return r;
+}
+
+// The zone of the first dhEmi of the signed batch ("-03:00" when it has none).
+std::string FusoDoLote(const std::string& assinado) {
+  const std::string dhEmi = rtl::Trim(U_RetornoEdoc::extrairValorTag(assinado, "<dhEmi", "</dhEmi"));
+  if (dhEmi.size() == 25 && (dhEmi[19] == '-' || dhEmi[19] == '+')) return dhEmi.substr(19);
+  return "-03:00";
+}
+
+}  // namespace
+
+void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, TRetornoManager& retorno) {
+  const std::string fuso = FusoDoLote(assinado);
+  exibirLog("Enviando EPEC ao Ambiente Nacional...aguardando retorno da SEFAZ", ui::clBlack);
+  const std::string resposta =
+      fvizNFe->EnviarEPEC("1", assinado, U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor()), fuso);
+  Edoc::validaException(resposta, delimitador);
+  exibirLog("Processando retorno...", ui::clBlack);
+  const std::vector<TRetornoEPEC> eventos = LerRetornoEPEC(resposta);
+  if (eventos.empty()) {
+    // The batch itself was not received (a service paralysed or out of service): no EPEC stands
+    // at the authority, so the invoices go back to typing and to the normal emission, and the user
+    // is told what the authority answered.
+    const std::string motivo =
+        "EPEC não recebido pelo Ambiente Nacional: Código " +
+        rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat")) + "  " +
+        rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo"));
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const double id = Numero(rows, "ID_NOTA_FISCAL");
+      setarSituacaoNFeDigitacao(id);
+      Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+    }
+    exibirLog(motivo, ui::clRed);
+    ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
+    return;
+  }
+  for (const TRetornoEPEC& e : eventos) {
+    if (e.chave.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(e.chave))) continue;
+    const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+    TRetornoManager r;
+    r.id_documento = id;
+    r.chaveAcesso = e.chave;
+    r.numero_documento = Trecho(e.chave, 26, 9);
+    r.serie_documento = Trecho(e.chave, 23, 3);
+    r.codigoRetorno = e.cStat;
+    r.protocolo.clear();
+    // 136: registered (the NF-e does not exist yet); 573: this key's EPEC was registered before
+    // (its answer was lost): either way the invoice is issued in EPEC and waits for the normal send.
+    if (e.cStat == "136" || e.cStat == "573") {
+      r.situacao = "P";
+      r.descricaoSituacao = "Processamento";
+      r.descricaoRetorno = "NFe emitida em Contingência EPEC";
+      r.descricaoFormaEmissao = "EPEC";
+      setarSituacaoNFeProcessamento(id);
+      if (e.cStat == "136") {
+        const std::string arquivo = LerBytes(arquivoXmlDestinatario(e.chave, "-epec.xml"));
+        db::TQuery q("Data_Base");
+        q.SQL.SetText(
+            "BEGIN\n"
+            "  INSERT INTO KORDA_NFE.NOTA_FISCAL_EVENTOS (ID_NOTA_FISCAL_EVENTOS, ID_NOTA_FISCAL, DATA_HORA, TIPO,\n"
+            "         PROTOCOLO, SITUACAO, MOTIVO, XML)\n"
+            "  VALUES (KORDA_NFE.SQ_NOTA_FISCAL_EVENTOS.NEXTVAL, :id, TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS'), 'EPEC',\n"
+            "          :protocolo, :situacao, :motivo, :xml);\n"
+            "  COMMIT;\n"
+            "END;");
+        q.ParamByName("id").SetAsInteger(id);
+        q.ParamByName("data").SetAsString(U_RetornoEdoc::formatarDataHoraRetorno(e.dhRegEvento));
+        q.ParamByName("protocolo").SetAsString(e.nProt);
+        q.ParamByName("situacao").SetAsString(e.cStat);
+        q.ParamByName("motivo").SetAsString(e.xMotivo);
+        q.ParamByName("xml").SetAsString(arquivo.empty() ? e.retEvento : arquivo);
+        q.ExecSQL();
+      }
+      exibirLog("EPEC da NFe " + r.numero_documento + " registrado: Protocolo " + e.nProt + " - " + e.xMotivo,
+                ui::clGreen);
+    } else {
+      // Nothing stands at the authority for this key: the invoice goes back to typing and to the
+      // normal emission.
+      r.situacao = "D";
+      r.descricaoSituacao = retornarDescricaoSituacao("D");
+      r.descricaoRetorno = e.xMotivo;
+      setarSituacaoNFeDigitacao(id);
+      Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+    }
+    registrarRetornoLog(r, "NFe");
+    retorno = r;
   }
 }
 

@@ -228,10 +228,12 @@ void TF_eDoc_Nativo::aplicarModoEmissao() {
 }
 
 namespace {
-// Sets the mode by name on the component, shows the motive box and tells the user.
+// Sets the mode by name on the component, shows the motive box in every contingency mode (a CT-e in
+// FS-DA carries its reason too: dhCont and xJust go together, and the send asks for it) and tells
+// the user.
 template <class C>
 void AlterarModo(TF_eDoc_Nativo& tela, C* componente, const std::string& nome,
-                 std::initializer_list<std::pair<const char*, int>> modos, bool fsdaSemMotivo) {
+                 std::initializer_list<std::pair<const char*, int>> modos) {
   try {
     if (!componente) throw rtl::Exception("Componente não disponível nesta instalação.");
     const std::string n = rtl::UpperCase(nome);
@@ -241,7 +243,7 @@ void AlterarModo(TF_eDoc_Nativo& tela, C* componente, const std::string& nome,
         if (modo == 0) tela.ComboBoxMotivoContingencia->SetItemIndex(-1);
       }
     const int modo = componente->GetModoOperacao();
-    tela.GroupBoxMotivoContingencia->Visible = modo != 0 && !(fsdaSemMotivo && modo == Edoc::moFSDA);
+    tela.GroupBoxMotivoContingencia->Visible = modo != 0;
     if (modo != 0)
       ui::MessageDlg("Modo de Emissão alterado com sucesso para Contingência " + nome + "\r" +
                          "Informe o Motivo da Contingência.",
@@ -258,8 +260,7 @@ void AlterarModo(TF_eDoc_Nativo& tela, C* componente, const std::string& nome,
 
 void TF_eDoc_Nativo::alterarModoNFe(const std::string& nome) {
   AlterarModo(*this, fvizNFe.get(), nome,
-              {{"NORMAL", Edoc::moNormal}, {"EPEC", Edoc::moEPEC}, {"SVC-AN", Edoc::moSVCAN}, {"SVC-RS", Edoc::moSVCRS}},
-              false);
+              {{"NORMAL", Edoc::moNormal}, {"EPEC", Edoc::moEPEC}, {"SVC-AN", Edoc::moSVCAN}, {"SVC-RS", Edoc::moSVCRS}});
 }
 
 void TF_eDoc_Nativo::alterarModoCTe(const std::string& nome) {
@@ -269,14 +270,11 @@ void TF_eDoc_Nativo::alterarModoCTe(const std::string& nome) {
                {"SVC-SP", Edoc::moSVCSP},
                {"SVC-RS", Edoc::moCTeSVCRS},
                {"EPEC", Edoc::moCTeEPEC},
-               {"NFF", Edoc::moNFF}},
-              // A CT-e in FS-DA carries its reason too (dhCont and xJust go together): the box shows.
-              false);
+               {"NFF", Edoc::moNFF}});
 }
 
 void TF_eDoc_Nativo::alterarModoMDFe(const std::string& nome) {
-  AlterarModo(*this, fvizMDFe.get(), nome, {{"NORMAL", Edoc::moMDFeNormal}, {"CONTINGENCIA", Edoc::moContingencia}},
-              false);
+  AlterarModo(*this, fvizMDFe.get(), nome, {{"NORMAL", Edoc::moMDFeNormal}, {"CONTINGENCIA", Edoc::moContingencia}});
 }
 
 void TF_eDoc_Nativo::setarFormaEmissaoNFe(int id, int codigo, const std::string&) {

@@ -310,9 +310,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       continue;
     }
     if (rel.rfind("gerenciador-contingencia/", 0) == 0) {
-      // The native manager in contingency: each mode's four settled invoices' XML (its own database,
-      // the component's and the peer's working folders aside).
-      if (std::regex_match(rel, std::regex("gerenciador-contingencia/(EPEC|SVC-AN)/nota-44\\d\\d\\.xml")))
+      // The native manager in contingency: each mode's four settled invoices' XML and the EPEC
+      // events registered for the EPEC batch (its own database, the component's and the peer's
+      // working folders aside).
+      if (std::regex_match(rel, std::regex("gerenciador-contingencia/((EPEC|SVC-AN)/nota|EPEC/epec)-44\\d\\d\\.xml")))
         contingencia.insert(rel);
       continue;
     }
@@ -543,9 +544,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
             "105|U");
   ASSERT_EQ(chave.size(), 44u) << chave;
   std::set<std::string> contingenciaEsperada;
-  for (const char* modo : {"EPEC", "SVC-AN"})
+  for (const char* modo : {"EPEC/nota", "SVC-AN/nota", "EPEC/epec"})
     for (const char* id : {"4401", "4403", "4404", "4405"})
-      contingenciaEsperada.insert(std::string("gerenciador-contingencia/") + modo + "/nota-" + id + ".xml");
+      contingenciaEsperada.insert(std::string("gerenciador-contingencia/") + modo + "-" + id + ".xml");
   EXPECT_EQ(contingencia, contingenciaEsperada);
   const std::set<std::string> esperados{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log", "auditoria/log_korda.txt",

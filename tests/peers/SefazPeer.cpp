@@ -383,6 +383,10 @@ struct SefazPeer::Impl {
                                                      it->second.NProt + "]");
     if (it != notas.end())
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
+    // An NF-e issued in EPEC (tpEmis 4) is authorised only once its EPEC event is registered.
+    if (Texto(inf, "mod") == "55" && Texto(inf.Child("ide"), "tpEmis") == "4" &&
+        registros.find(chave + ":110140") == registros.end())
+      return ProtNFe(tpAmb, chave, "", "", 468, "Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente");
     const std::string digVal = Texto(nfe, "DigestValue");
     const xml::Node dest = inf.Child("dest");
     const std::string doc = dest ? (Texto(dest, "CNPJ").empty() ? Texto(dest, "CPF") : Texto(dest, "CNPJ")) : "";

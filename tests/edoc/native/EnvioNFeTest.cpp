@@ -250,9 +250,11 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     const char* uf;     // the company's state decides its virtual contingency service
     const char* tpEmis;
   };
-  // EPEC: the batch is stamped and built, but the component has no reception address in that mode
-  // (the registration of the EPEC event by the send is still to come), so the invoices wait in
-  // processing; Resolve in normal mode sends each on its own, with its EPEC key and stamp.
+  // EPEC: the batch is stamped and built and its EPEC events are registered by the national
+  // environment (before, nothing was sent: the component has no reception address in that mode);
+  // the invoices wait in processing with the event in their event list, and Resolve in normal mode
+  // sends each on its own, with its EPEC key and stamp (the authority takes an NF-e of emission
+  // type 4 only once its EPEC is registered).
   for (const Caso& c : {Caso{"SVC-RS", "MS", "7"}, Caso{"SVC-AN", "SP", "6"}, Caso{"EPEC", "MS", "4"}}) {
     SCOPED_TRACE(c.modo);
     telas.Db().Exec({std::string("UPDATE KORDA_FIS.EMPRESA SET UF = '") + c.uf + "' WHERE CODIGO_EMPRESA = 44",
@@ -262,7 +264,22 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     const std::string motivo = "Falha de comunicação com a SEFAZ";
     TF_eDoc_Nativo* f = Romaneio(std::string("select comboModo ") + c.modo + "\nanswer Sim\nanswer OK\n" +
                                  "select ComboBoxMotivoContingencia \"" + motivo + "\"\nclick btnEnvia\n");
-    EXPECT_EQ(Situacoes(), c.tpEmis == std::string("4") ? "PPPP" : "AAAA") << Junta(*f) << historia;
+    const bool epec = c.tpEmis == std::string("4");
+    EXPECT_EQ(Situacoes(), epec ? "PPPP" : "AAAA") << Junta(*f) << historia;
+    if (epec) {
+      EXPECT_TRUE(TemLinha(*f, "NFe: 000001001 : NFe emitida em Contingência EPEC", ui::clGreen)) << Junta(*f);
+      for (int id : {4401, 4403, 4404, 4405}) {
+        const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+        const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL" + w);
+        EXPECT_EQ(chave.substr(34, 1), "4") << id;
+        EXPECT_EQ(amb.sefaz->EventosRegistrados()[chave + ":110140"], 1) << id;
+        EXPECT_EQ(Valor("SELECT FORMA_EMISSAO FROM KORDA_NFE.NOTA_FISCAL" + w), "4") << id;
+        EXPECT_EQ(Valor("SELECT TIPO || ' ' || SITUACAO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w), "EPEC 136") << id;
+        EXPECT_FALSE(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w).empty()) << id;
+        const std::string evento = Valor("SELECT XML FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w);
+        EXPECT_EQ(nfeteste::ValidarComXmllint(evento, "procEPEC_v1.00.xsd", amb.Pasta()), "") << id;
+      }
+    }
     ui::Application()->ProcessMessages();
     // Back in normal mode, Resolve settles what is left in processing.
     f = Romaneio("click btnResolve\n");
@@ -280,6 +297,39 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
     ui::Application()->ProcessMessages();
   }
+}
+
+// The national environment does not receive the EPEC batch (108): nothing stands at the authority
+// for those keys, so the invoices go back to typing and to the normal emission (left in processing
+// under emission type 4 they could never be authorised) and the user is told what it answered.
+// When only the answer is lost, the registered EPEC lets Resolve have them authorised.
+TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsResolved) {
+  const std::string motivo = "Falha de comunicação com a SEFAZ";
+  const std::string epec = "select comboModo EPEC\nanswer Sim\nanswer OK\nselect ComboBoxMotivoContingencia \"" +
+                           motivo + "\"\nclick btnEnvia\n";
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 108}});
+  TF_eDoc_Nativo* f = Romaneio(epec + "expect-message \"EPEC não recebido pelo Ambiente Nacional: Código 108  "
+                                      "Rejeição: serviço indisponível no momento\"\nanswer OK\n");
+  EXPECT_EQ(Situacoes(), "DDDD") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405) "
+                  "AND FORMA_EMISSAO = 1"),
+            "4");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS"), "0");
+  ui::Application()->ProcessMessages();
+  // The answer is lost after the national environment registered the events: the invoices wait in
+  // processing under emission type 4, and Resolve in normal mode has each authorised once.
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+  f = Romaneio(epec);
+  EXPECT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
+  EXPECT_EQ(amb.sefaz->EventosRegistrados().size(), 4u);
+  ui::Application()->ProcessMessages();
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+  for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) {
+    EXPECT_EQ(n, 1) << chave;
+    EXPECT_EQ(chave.substr(34, 1), "4") << chave;
+  }
+  ui::Application()->ProcessMessages();
 }
 
 // The authority answers the batch 108 (service paralysed): no receipt exists, so none is queried

@@ -502,6 +502,9 @@ TEST_F(RoteiroNFe, ObservationsFollowTheSelectionsStates) {
   } catch (const ui::EUiScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("DBMemo1 não está disponível"), std::string::npos) << e.what();
   }
+  // The script stopped with the screen still open: it is freed, so that the next test's screen
+  // gets the manager's name again.
+  if (auto* aberta = ui::Application()->FindComponent("F_eDoc_Nativo")) aberta->Free();
   ui::Application()->ProcessMessages();
 }
 

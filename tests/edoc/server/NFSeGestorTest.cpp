@@ -375,6 +375,11 @@ TEST_F(NFSeGestor, TheTabListsTheInvoicesOfItsKey) {
     db::TQuery& sel = *f->selecionarNFSe();
     ASSERT_EQ(sel.RecordCount(), 1);
     EXPECT_EQ(sel.FieldByName("ID_NOTA_FISCAL")->AsInteger(), 5402);
+    // The selection the other operations read: the row shown, with its receivable under key 10.
+    f->Q_NFSe.First();
+    EXPECT_EQ(f->selecionarNFe()->FieldByName("ID_NOTA_FISCAL")->AsInteger(), 5401);
+    EXPECT_EQ(Valor("SELECT COUNT(*) || ' ' || MAX(NUMERO) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1"), "1 5401");
+    EXPECT_EQ(Valor("SELECT COUNT(*) || ' ' || MAX(NUMERO) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 10"), "1 540101");
   }
 }
 
