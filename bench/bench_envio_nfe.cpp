@@ -19,6 +19,8 @@
 //                machine; near 0 on a quiet one);
 //   par_CPU_ms   the peer's CPU time per batch (schema and signature checks, answers);
 //   separados    1 when the peer had cores of its own, 0 when it had to share the module's core.
+// KORDA_BENCH_HISTORICO=N puts N other invoices (items, duplicates, outgoing notes) in the database
+// first: a send must cost the same whatever the plant's history holds.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
@@ -26,6 +28,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,8 @@ struct Mundo {
     erpdb::SeedEnvioNFe(fx.Db());
     nucleos.IniciarPar([this] { amb.IniciarSefaz(); });
     lotesnfe::ClonarNotas(kPrimeira, kLote);
+    // A plant's history: other invoices in the tables the send reads (none unless asked).
+    if (const char* n = std::getenv("KORDA_BENCH_HISTORICO")) lotesnfe::ClonarNotas(900001, std::atoi(n));
   }
   // The batch back in typing under numbers no batch has used: the peer authorises each key once.
   void NovaRodada() {
