@@ -3,11 +3,13 @@
 // signing cannot beat (one RSA-2048 signature in this process, what "openssl speed rsa2048" measures).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <time.h>
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
@@ -15,6 +17,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "OpensslSpeed.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +119,61 @@ void BM_ConvertSignValidate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConvertSignValidate)->Unit(benchmark::kMicrosecond);
+
+// The model invoice with ten items: its second item (fuel, ICMS retained before) repeated as items
+// 3 to 10, the products' total, the invoice's and the payment grown by them.
+std::string DezItens(std::string t) {
+  const std::string inicio = "INCLUIRITEM\nnItem_H02=2\n";
+  const auto de = t.find(inicio);
+  const auto ate = t.find("SALVARITEM\n", de) + 11;
+  const std::string item = t.substr(de, ate - de);
+  std::string mais;
+  for (int n = 3; n <= 10; ++n)
+    mais += rtl::StringReplace(item, "nItem_H02=2\n", "nItem_H02=" + std::to_string(n) + "\n", rtl::rfReplaceAll);
+  t.insert(ate, mais);
+  for (const char* campo : {"vProd_W07=", "vNF_W16=", "vPag_YA03="})
+    t = rtl::StringReplace(t, std::string(campo) + "2850.00\n", std::string(campo) + "5250.00\n", {});
+  return t;
+}
+
+double CpuThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// One 10-item document converted and signed (with `validar`, its batch checked against the schema
+// too) beside one RSA-2048 signature by the same key, in turn, each iteration: the pair shares
+// whatever the machine does meanwhile. pct_piso is the floor's CPU time over the document's (100:
+// the document costs one signature); doc_us and piso_us their CPU microseconds.
+void DocumentoAoLadoDoPiso(benchmark::State& state, bool validar) {
+  auto& a = Compartilhado();
+  const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
+  const std::string signedInfo(600, 'x');
+  const std::string tx2 = DezItens(a.tx2);
+  const std::string lote = a.nfe->LoadTemplate("pedido_enviarnota.xml");
+  double pisoNs = 0, docNs = 0;
+  for (auto _ : state) {
+    const double t0 = CpuThreadNs();
+    benchmark::DoNotOptimize(cert.Sign(signedInfo, "SHA1"));
+    const double t1 = CpuThreadNs();
+    const std::string assinado =
+        a.nfe->AssinarNota(a.nfe->ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+    if (validar) a.nfe->ValidarEsquemaXml(rtl::Format(lote, {std::string("1"), assinado, std::string()}), "ENVIO");
+    benchmark::DoNotOptimize(assinado);
+    const double t2 = CpuThreadNs();
+    pisoNs += t1 - t0;
+    docNs += t2 - t1;
+  }
+  const double n = std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["pct_piso"] = docNs > 0 ? 100 * pisoNs / docNs : 0;
+  state.counters["doc_us"] = docNs / n / 1e3;
+  state.counters["piso_us"] = pisoNs / n / 1e3;
+}
+void BM_Dez_ConvertSign_VsFloor(benchmark::State& state) { DocumentoAoLadoDoPiso(state, false); }
+BENCHMARK(BM_Dez_ConvertSign_VsFloor)->Unit(benchmark::kMicrosecond);
+void BM_Dez_ConvertSignValidate_VsFloor(benchmark::State& state) { DocumentoAoLadoDoPiso(state, true); }
+BENCHMARK(BM_Dez_ConvertSignValidate_VsFloor)->Unit(benchmark::kMicrosecond);
 
 // A correction letter built, signed and its batch checked against the schema: the work of one
 // letter before the post (goal: 1,000 a second on one core).

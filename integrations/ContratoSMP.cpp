@@ -214,6 +214,7 @@ std::shared_ptr<ISMP> ObterISMP(bool usaDescricao, const std::string& endereco,
   if (!cliente) {
     cliente = std::make_shared<net::THTTPRIO>();
     cliente->SSLOptions = TlsIntegracao();
+    cliente->MaxResponseSize = net::kServiceMaxResponseBytes;
   }
   cliente->URL = ligacao.endereco;
   cliente->Version = ligacao.versao;

@@ -231,6 +231,7 @@ std::shared_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(bool useWS
   if (!cliente) {
     cliente = std::make_shared<net::THTTPRIO>();
     cliente->SSLOptions = TlsIntegracao();
+    cliente->MaxResponseSize = net::kServiceMaxResponseBytes;
   }
   cliente->URL = ligacao.endereco;
   cliente->Version = ligacao.versao;

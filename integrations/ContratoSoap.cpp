@@ -193,6 +193,7 @@ LigacaoWsdl LigaPeloWsdl(const std::string& wsdl, const std::string& servico, co
     if (!remoto) return xml::Document::LoadFile(wsdl);
     net::TIdHTTP http;
     http.SSLOptions = TlsIntegracao();
+    http.MaxResponseSize = net::kServiceMaxResponseBytes;
     return xml::Document::Parse(http.Get(wsdl));
   }();
   const auto literal = [](const std::string& s) {

@@ -270,6 +270,7 @@ void TF_IntegracaoMonitoramentoViagens::Executa(net::TRESTRequestMethod metodo, 
   restClient.BaseURL = url;
   restClient.Authenticator = autenticador;
   restClient.SSLOptions = integracoes::TlsIntegracao();
+  restClient.MaxResponseSize = net::kServiceMaxResponseBytes;
   restClient.ConnectTimeout = 30000;
   restClient.ReadTimeout = 30000;
   if (trafegus_ && !parametros_.aplicacaoTrafegus.empty())

@@ -67,6 +67,7 @@ std::string Decimal(double v) { return DecimalPonto(v); }
 OperacoesSMP::OperacoesSMP(TF_IntegracaoMonitoramentoViagens& form) : f_(form) {
   HTTPRIO = std::make_shared<net::THTTPRIO>();
   HTTPRIO->SSLOptions = TlsIntegracao();
+  HTTPRIO->MaxResponseSize = net::kServiceMaxResponseBytes;
   HTTPRIO->OnBeforeExecute = [this](const std::string&, std::string& request) { mmRequest = SemToken(request); };
 }
 

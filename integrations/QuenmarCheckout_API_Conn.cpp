@@ -131,6 +131,7 @@ std::string TQuenmarCheckoutConn::RequestJson(const std::string& AIdAPI, const s
     client.BaseURL = url;
     client.ContentType = "applicationx/www-form-urlencoded";
     client.SSLOptions = integracoes::TlsIntegracao();
+    client.MaxResponseSize = net::kServiceMaxResponseBytes;
     if (AAutenticacao == TAutenticacao::BASIC) {
       basic.Username = usuario;
       basic.Password = integracoes::SegredoLido(senha);

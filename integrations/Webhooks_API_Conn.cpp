@@ -85,6 +85,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
   std::string resposta;
   try {
     net::TIdHTTP http;
+    http.MaxResponseSize = net::kServiceMaxResponseBytes;
     http.Request.ContentType = "application/json";
     http.Request.ContentEncoding = "UTF-8";
     http.Request.BasicAuthentication = true;

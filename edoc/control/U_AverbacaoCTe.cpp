@@ -169,6 +169,7 @@ std::shared_ptr<ATMWebSvrPortType> obterServicoAverbacao(bool aUsarWsdl, const s
   if (!aCliente) {
     aCliente = std::make_shared<net::THTTPRIO>();
     aCliente->SSLOptions.CAFile = cfg.CA;
+    aCliente->MaxResponseSize = net::kServiceMaxResponseBytes;
     aCliente->ConnectTimeout = cfg.TempoConexao;
     aCliente->ReadTimeout = cfg.TempoLeitura;
   }

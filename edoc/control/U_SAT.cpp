@@ -452,6 +452,7 @@ TF_SAT::TF_SAT() : ConexaoPDV(AbreConexaoPDV()) {
   Q_TagsSAT_Soma_Totais.SQL.SetText(kSqlTagsSatSomaTotais);
   Q_PARAMETRO_PDV.SQL.SetText(kSqlParametroPdv);
   IdHTTP1.Request.Accept = "*/*";
+  IdHTTP1.MaxResponseSize = net::kDownloadMaxResponseBytes;  // the coupon PDFs come this way
 }
 
 TF_SAT::~TF_SAT() {

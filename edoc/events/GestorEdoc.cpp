@@ -101,6 +101,8 @@ std::string CaminhoEventos(const std::string& chave) {
 
 std::string AplicarConexao(net::TIdHTTP& http, const TConexaoGestor& c) {
   http.Request.CustomHeaders.assign(1, LinhaCookie(c));
+  // The document server hands over XML and PDF files besides its replies.
+  http.MaxResponseSize = net::kDownloadMaxResponseBytes;
   // The installation may bound the wait for the server's answer (KORDA_GESTOR_EDOC_TIMEOUT, in
   // seconds; without it the client's own time-out holds)
   // and for the connection itself (KORDA_GESTOR_EDOC_CONNECT_TIMEOUT).

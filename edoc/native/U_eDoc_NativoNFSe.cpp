@@ -532,6 +532,7 @@ std::string TF_eDoc_Nativo::baixarArquivoEdoc(const std::string& resposta, const
   net::TIdHTTP download;
   download.ConnectTimeout = IdHTTP1.ConnectTimeout;
   download.ReadTimeout = IdHTTP1.ReadTimeout;
+  download.MaxResponseSize = net::kDownloadMaxResponseBytes;
   return download.Get(endereco);
 }
 

@@ -148,6 +148,7 @@ void TvizCTe::CarregarConfiguracoes() {
     ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
     ArquivoCACertificado = texto("ArquivoCACertificado", "");
     ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
+    LerVerificacaoServidor(ini, s);
     AnexarDactePDF = logico(s, "AnexarDactePDF", true);
 
     TDacteSettings& d = FDacteSettings;
@@ -247,6 +248,7 @@ void TvizCTe::SalvarConfiguracoes() {
     if (!ArquivoCAConfiavel.empty()) w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
     if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
     if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
+    GravarVerificacaoServidor(ini, s);
 
     const TvizEmailSettings& m = FEmailSettings;
     w("MAIL", "Servidor", m.ServidorSmtp);

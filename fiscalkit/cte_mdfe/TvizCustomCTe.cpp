@@ -347,6 +347,7 @@ void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
   g.Http.TimeOut = a.TimeOut > 0 ? a.TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(a.ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
+  a.Servidor.AplicarVerificacaoServidor(g.Http);
   g.Signer.IssuerCAFile = a.ArquivoCACertificado;
   g.Signer.CRLFile = a.ArquivoListaRevogacao;
   // The mail server's certificate is verified like the services' (against the same trusted CAs).
@@ -375,7 +376,7 @@ std::string EnviarAssentado(const TEnvioAssentado& a, const std::function<void(c
 
 void TvizCustomCTe::AplicarHttpSettings(vizGov::TvizGovX& g) {
   AplicarCertificadoHttp(g, {PinCode, FNomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
-                             ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao});
+                             ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao, *this});
 }
 
 vizGov::TvizGovX& TvizCustomCTe::GetGov() {

@@ -59,6 +59,7 @@ struct TCertificadoHttp {
   std::string& HttpLibs;  // empty becomes "wininet,sbb"
   const std::string& ArquivoCACertificado;   // the issuer certificate's authorities (chain check)
   const std::string& ArquivoListaRevogacao;  // their revocation list
+  const vizGov::TvizVerificacaoServidor& Servidor;  // the check of the tax authority's servers
 };
 // The certificate (a file when a path is set, else the store by name) to the signer and the HTTP
 // settings, the time-out, the trusted CAs (the server's certificate is always verified, the mail
@@ -100,7 +101,7 @@ void AplicarEmail(vizGov::TvizGovX& g, const S& m) {
 // The default characters that lose their accents before a document is sent.
 inline constexpr const char* kCaracteresRemoverAcentosCTe = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 
-class TvizCustomCTe {
+class TvizCustomCTe : public vizGov::TvizVerificacaoServidor {
  public:
   TvizCustomCTe();
   virtual ~TvizCustomCTe();

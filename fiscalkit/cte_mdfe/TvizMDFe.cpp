@@ -177,6 +177,7 @@ void TvizMDFe::CarregarConfiguracoes(rtl::TMemIniFile& ini) {
     SenhaCertificado = Desproteger(t("MDFE", "SenhaCertificado", ""));
     AtualizarArquivoServidores = b("MDFE", "AtualizarArquivoServidores", true);
     HttpLibs = t("MDFE", "HttpLibs", "");
+    LerVerificacaoServidor(ini, "MDFE");
     vizMDFeUtils::TvizEmailSettings& m = FEmailSettings;
     m.AnexarDAMDFEPDF = b("MAIL", "AnexarDamdfePDF", true);
     m.ServidorSmtp = t("MAIL", "Servidor", "");
@@ -244,6 +245,7 @@ void TvizMDFe::SalvarConfiguracoes(rtl::TMemIniFile& ini) {
   w("MDFE", "SenhaCertificado", Proteger(SenhaCertificado));
   wb("MDFE", "AtualizarArquivoServidores", AtualizarArquivoServidores);
   w("MDFE", "HttpLibs", HttpLibs);
+  GravarVerificacaoServidor(ini, "MDFE");
   const vizMDFeUtils::TvizEmailSettings& m = FEmailSettings;
   wb("MAIL", "AnexarDamdfePDF", m.AnexarDAMDFEPDF);
   w("MAIL", "Servidor", m.ServidorSmtp);

@@ -51,7 +51,7 @@ using TOnProgressEvent = std::function<void(const std::string& aMessage)>;
 using TOnLogEvent =
     std::function<void(const std::string& aSufix, const std::string& aId, const std::string& aFilename)>;
 
-class TvizMDFe {
+class TvizMDFe : public vizGov::TvizVerificacaoServidor {
  public:
   TvizMDFe();
   virtual ~TvizMDFe();

@@ -46,7 +46,7 @@ vizGov::TvizGovX& TvizMDFe::ObterGovX() {
   vizGov::TvizGovX& g = *FGov;
   if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   vizCTe::AplicarCertificadoHttp(g, {PinCode, NomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
-                                     ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao});
+                                     ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao, *this});
   vizCTe::AplicarEmail(g, FEmailSettings);
   return g;
 }

@@ -187,6 +187,7 @@ void TvizNFCe::CarregarConfiguracoes() {
     ArquivoCAConfiavel = texto(s, "ArquivoCAConfiavel", "");
     ArquivoCACertificado = texto(s, "ArquivoCACertificado", "");
     ArquivoListaRevogacao = texto(s, "ArquivoListaRevogacao", "");
+    LerVerificacaoServidor(ini, s);
     TipoCertificado = TipoCertificadoDoTexto(texto(s, "TipoCertificado", ""));
     PinCode = Desproteger(texto(s, "PinCode", ""));
     SetDiretorioTemplates(texto(s, "DiretorioTemplates", "Templates"));
@@ -312,6 +313,7 @@ void TvizNFCe::SalvarConfiguracoes() {
     // Written once configured: a file of an installation that never set them stays as it was.
     if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
     if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
+    GravarVerificacaoServidor(ini, s);
     w(s, "TipoCertificado", kTipo[TipoCertificado]);
     w(s, "PinCode", Proteger(PinCode));
     w(s, "DiretorioTemplates", FDiretorioTemplates);

@@ -28,7 +28,7 @@ using vizNFCeUtils::TAmbienteKind;
 using vizNFCeUtils::TCertificadoKind;
 using vizNFCeUtils::TVersaoManual;
 
-class TvizNFCe {
+class TvizNFCe : public vizGov::TvizVerificacaoServidor {
  public:
   TvizNFCe();
   virtual ~TvizNFCe();

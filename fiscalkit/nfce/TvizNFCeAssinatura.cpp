@@ -101,6 +101,7 @@ vizGov::TvizGovX& TvizNFCe::ObterGov() {
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says
+  AplicarVerificacaoServidor(g.Http);
   g.Signer.IssuerCAFile = ArquivoCACertificado;
   g.Signer.CRLFile = ArquivoListaRevogacao;
   g.SetSaveLogToFile(SalvarLogsEmDisco);

@@ -224,6 +224,7 @@ void TvizCustomNFe::LerConfiguracoes() {
     ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
     ArquivoCACertificado = texto("ArquivoCACertificado", "");
     ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
+    LerVerificacaoServidor(ini, s);
     UrlServidores = texto("UrlServidores", "");
 
     auto& m = FEmailSettings;
@@ -329,6 +330,7 @@ void TvizCustomNFe::GravarConfiguracoes() {
     w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
     if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
     if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
+    GravarVerificacaoServidor(ini, s);
     w(s, "UrlServidores", UrlServidores);
     const auto& d = *FDanfeSettings;
     const std::string D = "DANFE";
@@ -430,6 +432,7 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Http.SomenteRespostaSoap = true;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
+  AplicarVerificacaoServidor(g.Http);
   g.Signer.IssuerCAFile = ArquivoCACertificado;
   g.Signer.CRLFile = ArquivoListaRevogacao;
   g.SetSaveLogToFile(SalvarLogsEmDisco);

@@ -59,7 +59,7 @@ using TOnArquivoEvent = std::function<void(const std::string& aFileName)>;
 
 using vizConfigStore::kPrefixoProtegido;
 
-class TvizCustomNFe {
+class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
  public:
   TvizCustomNFe();
   virtual ~TvizCustomNFe();

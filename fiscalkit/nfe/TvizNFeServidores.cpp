@@ -98,6 +98,7 @@ void BaixarListasServidores(const TAtualizacaoServidores& a) {
     req.ReadTimeoutMs = req.ConnectTimeoutMs;
     req.Tls.VerifyPeer = true;
     req.Tls.CAFile = vizPaths::MapPath(a.CAFile);
+    req.MaxResponseBytes = net::kServiceMaxResponseBytes;  // a list is a few KiB
     net::CurlSession sessao;
     const net::HttpResponse r = sessao.Perform(req);
     if (r.StatusCode != 200) throw std::runtime_error(aArquivo + ": HTTP " + std::to_string(r.StatusCode));
@@ -213,6 +214,7 @@ std::string PedirAtualizadorLocal(const TPedidoAtualizador& a, const std::functi
   req.HasBody = true;
   req.ConnectTimeoutMs = 30000;
   req.ReadTimeoutMs = a.TimeOut;
+  req.MaxResponseBytes = net::kServiceMaxResponseBytes;
   req.Headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
   net::CurlSession sessao;
   const net::HttpResponse r = sessao.Perform(req);

@@ -32,6 +32,11 @@ struct MultipartField {
 
 // The largest answer body a request takes unless it sets its own (64 MiB).
 inline constexpr std::int64_t kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
+// What a caller sets for its service: the answers of a SOAP or JSON service (a reply, a protocol,
+// a list of records) stay within a few MiB; a download service (documents handed over by the
+// batch, PDFs, archives) gets more.
+inline constexpr std::int64_t kServiceMaxResponseBytes = 4LL * 1024 * 1024;
+inline constexpr std::int64_t kDownloadMaxResponseBytes = 32LL * 1024 * 1024;
 
 // Everything one HTTP exchange needs.
 struct HttpRequest {

@@ -395,3 +395,22 @@ TEST_F(Registro, CheckoutFailuresEndAsTheErrorObject) {
 }
 
 }  // namespace
+
+// A partner's answer was read up to the HTTP client's 64 MiB default: past the service's 4 MiB it is
+// refused with the address and the limit, and the refusal is logged.
+TEST_F(Registro, AnAnswerPastTheServiceLimitIsRefusedAndLogged) {
+  peers::PeerReply enorme = Json(200, "");
+  enorme.StreamBytes = 5 * 1024 * 1024;
+  peer.Reply("POST", "/api/reclassificacao", enorme);
+  TConexao conn;
+  int status = 0;
+  try {
+    conn.RequestJson("Webhooks Quenmar", "I", "api/reclassificacao", "4", "{}", status, "I", "S");
+    ADD_FAILURE() << "a resposta de 5 MiB foi aceita";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "A resposta de " + peer.Url("/api/reclassificacao") + " excede o limite de 4 MiB.");
+  }
+  const auto log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("excede o limite de 4 MiB"), std::string::npos) << log[0];
+}

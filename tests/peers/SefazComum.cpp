@@ -133,6 +133,7 @@ bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& a
     case SefazFalha::Atraso: aReply.DelayMs = aAtrasoMs; return true;
     case SefazFalha::QuedaAposGravar: aReply.DropConnection = true; return false;
     case SefazFalha::XmlMalformado: aReply.Body = aMalformado; return false;
+    case SefazFalha::RespostaEnorme: aReply.StreamBytes = 8 * 1024 * 1024; return false;
     default: return true;
   }
 }

@@ -27,7 +27,8 @@ enum class SefazFalha {
   Erro5xx,          // nothing is done, HTTP 503
   XmlMalformado,    // the work is done, the answer is not XML
   CStat,            // nothing is done, the service answers the given cStat
-  NaoEncontrado     // nothing is done, HTTP 404
+  NaoEncontrado,    // nothing is done, HTTP 404
+  RespostaEnorme    // the work is done, the answer runs on for 8 MiB without a length
 };
 
 struct SefazFalhaPedido {

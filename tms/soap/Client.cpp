@@ -100,6 +100,7 @@ net::THTTPRIO TTmsClient::Rio() const {
   rio.Version = net::TSOAPVersion::SOAP11;
   rio.Style = net::TSOAPStyle::DocumentWrapped;
   rio.SSLOptions = settings_.Tls;
+  rio.MaxResponseSize = net::kServiceMaxResponseBytes;
   rio.ConnectTimeout = settings_.ConnectTimeout;
   rio.ReadTimeout = settings_.ReadTimeout;
   rio.NamespaceUri = [this](const std::string& ns) { return NamespaceUri(ns); };

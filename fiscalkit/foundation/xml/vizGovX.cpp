@@ -216,6 +216,16 @@ std::string TvizGovX::CertificateNameByPath(const std::string& aPath, const std:
 }
 
 // ---------------------------------------------------------------------------------------------
+void TvizVerificacaoServidor::LerVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) {
+  ArquivoListaRevogacaoServidor = aIni.ReadString(aSecao, "ArquivoListaRevogacaoServidor", "");
+}
+
+void TvizVerificacaoServidor::GravarVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) const {
+  if (!ArquivoListaRevogacaoServidor.empty())
+    aIni.WriteString(aSecao, "ArquivoListaRevogacaoServidor", ArquivoListaRevogacaoServidor);
+}
+
+// ---------------------------------------------------------------------------------------------
 std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
                                const std::string& aResultTag, const std::string& aTargetNamespace) {
   std::string envelope = aContent;
@@ -241,6 +251,9 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
     req.Headers.push_back({"SOAPAction", "\"" + aSoapAction + "\""});
   req.ConnectTimeoutMs = Http.TimeOut > 0 ? Http.TimeOut : 60000;
   req.ReadTimeoutMs = req.ConnectTimeoutMs;
+  // A distribution service hands over up to 50 documents an answer; every other answers one reply.
+  req.MaxResponseBytes = rtl::ContainsText(aSoapAction, "DistribuicaoDFe") ? net::kDownloadMaxResponseBytes
+                                                                            : net::kServiceMaxResponseBytes;
   req.Tls.VerifyPeer = Http.VerifyPeer;
   req.Tls.CAFile = Mapped(Http.CAFile);
   req.Tls.CRLFile = Mapped(Http.CRLFile);

@@ -11,6 +11,7 @@
 
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/crypto/Certificate.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Node.h"
 
@@ -120,7 +121,8 @@ class TvizGovX : public TvizGovUtils {
   // Posts the envelope (a body alone is wrapped in a SOAP 1.2 envelope) over HTTPS with the client
   // certificate; answers the content of aResultTag (the whole answer when absent). HTTP errors
   // raise ("Not Found (404)" for 404). A client certificate without the client-authentication usage,
-  // or listed in Signer.CRLFile, is refused before anything is sent.
+  // or listed in Signer.CRLFile, is refused before anything is sent. An answer over 4 MiB (32 MiB
+  // for a distribution service, whose action names "DistribuicaoDFe") is refused unread.
   std::string PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
                        const std::string& aResultTag = "", const std::string& aTargetNamespace = "");
 
@@ -162,6 +164,22 @@ class TvizGovX : public TvizGovUtils {
   // one takes milliseconds, and every signature of a batch uses the same file.
   std::string fCertificadoChave;
   std::shared_ptr<crypto::Certificate> fCertificado;
+};
+
+// What the NF-e, NFC-e, CT-e and MDF-e components configure alike for the tax authority's servers,
+// read from and written to the component's store section.
+struct TvizVerificacaoServidor {
+  // PEM revocation list of the authority of the servers' certificates (store key
+  // "ArquivoListaRevogacaoServidor"; empty: none): a server certificate it lists is refused. It is
+  // not ArquivoListaRevogacao, the list of the company certificate's authority: given a list that
+  // does not cover the server's authority, the TLS check refuses every connection.
+  std::string ArquivoListaRevogacaoServidor;
+
+  void LerVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao);
+  // Written once configured: the store of an installation that never set it stays as it was.
+  void GravarVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) const;
+  // Into the HTTPS settings of the kit's server.
+  void AplicarVerificacaoServidor(TvizHttpSettings& aHttp) const { aHttp.CRLFile = ArquivoListaRevogacaoServidor; }
 };
 
 // The schema files (.xsd) of a folder in the order a document of layout aVersao looks for its

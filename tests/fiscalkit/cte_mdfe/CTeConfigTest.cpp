@@ -140,6 +140,7 @@ TEST(CTeConfig, StoreRoundTripProtectsSecrets) {
   a.DacteSettings().QtdeCopias = 2;
   a.DacteSettings().LogotipoEmitente = "logo.png";
   a.TipoCertificado = vizCodes::ckSmartCard;
+  a.ArquivoListaRevogacaoServidor = "certs/sefaz.crl";
   a.SaveConfig(tmp.Path() + "cteConfig.ini");
   const std::string texto = tmp.Read("cteConfig.ini");
   for (const char* segredo : {"segredo-cert", "segredo-proxy", "segredo-mail", "9876"})
@@ -151,6 +152,7 @@ TEST(CTeConfig, StoreRoundTripProtectsSecrets) {
   b.ChaveCriptografia = "k1";
   b.LoadConfig(tmp.Path() + "cteConfig.ini");
   EXPECT_EQ(b.UF(), "PR");
+  EXPECT_EQ(b.ArquivoListaRevogacaoServidor, "certs/sefaz.crl");
   EXPECT_EQ(b.CNPJ, a.CNPJ);
   EXPECT_EQ(b.SenhaCertificado, "segredo-cert");
   EXPECT_EQ(b.Senha, "segredo-proxy");

@@ -226,3 +226,26 @@ TEST(CTeConsultas, QueryByKeyReachesTheServiceWithAValidRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The servers' revocation list reaches the CT-e's HTTPS check (the MDF-e's goes the same way): a
+// revoked tax-authority server is refused before the request, and without the list nothing changes.
+TEST(CTeServicos, TheServersRevocationListRefusesARevokedServer) {
+  AmbienteCTe a;
+  peers::SefazCTePeerOptions o;
+  o.CertFile = a.certs.revokedServerCertPem;
+  o.KeyFile = a.certs.revokedServerKeyPem;
+  o.ClientCAFile = a.certs.caPem;
+  o.SchemaDir = kEsquemasCTe;
+  a.sefaz = std::make_unique<peers::SefazCTePeer>(o);
+  a.tmp.Write("cteServidoresHom.ini", a.sefaz->ListaServidores(false));
+  auto c = a.Componente();
+  c->SetUF("PR");
+  EXPECT_NE(c->StatusDoServico().find("<cStat>107</cStat>"), std::string::npos);
+  c->ArquivoListaRevogacaoServidor = a.certs.crlPem;
+  EXPECT_NE(Erro([&] { c->StatusDoServico(); }).find("O certificado do servidor foi revogado"), std::string::npos);
+  EXPECT_EQ(a.sefaz->Trocas().size(), 1u);
+}
+
+}  // namespace

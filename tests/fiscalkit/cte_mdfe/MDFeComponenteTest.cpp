@@ -234,6 +234,7 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
   c->EmailSettings().Senha = "smtp-senha";
   c->VersaoManual = vizMDFeUtils::vm30b;
   c->DAMDFESettings().SetModeloImpressao(2);
+  c->ArquivoListaRevogacaoServidor = "certs/sefaz.crl";
   const std::string arquivo = a.tmp.Path() + "salvo.ini";
   c->SaveConfig(arquivo);
   const std::string texto = a.tmp.Read("salvo.ini");
@@ -247,6 +248,7 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
   EXPECT_EQ(lido.EmailSettings().Senha, "smtp-senha");
   EXPECT_EQ(lido.VersaoManual, vizMDFeUtils::vm30b);
   EXPECT_EQ(lido.DAMDFESettings().ModeloImpressao(), 2);
+  EXPECT_EQ(lido.ArquivoListaRevogacaoServidor, "certs/sefaz.crl");
   EXPECT_EQ(lido.CNPJ, c->CNPJ);
   EXPECT_EQ(lido.ArquivoServidoresHom, c->ArquivoServidoresHom);
   EXPECT_EQ(lido.ObterCodigoUF("sp"), 35);

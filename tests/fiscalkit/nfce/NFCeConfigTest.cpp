@@ -121,6 +121,7 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   a.Integrador().NumeroSessao = 4321;
   a.ArquivoCACertificado = "certs/ac.pem";
   a.ArquivoListaRevogacao = "certs/ac.crl";
+  a.ArquivoListaRevogacaoServidor = "certs/sefaz.crl";
   a.SaveConfig(tmp.Path() + "nfceConfig.ini");
   const std::string texto = tmp.Read("nfceConfig.ini");
   for (const char* segredo : {"pin-1234", "senha-cert", "senha-proxy", "senha-mail", "csrt-G8063", "csc-A1B2",
@@ -151,6 +152,7 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   EXPECT_EQ(b.TimeOut, 9000);
   EXPECT_EQ(b.ArquivoCACertificado, "certs/ac.pem");
   EXPECT_EQ(b.ArquivoListaRevogacao, "certs/ac.crl");
+  EXPECT_EQ(b.ArquivoListaRevogacaoServidor, "certs/sefaz.crl");
   EXPECT_EQ(b.VersaoManual(), vm50a);
   EXPECT_EQ(rtl::Trim(b.NomeCertificado().Text()), "EMPRESA TESTE");
   EXPECT_EQ(b.IdCSRT, "01");

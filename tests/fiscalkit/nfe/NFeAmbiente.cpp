@@ -58,8 +58,10 @@ Ambiente::Ambiente() {
 }
 
 peers::SefazPeer& Ambiente::IniciarSefaz(peers::SefazPeerOptions o) {
-  o.CertFile = certs.serverCertPem;
-  o.KeyFile = certs.serverKeyPem;
+  if (o.CertFile.empty()) {
+    o.CertFile = certs.serverCertPem;
+    o.KeyFile = certs.serverKeyPem;
+  }
   o.ClientCAFile = certs.caPem;
   o.SchemaDir = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
   sefaz = std::make_unique<peers::SefazPeer>(o);

@@ -21,7 +21,8 @@ struct Ambiente {
   crypto::TestCertificateFiles certs;
   std::unique_ptr<peers::SefazPeer> sefaz;
   Ambiente();
-  // Starts the peer (with the options given) and writes its server lists beside the host.
+  // Starts the peer (with the options given; the loopback server certificate unless they name one)
+  // and writes its server lists beside the host.
   peers::SefazPeer& IniciarSefaz(peers::SefazPeerOptions aOpcoes = {});
   // A component configured for this folder, SP, homologation, the company certificate.
   std::unique_ptr<vizNFe::TvizNFe> NovoComponente();

@@ -64,6 +64,7 @@ TEST(NFeConfig, StoreRoundTripProtectsSecrets) {
   a.ArquivoCAConfiavel = "/etc/ca.pem";
   a.ArquivoCACertificado = "certs/ac.pem";
   a.ArquivoListaRevogacao = "certs/ac.crl";
+  a.ArquivoListaRevogacaoServidor = "certs/sefaz.crl";
   a.EmailSettings().ServidorSmtp = "smtp.exemplo.com.br";
   a.EmailSettings().Senha = "segredo-mail";
   a.EmailSettings().Porta = 587;
@@ -98,6 +99,7 @@ TEST(NFeConfig, StoreRoundTripProtectsSecrets) {
   EXPECT_EQ(b.ArquivoCAConfiavel, "/etc/ca.pem");
   EXPECT_EQ(b.ArquivoCACertificado, "certs/ac.pem");
   EXPECT_EQ(b.ArquivoListaRevogacao, "certs/ac.crl");
+  EXPECT_EQ(b.ArquivoListaRevogacaoServidor, "certs/sefaz.crl");
   EXPECT_EQ(b.EmailSettings().Senha, "segredo-mail");
   EXPECT_EQ(b.EmailSettings().Porta, 587);
   EXPECT_EQ(b.EmailSettings().UseTLS, utUseExplicitTLS);

@@ -543,3 +543,47 @@ TEST(NFeTextosAssinatura, PreparadosELimposComoAntes) {
   EXPECT_EQ(RemoverAcentosListados("A\xC3\xA7\xC3\xA3o \xC3\xA9 \xC3\xA7", "\xC3\xA7\xC3\xA3"), "Acao \xC3\xA9 c");
   EXPECT_EQ(RemoverAcentosListados("sem acento", "\xC3\xA7"), "sem acento");
 }
+
+// The server's revocation list is a setting of its own: with the list of the servers' authority a
+// revoked tax-authority server is refused before any request, a valid one still answers, and the
+// company certificate's list (ArquivoListaRevogacao) never reaches the HTTPS check, where a list of
+// another authority than the server's would refuse every connection.
+TEST(NFeServidorRevogado, TheServersListRefusesARevokedServerApartFromTheCompanyList) {
+  nfeteste::Ambiente amb;
+  peers::SefazPeerOptions o;
+  o.CertFile = amb.certs.revokedServerCertPem;
+  o.KeyFile = amb.certs.revokedServerKeyPem;
+  peers::SefazPeer* sefaz = &amb.IniciarSefaz(o);
+  auto c = amb.NovoComponente();
+  c->ArquivoCACertificado = amb.certs.caPem;
+  c->ArquivoListaRevogacao = amb.certs.crlPem;
+  EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "107");  // the company's list checks the company alone
+
+  c->ArquivoListaRevogacaoServidor = amb.certs.crlPem;
+  try {
+    c->StatusDoServico();
+    ADD_FAILURE() << "o servidor revogado foi aceito";
+  } catch (const EvizNFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("O certificado do servidor foi revogado"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(sefaz->Pedidos(), 1);
+
+  sefaz = &amb.IniciarSefaz();
+  EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "107");
+  EXPECT_EQ(sefaz->Pedidos(), 1);
+}
+
+// An answer of the tax authority that runs on was read up to the HTTP client's 64 MiB default: it is
+// refused past the service's limit with the message naming the address, and the next request works.
+TEST_F(NFeOperacoes, AnAnswerPastItsLimitIsRefused) {
+  sefaz.FalharProximos({{peers::SefazFalha::RespostaEnorme}});
+  try {
+    c->StatusDoServico();
+    ADD_FAILURE() << "a resposta de 8 MiB foi aceita";
+  } catch (const EvizNFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("/NFeStatusServico4 excede o limite de 4 MiB."), std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("A resposta de https://"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "107");
+}

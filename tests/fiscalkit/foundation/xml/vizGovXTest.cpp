@@ -313,3 +313,44 @@ TEST_F(GovXTest, RevocationAndClientAuthenticationAreCheckedBeforeSigningOrSendi
     EXPECT_EQ(e.what(), kSemClientAuth);
   }
 }
+
+// The services' answers were taken up to the HTTP client's 64 MiB default: a reply of the tax
+// authority is refused past 4 MiB, a distribution service (up to 50 documents an answer) past 32 MiB,
+// whether the answer announces its length or streams without one.
+TEST_F(GovXTest, AnswersPastTheirServiceLimitAreRefused) {
+  const std::string envelope =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><r>";
+  const std::string fim = "</r></soap:Body></soap:Envelope>";
+  const std::string status = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
+  const std::string distribuicao = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse";
+  const std::size_t MiB = 1024 * 1024;
+  struct Caso {
+    const char* nome;
+    std::string acao;
+    std::size_t corpo, fluxo;  // an answer with its length, or one streamed without
+    const char* limite;        // empty: taken
+  };
+  for (const Caso& c : std::vector<Caso>{{"resposta de 3 MiB", status, 3 * MiB, 0, ""},
+                                         {"resposta de 5 MiB", status, 5 * MiB, 0, "4 MiB"},
+                                         {"resposta sem tamanho", status, 0, 5 * MiB, "4 MiB"},
+                                         {"distribuição de 5 MiB", distribuicao, 5 * MiB, 0, ""},
+                                         {"distribuição de 33 MiB", distribuicao, 0, 33 * MiB, "32 MiB"}}) {
+    peers::HttpPeer peer(PeerTls());
+    peers::PeerReply reply;
+    reply.ContentType = "application/soap+xml";
+    if (c.corpo) reply.Body = envelope + std::string(c.corpo, 'x') + fim;
+    reply.StreamBytes = c.fluxo;
+    peer.Reply("POST", "/ws", reply);
+    const std::string url = peer.Url("/ws");
+    try {
+      const std::string resposta = x.PostSOAP(url, "<a/>", c.acao);
+      EXPECT_STREQ(c.limite, "") << c.nome;
+      EXPECT_EQ(resposta.size(), reply.Body.size()) << c.nome;
+    } catch (const vizGov::EvizGovXException& e) {
+      EXPECT_NE(std::string(e.what()).find("A resposta de " + url + " excede o limite de " + c.limite + "."),
+                std::string::npos)
+          << c.nome << ": " << e.what();
+      EXPECT_STRNE(c.limite, "") << c.nome;
+    }
+  }
+}
