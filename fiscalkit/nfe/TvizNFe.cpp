@@ -484,8 +484,21 @@ std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
 
 std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(const std::string& aXml,
                                                                               TVersaoEsquema aVersaoEsquema) {
-  const std::string xml =
-      vizPaths::FileExists(vizPaths::MapPath(aXml)) ? ObterUtils().LoadFromFile(vizPaths::MapPath(aXml)) : aXml;
+  // A text that is a document (its first character past a byte-order mark and blanks is '<') is the
+  // document, whatever file its text might also name; any other text naming a file is that file,
+  // whose bytes never reach the error (a file that is no XML is refused by its name alone).
+  const auto pareceXml = [](std::string_view t) {
+    if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+    const auto i = t.find_first_not_of(" \t\r\n");
+    return i != std::string_view::npos && t[i] == '<';
+  };
+  const std::string caminho = pareceXml(aXml) ? std::string() : vizPaths::MapPath(aXml);
+  const bool arquivo = !caminho.empty() && vizPaths::FileExists(caminho);
+  const std::string xml = arquivo ? ObterUtils().LoadFromFile(caminho) : aXml;
+  if (arquivo && !pareceXml(xml))
+    throw EvizNFeDataSetException("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: o arquivo \"" +
+                                      caminho + "\" não contém um documento XML.",
+                                  DiretorioLogErro());
   TVersaoEsquema versao = aVersaoEsquema;
   if (versao == pl_006s) {
     if (rtl::ContainsText(xml, "versao=\"4.00\"")) versao = pl_009o;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -215,6 +216,26 @@ TEST(NFeServicos, XmlBackIntoTheModel) {
       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml.substr(0, xml.find("</infNFe>") + 9) + "</NFe>";
   EXPECT_NE(c->ConverteXmlParaDataSet(nfe, pl_006s), nullptr);
   EXPECT_THROW(c->ConverteXmlParaDataSet("<nada", pl_009o), EvizNFeDataSetException);
+  // A file named by the text is read; a document is the document even where a file bears its text
+  // as name; a file that is no XML is refused by its name, its bytes never quoted (the error quoted
+  // the first line of whatever file the text named).
+  const std::string pasta = amb.Pasta();
+  const std::string arquivoNota = pasta + "nota-para-dataset.xml", segredo = pasta + "segredo.txt";
+  { std::ofstream(arquivoNota, std::ios::binary) << "\xEF\xBB\xBF" << nfe; }
+  { std::ofstream(segredo, std::ios::binary) << "senha=abc123\n"; }
+  EXPECT_NE(c->ConverteXmlParaDataSet(arquivoNota, pl_006s), nullptr);
+  try {
+    c->ConverteXmlParaDataSet(segredo, pl_009o);
+    ADD_FAILURE() << "a file that is no XML was converted";
+  } catch (const EvizNFeDataSetException& e) {
+    EXPECT_EQ(std::string(e.what()), "Ocorreu um erro durante a conversão do XML com a seguinte mensagem: o arquivo \"" +
+                                         segredo + "\" não contém um documento XML.");
+  }
+  const auto atual = std::filesystem::current_path();
+  std::filesystem::current_path(pasta);
+  { std::ofstream("<nada", std::ios::binary) << nfe; }
+  EXPECT_THROW(c->ConverteXmlParaDataSet("<nada", pl_009o), EvizNFeDataSetException);
+  std::filesystem::current_path(atual);
 }
 
 }  // namespace
