@@ -696,6 +696,36 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
         << group << " " << Tag(nfe, group, "UF") << " " << Tag(nfe, group, "IE");
 }
 
+// A host that opened the e-document manager from the list, called LibExit and ended with the
+// library still loaded (glibc keeps it): every connection to its database was closed, so the
+// database file alone holds every committed transaction. The manager form, left to the application
+// object, kept a query on the host's session after LibExit, and the write-ahead log stayed beside
+// the file with the last transactions in it.
+TEST_F(HostFixture, EndsWithTheDatabaseFileWholeAfterTheManagerWasOpened) {
+  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --sem-camadas --out out --script " +
+                         Script("expect-form F_NotasFiscais\n"
+                                "type AdrockDateTimeEdit1 01/11/2026\n"
+                                "type AdrockDateTimeEdit2 30/11/2026\n"
+                                "check CkbEmitidas\n"
+                                "click B_Localiza\n"
+                                "filter gridNotas NOTA_SAIDA 1012\n"
+                                "row gridNotas 1\n"
+                                "click Btn_Edoc\n"
+                                "expect-form F_eDoc_Nativo\n"
+                                "close\n"
+                                "click B_Sair\n")
+                             .string());
+  ASSERT_EQ(r.rc, 0) << r.out;
+  ASSERT_NE(r.out.find("tela F_eDoc_Nativo fechada"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "out" / "korda.db-wal"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "korda.db-shm"));
+  // A copy of the file alone has the module's last commit: the session rows it consumed are gone.
+  fs::copy_file(dir / "out" / "korda.db", dir / "copia.db");
+  ProcessResult left = Exec(std::string(HOST_EXE) + " sql \"select count(*) from korda.korda_session where name like "
+                            "'*BDE*%'\" --db " + (dir / "copia.db").string());
+  EXPECT_EQ(left.out, "0\n");
+}
+
 // One copy of each layer per process: the host carries the ERP database's side (erpdb and the layers
 // beneath it) and the script parser, never the layers the module carries above them.
 TEST(HostLink, CarriesNoLayerOfTheModuleAboveTheDatabase) {
