@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "edoc/common/TextoTx2.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Classes.h"
@@ -76,17 +77,10 @@ std::string Uma(db::TQuery& q) {
   return f->IsNull() ? std::string() : f->AsString();
 }
 
-// NUM, for a text or a number (a null one is 0).
-std::string Numero(const std::string& mascara, const rtl::Variant& valor) {
-  db::TQuery q(kAlias);
-  q.SQL.Add("SELECT TRIM(LPAD(TO_CHAR(:VALOR,'FM'||:MASCARA),LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL");
-  q.ParamByName("MASCARA").SetAsString(Substitui(Substitui(mascara, ",", "."), "FM", ""));
-  if (valor.IsNullOrEmpty()) q.ParamByName("VALOR").SetAsFloat(0);
-  else if (valor.IsNumeric()) q.ParamByName("VALOR").SetAsFloat(valor.AsFloat());
-  else q.ParamByName("VALOR").SetAsString(valor.AsString());
-  std::string r = Uma(q);
-  if (mascara.find(',') != std::string::npos) r = Substitui(r, ".", ",");
-  return r;
+// NUM, for a text or a number (a null one is 0), by the TX2 writer's formatter: a number that does
+// not fit its mask is an error naming the field, never a number cut to the mask's width.
+std::string Numero(const std::string& mascara, const rtl::Variant& valor, const std::string& campo) {
+  return Edoc::formatarNumeroCampo(valor.IsNullOrEmpty() ? rtl::Variant(0.0) : valor, mascara, campo);
 }
 
 std::string Finaliza(const std::string& texto, const std::string& mascara, const std::string& nome) {
@@ -98,7 +92,7 @@ std::string Finaliza(const std::string& texto, const std::string& mascara, const
 
 std::string BrancoNumero(const std::string& mascara, const data::TField& f) {
   if (f.IsNull() && !mascara.empty() && mascara[0] == '9') return " ";
-  return Numero(mascara, f.IsNull() ? rtl::Variant(0.0) : rtl::Variant(f.AsFloat()));
+  return Numero(mascara, f.IsNull() ? rtl::Variant(0.0) : rtl::Variant(f.AsFloat()), f.FieldName());
 }
 
 std::string Base(const data::TField& f, const std::string& mascara) {
@@ -107,7 +101,7 @@ std::string Base(const data::TField& f, const std::string& mascara) {
   if (Data(nome)) return Valor(f);
   if (Hora(nome)) return formataHoraLayout(Valor(f), mascara);
   if (!mascara.empty() && (mascara[0] == '0' || mascara[0] == '9'))
-    return Numero(mascara, f.IsNull() ? rtl::Variant(0.0) : rtl::Variant(Valor(f)));
+    return Numero(mascara, f.IsNull() ? rtl::Variant(0.0) : rtl::Variant(Valor(f)), nome);
   return formataTextoLayout(mascara, f.IsNull() ? rtl::Variant::Null() : rtl::Variant(Valor(f)));
 }
 
@@ -174,8 +168,8 @@ std::string formataTextoLayout(const std::string& mascara, const rtl::Variant& v
   return Uma(q);
 }
 
-std::string formataNumeroLayout(const std::string& mascara, const rtl::Variant& valor) {
-  return Numero(mascara, valor.IsNullOrEmpty() ? rtl::Variant(0.0) : valor);
+std::string formataNumeroLayout(const std::string& mascara, const rtl::Variant& valor, const std::string& campo) {
+  return Numero(mascara, valor, campo);
 }
 
 std::string formataHoraLayout(const std::string& valor, const std::string& mascara) {

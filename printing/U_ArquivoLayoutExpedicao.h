@@ -1,8 +1,8 @@
 #pragma once
 // The expedition file of an invoice by its customer's layout: the fields of the layout in order,
-// each formatted through its format text, partly by the database (numbers, times, widths) and
-// partly here (dates, edit masks), written as fixed width ("F"), semicolon ("P"), comma ("T") or
-// pipe ("I") separated records in the Windows-1252 code page with CR LF line ends. Both
+// each formatted through its format text (numbers by the TX2 writer's formatter, times and text
+// widths by the database, dates and edit masks here), written as fixed width ("F"), semicolon
+// ("P"), comma ("T") or pipe ("I") separated records in the Windows-1252 code page with CR LF line ends. Both
 // e-document managers write and mail the file with it.
 #include <functional>
 #include <memory>
@@ -21,9 +21,10 @@ std::string formatoLayoutArquivo(double idLayout);
 // The value's text padded with blanks on the right, or cut, to the mask's length (one blank for an
 // empty or null value), by the database's RPAD.
 std::string formataTextoLayout(const std::string& mascara, const rtl::Variant& valor);
-// The number (0 when null) by the number mask ("0"/"9" digits, "," the decimal comma), through the
-// database's TO_CHAR, cut to the mask's length and trimmed.
-std::string formataNumeroLayout(const std::string& mascara, const rtl::Variant& valor);
+// The number (0 when null; a text holding a number is read) by the number mask ("0"/"9" digits,
+// "," the decimal comma), trimmed. A number wider than the mask raises rtl::Exception naming the
+// value, the field (when given) and the mask: a number cut to the width would be a wrong value.
+std::string formataNumeroLayout(const std::string& mascara, const rtl::Variant& valor, const std::string& campo = {});
 // A "dd/mm/yyyy hh24:mi:ss" text by a database date mask (TO_CHAR).
 std::string formataHoraLayout(const std::string& valor, const std::string& mascara);
 

@@ -1,5 +1,8 @@
 #include "edoc/common/TextoTx2.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "edoc/common/ProgressoEdoc.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/DataSet.h"
@@ -159,6 +162,21 @@ std::string formatarNumeroCampo(double valor, const std::string& mascara, const 
     for (char& c : r)
       if (c == '.') c = ',';
   return r;
+}
+
+std::string formatarNumeroCampo(const rtl::Variant& valor, const std::string& mascara, const std::string& campo) {
+  if (valor.IsNullOrEmpty()) return {};
+  if (valor.IsNumeric()) return formatarNumeroCampo(valor.AsFloat(), mascara, campo);
+  std::string texto = rtl::Trim(rtl::VarToStr(valor));
+  if (texto.empty()) return {};
+  std::string numero = rtl::StringReplace(texto, ",", ".", rtl::rfReplaceAll);
+  if (numero[0] == '+') numero.erase(0, 1);
+  double v = 0;
+  const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+  if (erro != std::errc() || fim != numero.data() + numero.size() || !std::isfinite(v))
+    throw rtl::Exception("O valor " + texto + (campo.empty() ? std::string() : " do campo " + campo) +
+                         " não é um número para a máscara " + mascara + ".");
+  return formatarNumeroCampo(v, mascara, campo);
 }
 
 std::string completarTextoCampo(const rtl::Variant& valor, int tamanho) {

@@ -61,6 +61,10 @@ std::string formatarDataHoraCampo(const std::string& data, const std::string& ma
 // implied), trimmed. A value that does not fit the mask raises rtl::Exception naming the value,
 // the field (when given) and the mask: a number cut would be a wrong value.
 std::string formatarNumeroCampo(double valor, const std::string& mascara, const std::string& campo = {});
+// The same for a column's value: a number, or a text holding one ("." or "," as the decimal
+// point, an optional "+"); an empty value gives an empty text, and a text that is no number raises
+// rtl::Exception naming the value, the field and the mask.
+std::string formatarNumeroCampo(const rtl::Variant& valor, const std::string& mascara, const std::string& campo = {});
 // The value as text (a blank when empty) right-padded with blanks to the length, or cut to it when
 // longer (the fixed-width layout's own rule).
 std::string completarTextoCampo(const rtl::Variant& valor, int tamanho);

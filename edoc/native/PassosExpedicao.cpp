@@ -179,19 +179,7 @@ void Gravar(const std::string& arquivo, const std::string& texto) {
 
 std::string TPassosPosFaturamento::formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor,
                                                       const std::string& campo) {
-  if (valor.IsNullOrEmpty()) return {};
-  if (valor.IsNumeric()) return Edoc::formatarNumeroCampo(valor.AsFloat(), formato, campo);
-  // A text column under a number format: its digits, with "." or "," as the decimal point.
-  std::string texto = rtl::Trim(rtl::VarToStr(valor));
-  if (texto.empty()) return {};
-  std::string numero = Substituir(texto, ",", ".");
-  if (!numero.empty() && numero[0] == '+') numero.erase(0, 1);
-  double v = 0;
-  const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
-  if (erro != std::errc() || fim != numero.data() + numero.size() || !std::isfinite(v))
-    throw rtl::Exception("O valor " + texto + (campo.empty() ? std::string() : " do campo " + campo) +
-                         " não é um número para a máscara " + formato + ".");
-  return Edoc::formatarNumeroCampo(v, formato, campo);
+  return Edoc::formatarNumeroCampo(valor, formato, campo);
 }
 
 std::string TPassosPosFaturamento::formatarDataHoraCampo(const std::string& texto, const std::string& formato) {

@@ -768,6 +768,14 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // sent in normal mode later) with the event kept in the invoice's event list; a refused one puts
   // its invoice back to typing and the normal emission.
   void registrarEPEC(db::TQuery& rows, const std::string& assinado, U_KORDA::TRetornoManager& retorno);
+  // The registered EPEC (136) in the invoice's event list: its answer's date, protocol, state and
+  // reason, and its event file (procEventoNFe).
+  void gravarEventoEPEC(int id, const std::string& dhRegEvento, const std::string& protocolo,
+                        const std::string& situacao, const std::string& motivo, const std::string& xml);
+  // An EPEC the national environment registered but whose answer was lost (573 at the next send,
+  // or an EPEC invoice settled): unless the invoice already lists it, the registered event the
+  // key's query gives is stored as a 136 answer is.
+  void recuperarEventoEPEC(int id, const std::string& chave);
   virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
                                  int qtd, U_KORDA::TRetornoManager& retorno);
   // Settles the rows through their batch's receipt when the transport can (true: settled).

@@ -404,22 +404,11 @@ void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado
       setarSituacaoNFeProcessamento(id);
       if (e.cStat == "136") {
         const std::string arquivo = LerBytes(arquivoXmlDestinatario(e.chave, "-epec.xml"));
-        db::TQuery q("Data_Base");
-        q.SQL.SetText(
-            "BEGIN\n"
-            "  INSERT INTO KORDA_NFE.NOTA_FISCAL_EVENTOS (ID_NOTA_FISCAL_EVENTOS, ID_NOTA_FISCAL, DATA_HORA, TIPO,\n"
-            "         PROTOCOLO, SITUACAO, MOTIVO, XML)\n"
-            "  VALUES (KORDA_NFE.SQ_NOTA_FISCAL_EVENTOS.NEXTVAL, :id, TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS'), 'EPEC',\n"
-            "          :protocolo, :situacao, :motivo, :xml);\n"
-            "  COMMIT;\n"
-            "END;");
-        q.ParamByName("id").SetAsInteger(id);
-        q.ParamByName("data").SetAsString(U_RetornoEdoc::formatarDataHoraRetorno(e.dhRegEvento));
-        q.ParamByName("protocolo").SetAsString(e.nProt);
-        q.ParamByName("situacao").SetAsString(e.cStat);
-        q.ParamByName("motivo").SetAsString(e.xMotivo);
-        q.ParamByName("xml").SetAsString(arquivo.empty() ? e.retEvento : arquivo);
-        q.ExecSQL();
+        gravarEventoEPEC(id, e.dhRegEvento, e.nProt, e.cStat, e.xMotivo, arquivo.empty() ? e.retEvento : arquivo);
+      } else {
+        // Its answer was lost: the registered event is added to the invoice's list once the key's
+        // query gives it.
+        recuperarEventoEPEC(id, e.chave);
       }
       exibirLog("EPEC da NFe " + r.numero_documento + " registrado: Protocolo " + e.nProt + " - " + e.xMotivo,
                 ui::clGreen);
@@ -435,6 +424,59 @@ void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado
     registrarRetornoLog(r, "NFe");
     retorno = r;
   }
+}
+
+void TF_eDoc_Nativo::gravarEventoEPEC(int id, const std::string& dhRegEvento, const std::string& protocolo,
+                                      const std::string& situacao, const std::string& motivo, const std::string& xml) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(
+      "BEGIN\n"
+      "  INSERT INTO KORDA_NFE.NOTA_FISCAL_EVENTOS (ID_NOTA_FISCAL_EVENTOS, ID_NOTA_FISCAL, DATA_HORA, TIPO,\n"
+      "         PROTOCOLO, SITUACAO, MOTIVO, XML)\n"
+      "  VALUES (KORDA_NFE.SQ_NOTA_FISCAL_EVENTOS.NEXTVAL, :id, TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS'), 'EPEC',\n"
+      "          :protocolo, :situacao, :motivo, :xml);\n"
+      "  COMMIT;\n"
+      "END;");
+  q.ParamByName("id").SetAsInteger(id);
+  q.ParamByName("data").SetAsString(U_RetornoEdoc::formatarDataHoraRetorno(dhRegEvento));
+  q.ParamByName("protocolo").SetAsString(protocolo);
+  q.ParamByName("situacao").SetAsString(situacao);
+  q.ParamByName("motivo").SetAsString(motivo);
+  q.ParamByName("xml").SetAsString(xml);
+  q.ExecSQL();
+}
+
+void TF_eDoc_Nativo::recuperarEventoEPEC(int id, const std::string& chave) {
+  if (!fvizNFe || chave.size() != 44) return;
+  db::TQuery existe("Data_Base");
+  existe.SQL.SetText(
+      "SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL = :id AND TIPO = 'EPEC' "
+      "AND SITUACAO = '136'");
+  existe.ParamByName("id").SetAsInteger(id);
+  existe.Open();
+  if (existe.Fields(0)->AsInteger() > 0) return;
+  std::string arquivo = LerBytes(arquivoXmlDestinatario(chave, "-epec.xml"));
+  if (arquivo.empty()) {
+    // The component keeps the registered event of the key's query as the recipient file.
+    try {
+      fvizNFe->ConsultarNF(chave);
+    } catch (const std::exception& e) {
+      exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado, mas não obtido na consulta: " + e.what(),
+                ui::clRed);
+      return;
+    }
+    arquivo = LerBytes(arquivoXmlDestinatario(chave, "-epec.xml"));
+  }
+  if (arquivo.empty()) return;
+  auto tag = [&arquivo](const char* n) {
+    const std::size_t ret = arquivo.find("<retEvento");
+    const std::string t = ret == std::string::npos ? std::string() : arquivo.substr(ret);
+    return rtl::Trim(U_RetornoEdoc::extrairValorTag(t, std::string("<") + n, std::string("</") + n));
+  };
+  if (tag("cStat") != "136") return;
+  gravarEventoEPEC(id, tag("dhRegEvento"), tag("nProt"), "136", tag("xMotivo"), arquivo);
+  exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado: Protocolo " + tag("nProt") + " - " + tag("xMotivo"),
+            ui::clGreen);
 }
 
 void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) {
@@ -555,6 +597,9 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
   if (r.situacao == "A") {
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
     gravarXmlAutorizada(r);
+    // An NF-e issued in EPEC whose EPEC answer was lost: its registered event joins its list now.
+    if (Trecho(r.chaveAcesso, 21, 2) == "55" && Trecho(r.chaveAcesso, 35, 1) == "4")
+      recuperarEventoEPEC(static_cast<int>(id), r.chaveAcesso);
   } else if (r.situacao == "G") {
     setarSituacaoNFeDenegada(id);
   } else if (r.situacao == "C") {

@@ -654,27 +654,31 @@ std::string TvizNFe::ConsultarNF(const std::string& aNotaID, std::string* aErroD
     }
   }
   if (SalvarLogsEmDisco && (cStat == "101" || cStat == "151" || cStat == "155"))
-    GravarCancelamentoRegistrado(aNotaID, resposta);
+    GravarEventoRegistrado(aNotaID, resposta, "110111", {"135", "155"}, "-caneve.xml");
+  // An EPEC registered by the national environment whose answer was lost: the key's query gives it.
+  if (SalvarLogsEmDisco) GravarEventoRegistrado(aNotaID, resposta, "110140", {"136"}, "-epec.xml");
   return resposta;
 }
 
-void TvizNFe::GravarCancelamentoRegistrado(const std::string& aChave, const std::string& aConsulta) {
-  // A note found cancelled whose cancellation file is missing (the cancellation's answer was lost
-  // and the note is settled by this query): the authority's registered cancellation is the file.
+void TvizNFe::GravarEventoRegistrado(const std::string& aChave, const std::string& aConsulta,
+                                     const std::string& aTipo, std::initializer_list<const char*> aSituacoes,
+                                     const std::string& aSufixo) {
+  // A registered event of the key whose file is missing (its answer was lost and the note is settled
+  // by this query): the authority's registered event is the file.
   if (aChave.size() != 44 || !rtl::IsDigits(aChave)) return;
-  const std::string arquivo = DiretorioXmlDestinatario() + aChave + "-caneve.xml";
+  const std::string arquivo = DiretorioXmlDestinatario() + aChave + aSufixo;
   if (vizPaths::FileExists(arquivo)) return;
   for (const std::string& proc : EventosRegistrados(aConsulta)) {
     // The event carries no cStat: the first is its answer's.
     const std::string ret = GetValueTag("cStat", proc);
-    if (GetValueTag("tpEvento", proc) != "110111" || GetValueTag("chNFe", proc) != aChave ||
-        (ret != "135" && ret != "155"))
+    if (GetValueTag("tpEvento", proc) != aTipo || GetValueTag("chNFe", proc) != aChave ||
+        std::none_of(aSituacoes.begin(), aSituacoes.end(), [&ret](const char* c) { return ret == c; }))
       continue;
     try {
       vizPaths::ForceDirectories(DiretorioXmlDestinatario());
       vizPaths::SaveToFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + proc, arquivo);
     } catch (const std::exception& e) {
-      EvizNFeException registro(rtl::Format("Não foi possível gravar o arquivo do cancelamento %s: %s",
+      EvizNFeException registro(rtl::Format("Não foi possível gravar o arquivo do evento %s: %s",
                                             {arquivo, std::string(e.what())}),
                                 DiretorioLogErro());
     }

@@ -6,6 +6,7 @@
 // an exception of the NF-e family created with DiretorioLogErro (its line lands in that folder's
 // "nfe_exception.log").
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -303,7 +304,10 @@ class TvizNFe : public TvizCustomNFe {
   // ---- recipient files written by sending and queries
   void GravarArquivoPonteiro(const std::string& aNome, const std::string& aLogEnvio);
   void GerarXmlDestinatarioChave(const std::string& aChave, const std::string& aLogName);
-  void GravarCancelamentoRegistrado(const std::string& aChave, const std::string& aConsulta);
+  // The key's registered event of that type and answer, from a key query, as its recipient file
+  // "<key><suffix>" when that file is missing (a cancellation "-caneve.xml", an EPEC "-epec.xml").
+  void GravarEventoRegistrado(const std::string& aChave, const std::string& aConsulta, const std::string& aTipo,
+                              std::initializer_list<const char*> aSituacoes, const std::string& aSufixo);
   void GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::string& aLogName);
   std::string FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
   // Recipient files on request: the nfeProc of a key from its send log and its receipt or key-query

@@ -155,23 +155,43 @@ TEST_F(Expedicao, AFailedWriteRemovesItsFileAndNamesTheField) {
     int linha, coluna;
     Variant valor;
     const char* campo;
+    const char* mensagem;
   } casos[] = {
-      {"a time that is no date-time text", 1, 8, Variant(std::string("14h30")), "9 - Hora Emissão"},
-      {"a character the code page lacks", 0, 3, Variant(std::string("Łódź")), "4 - Descrição do Produto"},
+      {"a time that is no date-time text", 1, 8, Variant(std::string("14h30")), "9 - Hora Emissão", ""},
+      {"a character the code page lacks", 0, 3, Variant(std::string("Łódź")), "4 - Descrição do Produto", ""},
+      // A number wider than its mask was written cut to the mask's width: a wrong quantity or value.
+      {"a quantity wider than its mask", 1, 1, Variant(1234.0), "2 - Quantidade",
+       "O valor 1234 do campo Quantidade não cabe na máscara 999."},
+      {"a value wider than its mask", 0, 6, Variant(12345678.9), "7 - Valor Unitário",
+       "O valor 12345678.9 do campo Valor Unitário não cabe na máscara 0000000,00."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     dados_.First();
     dados_.MoveBy(c.linha);
+    const Variant antes = dados_.Fields(c.coluna)->Value();
     dados_.Edit();
     dados_.Fields(c.coluna)->SetValue(c.valor);
     dados_.Post();
     const std::string caminho = (dir_ / "falha.txt").string();
     TArquivoLayoutExpedicao escritor;
     dados_.First();
-    EXPECT_ANY_THROW(escritor.gravaArquivoLayout(dados_, "F", 7, caminho));
+    try {
+      escritor.gravaArquivoLayout(dados_, "F", 7, caminho);
+      ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+      if (*c.mensagem) {
+        EXPECT_EQ(std::string(e.what()), c.mensagem);
+      }
+    }
     EXPECT_FALSE(fs::exists(caminho));
     EXPECT_EQ(escritor.CampoAtual(), c.campo);
+    // The next case finds the rows as they were.
+    dados_.First();
+    dados_.MoveBy(c.linha);
+    dados_.Edit();
+    dados_.Fields(c.coluna)->SetValue(antes);
+    dados_.Post();
   }
 }
 

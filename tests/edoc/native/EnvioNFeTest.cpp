@@ -323,11 +323,28 @@ TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsR
   EXPECT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
   EXPECT_EQ(amb.sefaz->EventosRegistrados().size(), 4u);
   ui::Application()->ProcessMessages();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS"), "0");
   f = Romaneio("click btnResolve\n");
   EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
   for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) {
     EXPECT_EQ(n, 1) << chave;
     EXPECT_EQ(chave.substr(34, 1), "4") << chave;
+  }
+  // The events the national environment registered join each invoice's list as a 136 answer does,
+  // from the key's query (before, an EPEC whose answer was lost was never listed).
+  for (int id : {4401, 4403, 4404, 4405}) {
+    const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+    EXPECT_EQ(Valor("SELECT TIPO || ' ' || SITUACAO || ' ' || COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w +
+                    " GROUP BY TIPO, SITUACAO"),
+              "EPEC 136 1")
+        << id << Junta(*f);
+    const std::string evento = Valor("SELECT XML FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(evento, "procEPEC_v1.00.xsd", amb.Pasta()), "") << id;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(evento, "infEvento", amb.Pasta()), "") << id;
+    EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w), vizNFeUtils::GetValueTag("nProt", evento))
+        << id;
+    EXPECT_EQ(vizNFeUtils::GetValueTag("tpEvento", evento), "110140") << id;
+    EXPECT_FALSE(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w).empty()) << id;
   }
   ui::Application()->ProcessMessages();
 }

@@ -196,6 +196,18 @@ TEST_F(Gerenciador, NFeTabShowsStateModeAndEnvironment) {
   ui::Application()->ProcessMessages();
 }
 
+// A document in typing is shown by the description of its state, as the others are (the letter
+// "D" had no description and the tab and lists showed the bare letter).
+TEST_F(Gerenciador, TypingInvoiceShowsItsStateDescription) {
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 512"});
+  auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nexpect-value DBText9 \"Em Digitação\"\nclose\n");
+  Edoc::TNFe r = Tela()->gerenciarNFe(512);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(r.situacao, "D");
+  EXPECT_EQ(r.descricao_situacao, "Em Digitação");
+  ui::Application()->ProcessMessages();
+}
+
 TEST_F(Gerenciador, ProductionAndContingencyModeOfTheComponent) {
   telas.Usuario("expect-value lblAmbiente Produção\n");
   TF_eDoc_Nativo* f = Tela(0, 3);
