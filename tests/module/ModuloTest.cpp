@@ -92,7 +92,7 @@ long BdeRows(erpdb::Fixture& f) {
 }
 
 TEST(Modulo, ExportsExactlyTheFortyOneEntryPoints) {
-  auto nm = test_support::RunCommand("nm -D --defined-only " KORDA_MODULE_FILE);
+  auto nm = test_support::RunCommand(std::string("nm -D --defined-only ") + KORDA_MODULE_FILE);
   ASSERT_EQ(nm.rc, 0);
   std::set<std::string> names;
   std::istringstream lines(nm.out);
@@ -157,7 +157,7 @@ TEST(Modulo, UnloadWithoutLibExitIsClean) {
 // The library carries the transport-management client, whose four port types and their contracts
 // register while it loads (it was not linked in, so nothing registered them).
 TEST(Modulo, CarriesTheTransportManagementClient) {
-  auto nm = test_support::RunCommand("nm -C " KORDA_MODULE_FILE);
+  auto nm = test_support::RunCommand(std::string("nm -C ") + KORDA_MODULE_FILE);
   ASSERT_EQ(nm.rc, 0);
   for (const char* f : {"tms::cargo::RegisterICargas()", "tms::documents::RegisterINFe()",
                         "tms::documents::RegisterICTe()", "tms::documents::RegisterIMDFe()",
