@@ -5,7 +5,5 @@ if(TARGET korda_test_sefaz)
     ${CMAKE_SOURCE_DIR}/tests/fiscalkit/nfe/NFeAmbiente.cpp ${CMAKE_SOURCE_DIR}/tests/fiscalkit/foundation/TempDir.cpp
     ${CMAKE_SOURCE_DIR}/tests/edoc/native/LotesNFe.cpp
     DEPS korda_edoc_native korda_edoc_control korda_erpdb korda_fiscalkit_nfe korda_test_sefaz korda_crypto GTest::gtest)
-  target_compile_definitions(bench_envio_nfe PRIVATE KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KORDA_SCHEMA_DIR="${CMAKE_SOURCE_DIR}/fiscalkit/schemas")
   target_include_directories(bench_envio_nfe PRIVATE ${CMAKE_SOURCE_DIR})
 endif()

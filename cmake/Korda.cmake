@@ -2,18 +2,27 @@
 include(GNUInstallDirs)
 find_package(PkgConfig REQUIRED)
 
-set(KORDA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+# -Wshadow=local is gcc's alone.
+set(KORDA_WARNINGS -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
     -Wno-unused-parameter -Wno-missing-field-initializers)
 if(KORDA_WERROR)
   list(APPEND KORDA_WARNINGS -Werror)
 endif()
 if(KORDA_FUZZ)
   # Every library gets coverage feedback; the fuzz targets add libFuzzer's own main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-elseif(KORDA_SANITIZE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(KORDA_FUZZ OR KORDA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang links the checkers' runtime into executables only, so a shared library linked with
+    # --no-undefined (the module) would miss its symbols: every program and library uses the
+    # runtime's shared form instead, found through the run path.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+      OUTPUT_VARIABLE KORDA_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    add_link_options(-shared-libasan -Wl,-rpath,${KORDA_CLANG_RUNTIME_DIR})
+  endif()
 endif()
 
 # korda_public_folder(<target> <scope> [<folder>])
@@ -90,6 +99,28 @@ endfunction()
 # Where the build writes the model databases the tests' fixtures copy (tests/support).
 set(KORDA_FIXTURE_MODELS ${CMAKE_BINARY_DIR}/fixture-models)
 
+# korda_tree_paths(<target>)
+# The target's sources name the project's folders (KORDA_SOURCE_DIR, KORDA_SCHEMA_DIR,
+# KORDA_SAMPLES_DIR, KORDA_SHARED_DIR, KORDA_BINARY_DIR and korda_binary_file() definitions) through
+# tests/support/TreePaths.h, which finds them at run time from the executable: the compile lines
+# hold only relative ways, the same in every clone, so the compiler cache serves another clone too.
+# The executable is written to the calling folder's build folder.
+function(korda_tree_paths target)
+  file(RELATIVE_PATH to_binary ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
+  file(RELATIVE_PATH to_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TreePaths.h)
+  target_compile_definitions(${target} PRIVATE KORDA_TREE_TO_BINARY="${to_binary}"
+    KORDA_TREE_TO_SOURCE="${to_source}")
+endfunction()
+
+# korda_binary_file(<target> <macro> <built target>)
+# Defines <macro> in the target's sources as the path of what <built target> writes (its executable
+# or library), found as korda_tree_paths() does.
+function(korda_binary_file target macro built)
+  target_compile_definitions(${target} PRIVATE
+    "${macro}=::korda_tree::InBinary(\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${built}>,${CMAKE_BINARY_DIR}>\")")
+endfunction()
+
 # korda_test(<name> SOURCES <files>... DEPS <targets>... [TIMEOUT <seconds>])
 # A GoogleTest executable registered with CTest, one CTest entry per test case; each case may run
 # TIMEOUT seconds (300 unless given).
@@ -105,12 +136,7 @@ function(korda_test name)
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock)
   # The stand-in database's fixtures copy the model databases the build writes.
   add_dependencies(${name} korda_fixture_model_files)
-  target_compile_definitions(${name} PRIVATE
-    KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KORDA_SCHEMA_DIR="${CMAKE_SOURCE_DIR}/fiscalkit/schemas"
-    KORDA_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/samples"
-    KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
-    KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  korda_tree_paths(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "KORDA_FIXTURE_MODELS=${KORDA_FIXTURE_MODELS}")
 endfunction()
@@ -124,14 +150,18 @@ function(korda_fuzz name)
   if(KORDA_FUZZ)
     add_executable(${name} ${K_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # libFuzzer runs every seed once and stops when asked for no runs of its own.
+    add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} -runs=0 ${K_SEEDS})
   else()
     add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} ${K_SEEDS})
-    set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
   endif()
+  set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
+  korda_tree_paths(${name})
   target_link_libraries(${name} PRIVATE ${K_DEPS})
+  add_dependencies(fuzz-targets ${name})
   string(REPLACE ";" " " seeds "${K_SEEDS}")
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name} ${seeds}\n")
 endfunction()

@@ -18,7 +18,7 @@
 #include "platform/db/Query.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/Classes.h"
-#include "tests/peers/SeguradoraPeer.h"
+#include "peers/SeguradoraPeer.h"
 #endif
 
 namespace host {

@@ -22,9 +22,9 @@
 #include "platform/ui/ComCtrls.h"
 #include "printing/U_EmissaoBoletos.h"
 #include "printing/U_RegBoleto.h"
-#include "tests/peers/PixPeer.h"
-#include "tests/peers/RegBoletoPeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/PixPeer.h"
+#include "peers/RegBoletoPeer.h"
+#include "peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;

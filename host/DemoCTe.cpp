@@ -28,9 +28,9 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
-#include "tests/peers/SefazCTePeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
+#include "peers/SefazCTePeer.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -18,8 +18,8 @@
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazCTePeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SefazCTePeer.h"
+#include "peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;

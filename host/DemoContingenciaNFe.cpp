@@ -27,7 +27,7 @@
 #include "host/DemoNFeHomologacao.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 #endif
 
 namespace fs = std::filesystem;

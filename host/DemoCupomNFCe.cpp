@@ -22,8 +22,8 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 #endif
 
 namespace host {

@@ -1,7 +1,7 @@
 #pragma once
 // What the tour's coupon steps share: the counter's document server of company 44.
 #include "host/DemoNFeHomologacao.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace host {
 

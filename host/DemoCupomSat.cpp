@@ -16,7 +16,7 @@
 #include "fiscalkit/foundation/utilities/Segredos.h"
 #include "platform/db/Query.h"
 #include "platform/report/OutputDevice.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 #endif
 
 namespace host {

@@ -20,8 +20,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 #endif
 
 namespace host {

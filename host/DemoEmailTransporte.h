@@ -10,7 +10,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "platform/crypto/TestCertificates.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace host {
 

@@ -25,8 +25,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazPeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SefazPeer.h"
+#include "peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazPeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SefazPeer.h"
+#include "peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Classes.h"
 #include "tests/edoc/events/Modal.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 #endif
 
 namespace host {

@@ -16,7 +16,7 @@
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazMDFePeer.h"
+#include "peers/SefazMDFePeer.h"
 #include "host/DemoMDFe.h"
 #endif
 

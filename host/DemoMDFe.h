@@ -10,8 +10,8 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "platform/crypto/TestCertificates.h"
-#include "tests/peers/GestorEdocPeer.h"
-#include "tests/peers/SefazMDFePeer.h"
+#include "peers/GestorEdocPeer.h"
+#include "peers/SefazMDFePeer.h"
 
 namespace host {
 

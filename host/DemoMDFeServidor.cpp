@@ -19,7 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 extern char** environ;
 #endif

@@ -29,7 +29,7 @@
 #include "platform/xml/SchemaValidator.h"
 #if KORDA_DEMO_SEFAZ
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 #endif
 
 namespace host {

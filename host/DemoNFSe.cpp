@@ -20,7 +20,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 #endif
 
 namespace host {

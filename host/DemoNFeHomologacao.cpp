@@ -13,7 +13,7 @@
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 
 namespace fs = std::filesystem;
 

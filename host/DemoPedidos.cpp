@@ -22,7 +22,7 @@
 #include "platform/crypto/TestCertificates.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Encoding.h"
-#include "tests/peers/PedidoPeers.h"
+#include "peers/PedidoPeers.h"
 #endif
 
 namespace host {

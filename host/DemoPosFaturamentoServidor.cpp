@@ -28,9 +28,9 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
-#include "tests/peers/RegBoletoPeer.h"
-#include "tests/peers/SeguradoraPeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/RegBoletoPeer.h"
+#include "peers/SeguradoraPeer.h"
+#include "peers/SmtpSink.h"
 #endif
 
 namespace host {

@@ -20,8 +20,8 @@
 #include "platform/crypto/TestCertificates.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
-#include "tests/peers/SiviraPeer.h"
-#include "tests/peers/SmpPeer.h"
+#include "peers/SiviraPeer.h"
+#include "peers/SmpPeer.h"
 #endif
 
 namespace host {

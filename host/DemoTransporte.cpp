@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #ifdef KORDA_HOST_TMS_PEER
-#include "tests/peers/TmsPeer.h"
+#include "peers/TmsPeer.h"
 #include "tms/cargo/ICargas.h"
 #endif
 

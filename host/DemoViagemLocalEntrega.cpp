@@ -19,7 +19,7 @@
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
-#include "tests/peers/PlataformaViagemPeer.h"
+#include "peers/PlataformaViagemPeer.h"
 #endif
 
 namespace host {

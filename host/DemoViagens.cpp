@@ -17,7 +17,7 @@
 #include "integrations/Registro.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/db/Query.h"
-#include "tests/peers/PlataformaViagemPeer.h"
+#include "peers/PlataformaViagemPeer.h"
 #endif
 
 namespace host {

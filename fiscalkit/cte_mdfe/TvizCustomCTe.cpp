@@ -8,6 +8,7 @@
 #include "fiscalkit/foundation/vizCTeMDFeTemplates.h"
 #include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -81,13 +82,13 @@ std::string TvizCustomCTe::ArquivoServidoresProd() const {
 }
 
 std::string TvizCustomCTe::DiretorioLog() const {
-  const std::string p = ComBarra(Resolver(FDiretorioLog.empty() ? "Log/" : FDiretorioLog));
+  const std::string p = ComBarra(Resolver(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
   CriarPasta(p);
   return p;
 }
 
 std::string TvizCustomCTe::DiretorioLogErro() const {
-  const std::string p = ComBarra(Resolver(FDiretorioLogErro.empty() ? "LogErro/" : FDiretorioLogErro));
+  const std::string p = ComBarra(Resolver(FDiretorioLogErro.empty() ? vizPaths::WorkDir() + "LogErro/" : FDiretorioLogErro));
   CriarPasta(p);
   return p;
 }
@@ -112,7 +113,8 @@ void TvizCustomCTe::SetDiretorioTemporario(const std::string& aValue) {
 
 std::string TvizCustomCTe::DiretorioXmlTomadorServico() const {
   const std::string p =
-      ComBarra(Resolver(FDiretorioXmlTomadorServico.empty() ? "XmlTomadorServico/" : FDiretorioXmlTomadorServico));
+      ComBarra(Resolver(FDiretorioXmlTomadorServico.empty() ? vizPaths::WorkDir() + "XmlTomadorServico/"
+                                                       : FDiretorioXmlTomadorServico));
   CriarPasta(p);
   return p;
 }
@@ -218,7 +220,7 @@ std::string TvizCustomCTe::Log(const std::string& aConteudo, const std::string& 
   const std::string arquivo = aLogFileName.empty() ? GetUtils().GetLogFileName(aNome, aID) : aLogFileName;
   std::string pasta;
   if (SalvarLogsEmDisco) {
-    pasta = FDiretorioLog.empty() ? Resolver("Log/") : Resolver(FDiretorioLog);
+    pasta = Resolver(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog);
     if (pasta.empty() || !CriarPasta(pasta))
       throw EvizCTeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
                                            DiretorioLogErro());

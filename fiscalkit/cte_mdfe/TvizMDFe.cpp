@@ -55,8 +55,10 @@ TvizMDFe::~TvizMDFe() = default;
 
 // ---- folders
 namespace {
+// A folder the component writes (aCriar) defaults below the working folder, one it reads below the
+// host folder.
 std::string Resolver(vizGov::TvizGovUtils& u, std::string& aValor, const char* aPadrao, bool aCriar) {
-  if (rtl::Trim(aValor).empty()) aValor = aPadrao;
+  if (rtl::Trim(aValor).empty()) aValor = aCriar ? vizPaths::WorkDir() + aPadrao : std::string(aPadrao);
   std::string p = u.ExpandPath(aValor);
   if (aCriar) vizPaths::ForceDirectories(p);
   if (aCriar || vizPaths::vizDirectoryExists(p)) p = vizPaths::IncludeTrailingDelimiter(p);

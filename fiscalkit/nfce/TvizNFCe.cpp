@@ -75,7 +75,7 @@ std::string TvizNFCe::DiretorioTemplates() const {
 std::string TvizNFCe::DiretorioEsquemas() const { return PastaComVersao(fVersaoManual, FDiretorioEsquemas, "Esquemas/"); }
 
 std::string TvizNFCe::DiretorioLog() const {
-  return ComBarra(ExpandPath(FDiretorioLog.empty() ? Host() + "Log/" : FDiretorioLog));
+  return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
 }
 
 std::string TvizNFCe::DiretorioLogErro() const { return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath); }

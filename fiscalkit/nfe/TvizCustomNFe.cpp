@@ -70,7 +70,7 @@ std::string TvizCustomNFe::DiretorioTemplates() const {
 std::string TvizCustomNFe::DiretorioEsquemas() const { return PastaComVersao(*this, FDiretorioEsquemas, "Esquemas/"); }
 
 std::string TvizCustomNFe::DiretorioLog() const {
-  return ComBarra(ExpandPath(FDiretorioLog.empty() ? Host() + "Log/" : FDiretorioLog));
+  return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
 }
 void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
   FDiretorioLog = aValue.empty() ? aValue : ComBarra(aValue);

@@ -69,10 +69,10 @@ TvizNFe::~TvizNFe() = default;
 
 // ---- folders
 namespace {
-// A folder below the host folder by default; the value expanded, ending with "/".
+// A folder below the working folder by default; the value expanded, ending with "/".
 std::string PastaOuPadrao(const std::string& aValor, const char* aPadrao) {
   return vizPaths::IncludeTrailingDelimiter(
-      ExpandPath(aValor.empty() ? vizPaths::HostDir() + aPadrao : vizPaths::MapPath(aValor)));
+      ExpandPath(aValor.empty() ? vizPaths::WorkDir() + aPadrao : vizPaths::MapPath(aValor)));
 }
 }  // namespace
 

@@ -192,7 +192,7 @@ void TvizEventos::ValidarEventoAssinado(const std::string& aXml, const std::stri
 
 std::string TvizEventos::IdLogUnico(const std::string& aId, std::initializer_list<std::string> aSufixos) {
   return FUtils->GetSaveLogToFile() ? FUtils->UniqueLogId(aId, aSufixos,
-                                   DiretorioLog.empty() ? FUtils->GetActualDir() + "log/" : FUtils->FixSlash(DiretorioLog)) : aId;
+                                   DiretorioLog.empty() ? vizPaths::WorkDir() + "log/" : FUtils->FixSlash(DiretorioLog)) : aId;
 }
 
 std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, const std::string& aNotaID,

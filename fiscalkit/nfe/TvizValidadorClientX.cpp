@@ -105,7 +105,7 @@ void TvizValidadorClientX::ShowHtml(const std::string& aAuditoria) {
   } catch (const std::exception&) {
     corpo = "<pre>" + vizNFeUtils::EscapeXml(aAuditoria) + "</pre>";
   }
-  const std::string pasta = vizPaths::IncludeTrailingDelimiter(DiretorioLogErro.empty() ? vizPaths::HostDir()
+  const std::string pasta = vizPaths::IncludeTrailingDelimiter(DiretorioLogErro.empty() ? vizPaths::WorkDir()
                                                                                         : DiretorioLogErro);
   vizPaths::ForceDirectories(pasta);
   fArquivoHtml = pasta + "auditoria.html";

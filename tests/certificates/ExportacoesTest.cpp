@@ -39,7 +39,7 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   reinterpret_cast<KordaDBSyncFn>(dlsym(m, "DBSync"))(nullptr, &handle, nullptr);
 
   // Export and routine names as the module's export list gives them.
-  std::ifstream def(KORDA_SOURCE_DIR "/module/PrintExports.def");
+  std::ifstream def(std::string(KORDA_SOURCE_DIR) + "/module/PrintExports.def");
   const std::regex linha(R"(^KORDA_PRINT\((\w+), (\w+), (\w+)\))");
   int exportacoes = 0, impressas = 0, guias = 0, indisponiveis = 0;
   for (std::string l; std::getline(def, l);) {

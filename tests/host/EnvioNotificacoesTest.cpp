@@ -12,7 +12,7 @@
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_eDocImpressaoBoleto.h"
 #include "slips/bkCobranca.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 #include "tests/support/Command.h"
 
 namespace fs = std::filesystem;

@@ -207,7 +207,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const fs::path out = dir / "out";
   // Run as scripts/demo.sh runs it: from the folder above, with the output folder given relative
   // (the NFC-e rules' log was looked for beside the program, and lost, when the folder was relative).
-  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --out out --script " KORDA_SOURCE_DIR
+  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --out out --script " + KORDA_SOURCE_DIR +
                          "/host/roteiros/notas.txt");
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
@@ -772,8 +772,8 @@ TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
   // The print job's PDF goes through pango and fontconfig, whose font caches live as long as the process.
   ProcessResult r = Exec(Cmd(Demo(kScript),
                              "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
-                             "--suppressions=" KORDA_SOURCE_DIR "/tests/host/fontconfig.supp "
-                             "--error-exitcode=99"));
+                             "--suppressions=" + std::string(KORDA_SOURCE_DIR) +
+                                 "/tests/host/fontconfig.supp --error-exitcode=99"));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;
 }

@@ -1,7 +1,8 @@
 # Installs the build into a temporary prefix (stripped) and runs the installed `bin/korda-host demo`
-# with the source and build trees out of sight (covered by empty folders in a mount namespace of its
-# own, where the machine allows one): the same story must end without an error step, with the NF-e,
-# a slip and the CNAB file under its output folder.
+# with the source and build trees out of sight and the prefix read-only (in a mount namespace of its
+# own, where the machine allows one), as an installation under /opt runs: the same story must end
+# without an error step, with the NF-e, a slip and the CNAB file under its output folder, and the
+# components' working folders in the user's data folder.
 # -DBUILD=<build folder> -DSOURCE=<project> -DWORK=<scratch folder outside both>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -30,14 +31,20 @@ if(DEFINED ENV{LSAN_OPTIONS} AND "$ENV{LSAN_OPTIONS}" MATCHES "suppressions=([^:
     set(ENV{LSAN_OPTIONS} "${lsan}")
   endif()
 endif()
+# The user's data folder of the run.
+set(ENV{XDG_DATA_HOME} ${WORK}/dados)
 set(demo ${WORK}/prefix/bin/korda-host demo --out ${WORK}/out --script ${WORK}/prefix/lib/korda/roteiros/notas.txt)
 string(REPLACE ";" " " demo_line "${demo}")
 execute_process(COMMAND unshare --mount true RESULT_VARIABLE can_hide OUTPUT_QUIET ERROR_QUIET)
+set(read_only FALSE)
 if(can_hide EQUAL 0)
+  set(read_only TRUE)
   # Each tree is covered by an empty folder (the build's first: it may lie inside the source's), so
-  # nothing of them can be read while the demo runs.
+  # nothing of them can be read while the demo runs; the prefix is mounted again read-only, which
+  # binds its owner too.
   execute_process(COMMAND unshare --mount sh -c
-                  "mount --make-rprivate / && mount -t tmpfs none '${BUILD}' && mount -t tmpfs none '${SOURCE}' && ${demo_line}"
+                  "mount --make-rprivate / && mount -t tmpfs none '${BUILD}' && mount -t tmpfs none '${SOURCE}' && \
+mount --bind '${WORK}/prefix' '${WORK}/prefix' && mount -o remount,bind,ro '${WORK}/prefix' && ${demo_line}"
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out INPUT_FILE /dev/null)
 else()
   if(DEFINED ENV{KORDA_CI})
@@ -68,5 +75,10 @@ foreach(f ${WORK}/out/boletos/boleto-341-titulo-9701.pdf ${WORK}/out/boletos/341
 endforeach()
 if(NOT nfe)
   message(FATAL_ERROR "the installed demo wrote no NF-e under out/nfe/")
+endif()
+# The NF-e component logs the rejection the story provokes in its error-log folder, which the
+# read-only prefix cannot hold.
+if(read_only AND NOT EXISTS ${WORK}/dados/korda/LogErro/nfe_exception.log)
+  message(FATAL_ERROR "the installed demo wrote no error log under the user's data folder (dados/korda/LogErro/)")
 endif()
 file(REMOVE_RECURSE ${WORK})

@@ -12,7 +12,7 @@
 #include "integrations/Registro.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variant.h"
-#include "tests/peers/PedidoPeers.h"
+#include "peers/PedidoPeers.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {

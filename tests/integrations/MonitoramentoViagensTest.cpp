@@ -19,7 +19,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
-#include "tests/peers/PlataformaViagemPeer.h"
+#include "peers/PlataformaViagemPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {

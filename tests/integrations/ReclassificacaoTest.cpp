@@ -14,7 +14,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variant.h"
 #include "tests/integrations/SaidaDeFerramenta.h"
-#include "tests/peers/PedidoPeers.h"
+#include "peers/PedidoPeers.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "integrations/Webhooks_API_Conn.h"
 #include "platform/crypto/Base64.h"
 #include "platform/rtl/Variant.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {

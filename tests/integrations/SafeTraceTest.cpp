@@ -16,7 +16,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Variant.h"
 #include "tests/integrations/SaidaDeFerramenta.h"
-#include "tests/peers/PedidoPeers.h"
+#include "peers/PedidoPeers.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {
@@ -58,7 +58,7 @@ class SafeTrace : public ::testing::Test {
   void SetUp() override {
     setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
     setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
-    setenv(safetrace::kBibliotecaSetting, (std::string(KORDA_BINARY_DIR) + "/tests/peers/libkorda_safetrace_teste.so").c_str(), 1);
+    setenv(safetrace::kBibliotecaSetting, (std::string(KORDA_BINARY_DIR) + "/peers/libkorda_safetrace_teste.so").c_str(), 1);
     peer.Credenciais("frigo.st", kSenha);
     fx.Exec({
         "INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CIDADE, CGC, SIF) VALUES (1, 'Frigorífico "

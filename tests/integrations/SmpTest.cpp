@@ -17,7 +17,7 @@
 #include "integrations/Registro.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
-#include "tests/peers/SmpPeer.h"
+#include "peers/SmpPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/support/Command.h"
 

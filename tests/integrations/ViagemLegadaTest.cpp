@@ -19,7 +19,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/ComCtrls.h"
-#include "tests/peers/SiviraPeer.h"
+#include "peers/SiviraPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/support/Command.h"
 

@@ -28,7 +28,7 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
   auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-notas-" + std::to_string(rd()));
   std::string host = HOST_EXE;
   Saida r = Executa(host + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string() + " --script " +
-                    KORDA_SOURCE_DIR "/host/roteiros/notas.txt");
+                    KORDA_SOURCE_DIR + "/host/roteiros/notas.txt");
   EXPECT_EQ(r.rc, 0) << r.texto;
   const char* esperadas[] = {"tela F_NotasFiscais \"Notas Fiscais\" aberta (modal)",
                              "tela F_NotasFiscaisDetalhe \"Detalhes Nota Fiscal\" aberta (modal)",
@@ -89,10 +89,10 @@ TEST(DemoNotas, DeniedUpdateRightDisablesSaveAndUnknownUserIsRefused) {
   std::random_device rd;
   auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-consulta-" + std::to_string(rd()));
   std::string base = std::string(HOST_EXE) + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string();
-  Saida r = Executa(base + " --usuario CONSULTA --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  Saida r = Executa(base + " --usuario CONSULTA --script " + KORDA_SOURCE_DIR + "/host/roteiros/consulta.txt");
   EXPECT_EQ(r.rc, 0) << r.texto;
   EXPECT_NE(r.texto.find("Usuário: CONSULTA"), std::string::npos) << r.texto;
-  Saida desconhecido = Executa(base + " --usuario NINGUEM --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  Saida desconhecido = Executa(base + " --usuario NINGUEM --script " + KORDA_SOURCE_DIR + "/host/roteiros/consulta.txt");
   EXPECT_NE(desconhecido.rc, 0);
   EXPECT_NE(desconhecido.texto.find("Usuário NINGUEM não cadastrado"), std::string::npos) << desconhecido.texto;
   std::error_code ec;

@@ -89,7 +89,7 @@ long BdeRows(erpdb::Fixture& f) {
 }
 
 TEST(Modulo, ExportsExactlyTheFortyOneEntryPoints) {
-  auto nm = test_support::RunCommand("nm -D --defined-only " KORDA_MODULE_FILE);
+  auto nm = test_support::RunCommand(std::string("nm -D --defined-only ") + KORDA_MODULE_FILE);
   ASSERT_EQ(nm.rc, 0);
   std::set<std::string> names;
   std::istringstream lines(nm.out);
@@ -137,7 +137,7 @@ TEST(Modulo, UnloadWithoutLibExitAndExitWithTheLibraryLoadedAreClean) {
   // This once freed the alias registry twice at the end of a process that kept the library loaded: the
   // data module left it after the registry was destroyed.
   for (const char* fim : {"descarrega-e-sai", "usa-descarrega-e-sai"}) {
-    auto r = test_support::RunCommand(std::string(KORDA_FIM_DO_HOSPEDEIRO " ") + fim + " 2>&1");
+    auto r = test_support::RunCommand(std::string(KORDA_FIM_DO_HOSPEDEIRO) + " " + fim + " 2>&1");
     EXPECT_EQ(r.rc, 0) << fim << "\n" << r.out;
     EXPECT_EQ(r.out, std::string(fim) + ": ok\n") << fim;
   }
@@ -146,7 +146,7 @@ TEST(Modulo, UnloadWithoutLibExitAndExitWithTheLibraryLoadedAreClean) {
 // The library carries the transport-management client, whose four port types and their contracts
 // register while it loads (it was not linked in, so nothing registered them).
 TEST(Modulo, CarriesTheTransportManagementClient) {
-  auto nm = test_support::RunCommand("nm -C " KORDA_MODULE_FILE);
+  auto nm = test_support::RunCommand(std::string("nm -C ") + KORDA_MODULE_FILE);
   ASSERT_EQ(nm.rc, 0);
   for (const char* f :
        {"tms::cargo::RegisterICargas()", "tms::documents::RegisterINFe()", "tms::documents::RegisterICTe()",

@@ -8,7 +8,7 @@
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_eDocImpressaoBoleto.h"
 #include "slips/bkCobranca.h"
-#include "tests/peers/PixPeer.h"
+#include "peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/slips/TituloPix.h"
 

@@ -14,7 +14,7 @@
 #include "printing/U_EmissaoBoletos.h"
 #include "slips/bkBoleto.h"
 #include "slips/bkCobranca.h"
-#include "tests/peers/PixPeer.h"
+#include "peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 using namespace printing;

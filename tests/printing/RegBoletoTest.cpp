@@ -14,7 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_RegBoleto.h"
-#include "tests/peers/RegBoletoPeer.h"
+#include "peers/RegBoletoPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 using namespace printing;

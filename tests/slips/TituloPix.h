@@ -4,7 +4,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkCobranca.h"
-#include "tests/peers/PixPeer.h"
+#include "peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 inline std::unique_ptr<bkCobranca::TbkTitulo> TituloPix(peers::PixPeer& peer, const char* id, const char* secret) {

@@ -11,7 +11,7 @@
 #include "slips/UQrCode.h"
 #include "slips/bkBoleto.h"
 #include "slips/bkCobranca.h"
-#include "tests/peers/PixPeer.h"
+#include "peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/slips/TituloPix.h"
 #include "tests/slips/ValidadorExterno.h"

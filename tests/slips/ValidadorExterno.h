@@ -16,7 +16,7 @@ struct ResultadoValidador {
 inline ResultadoValidador ValidadorExterno(const std::string& tipo, const std::vector<std::string>& valores) {
   ResultadoValidador r;
   if (test_support::RunCommand("command -v node >/dev/null 2>&1").rc != 0) return r;
-  std::string linha = "node '" KORDA_SOURCE_DIR "/tests/tools/valida.js' " + tipo;
+  std::string linha = "node '" + std::string(KORDA_SOURCE_DIR) + "/tests/tools/valida.js' " + tipo;
   for (const std::string& v : valores) {
     std::string q = "'";
     for (char ch : v) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/TmsPeer.h"
+#include "peers/TmsPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/tms/TmsPeerTable.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/TmsPeer.h"
+#include "peers/TmsPeer.h"
 #include "tests/tms/TmsSupport.h"
 
 namespace tmstest {

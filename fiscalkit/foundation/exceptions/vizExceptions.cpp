@@ -25,9 +25,9 @@ std::string BuildLine(const std::string& className, const std::string& message, 
 
 namespace {
 
-// The log folder given by the raising site, or the host's folder when none was given.
+// The log folder given by the raising site, or the working folder when none was given.
 std::string LogFolder(const std::string& aPathLog) {
-  if (aPathLog.empty()) return vizPaths::HostDir();
+  if (aPathLog.empty()) return vizPaths::WorkDir();
   // The folder is joined to the file name; a folder given without its delimiter still gets one,
   // so the log never lands in a sibling file named after the folder.
   return vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aPathLog));
@@ -111,11 +111,11 @@ EvizCTeBaseException::EvizCTeBaseException(const vizExceptionMeta& meta, const s
 namespace vizMDFe {
 
 void SetDiretorioLogErro(const std::string& aFolder) {
-  // The component's setting: empty is "LogErro", a relative folder is the host's, and the folder
-  // is created at once.
+  // The component's setting: empty is "LogErro", a relative folder is below the working folder,
+  // and the folder is created at once.
   const std::string pasta = aFolder.empty() ? std::string("LogErro/") : aFolder;
   std::string p = vizPaths::MapPath(pasta);
-  if (!vizPaths::HasDrivePart(pasta)) p = vizPaths::HostDir() + p;
+  if (!vizPaths::HasDrivePart(pasta)) p = vizPaths::WorkDir() + p;
   p = vizPaths::IncludeTrailingDelimiter(p);
   vizPaths::ForceDirectories(p);
   std::lock_guard<std::mutex> lock(MDFeFolderLock());
@@ -144,7 +144,7 @@ EvizException::EvizException(const vizExceptionMeta& meta, const std::string& Ms
     std::string folder;
     {
       std::lock_guard<std::mutex> lock(MDFeFolderLock());
-      if (MDFeFolder().empty()) MDFeFolder() = vizPaths::HostDir();
+      if (MDFeFolder().empty()) MDFeFolder() = vizPaths::WorkDir();
       folder = MDFeFolder();
     }
     vizPaths::ForceDirectories(folder);

@@ -28,6 +28,7 @@ namespace {
 struct Mappings {
   std::mutex lock;
   std::string hostDir;
+  std::string workDir;
   std::map<char, std::string> drives;
   std::string networkRoot = "/net";
 };
@@ -77,6 +78,28 @@ std::string HostDir() {
   return ExecutableDir();
 }
 
+void SetWorkDir(const std::string& aDir) {
+  std::string dir = aDir.empty() ? std::string() : IncludeTrailingDelimiter(MapPath(aDir));
+  std::lock_guard<std::mutex> g(State().lock);
+  State().workDir = dir;
+}
+
+std::string WorkDir() {
+  {
+    std::lock_guard<std::mutex> g(State().lock);
+    if (!State().workDir.empty()) return State().workDir;
+  }
+  const std::string host = HostDir();
+  if (::access(host.c_str(), W_OK) == 0) return host;
+  // Without a home folder there is no user's place: the host folder stays, and a write there fails
+  // with its own message.
+  const std::string dados = os::SpecialFolder(os::TSpecialFolder::Data);
+  if (dados.empty()) return host;
+  const std::string dir = dados + "/korda/";
+  ForceDirectories(dir);
+  return dir;
+}
+
 void SetDriveRoot(char aDrive, const std::string& aRoot) {
   std::lock_guard<std::mutex> g(State().lock);
   State().drives[static_cast<char>(std::toupper(static_cast<unsigned char>(aDrive)))] = aRoot;
@@ -90,6 +113,7 @@ void SetNetworkRoot(const std::string& aRoot) {
 void ResetMappings() {
   std::lock_guard<std::mutex> g(State().lock);
   State().hostDir.clear();
+  State().workDir.clear();
   State().drives.clear();
   State().networkRoot = "/net";
 }

@@ -18,6 +18,15 @@ namespace vizPaths {
 void SetHostDir(const std::string& aDir);
 // The host folder, with a trailing "/".
 std::string HostDir();
+// Sets the folder under which the working folders are created by default (empty: see WorkDir).
+void SetWorkDir(const std::string& aDir);
+// The folder, with a trailing "/", under which the components create their working folders when
+// none is configured (Log/, LogErro/, XmlDestinatario/, Downloads/, Temp/, the error logs, the
+// stored-values key): the one set, else the host folder when this process may write in it (as the
+// desktop installation always had), else "korda/" in the user's data folder ($XDG_DATA_HOME, by
+// default ~/.local/share), created when missing. An installation in a folder of the system (/opt,
+// /usr) so runs without write access to it.
+std::string WorkDir();
 // The folder of the official schema packages (nfe/PL_009_V4, cte/v4.00, mdfe/v3.00), with a trailing
 // "/": "schemas/" in the host folder when one is set, else beside the binary that holds this code
 // (the module's own folder, where they are installed with it, or the build folder).
@@ -26,7 +35,7 @@ std::string SchemasDir();
 void SetDriveRoot(char aDrive, const std::string& aRoot);
 // Sets the folder under which network paths (\\server\share\...) are found (default "/net").
 void SetNetworkRoot(const std::string& aRoot);
-// Forgets the drive and network mappings and the host folder setting.
+// Forgets the drive and network mappings and the host and working folder settings.
 void ResetMappings();
 
 // Turns a Windows-form path (drive letter, backslashes, \\server\share) into a Linux path;

@@ -21,7 +21,7 @@ bool LerLogico(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::str
 }
 
 std::string PastaLogErro(const std::string& aConfigurada, TExpandir aExpandir) {
-  const std::string padrao = vizPaths::HostDir() + "LogErro/";
+  const std::string padrao = vizPaths::WorkDir() + "LogErro/";
   const std::string p = ComBarra(aExpandir(aConfigurada.empty() ? padrao : aConfigurada));
   if (vizPaths::vizDirectoryExists(p)) return p;
   CriarPasta(padrao);
@@ -29,7 +29,7 @@ std::string PastaLogErro(const std::string& aConfigurada, TExpandir aExpandir) {
 }
 
 std::string DefinirPastaLogErro(const std::string& aValor, TExpandir aExpandir) {
-  const std::string padrao = vizPaths::HostDir() + "LogErro/";
+  const std::string padrao = vizPaths::WorkDir() + "LogErro/";
   const std::string p = ComBarra(aExpandir(aValor.empty() ? padrao : aValor));
   CriarPasta(p);
   return vizPaths::vizDirectoryExists(p) ? p : padrao;

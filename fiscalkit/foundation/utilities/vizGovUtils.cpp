@@ -289,7 +289,7 @@ std::string TvizGovUtils::UniqueLogId(const std::string& aId, std::initializer_l
 }
 
 std::string TvizGovUtils::FreeLogFileName(const std::string& aLogFolder, const std::string& aName) {
-  const std::string folder = aLogFolder.empty() ? GetActualDir() + "log/" : FixSlash(aLogFolder);
+  const std::string folder = aLogFolder.empty() ? vizPaths::WorkDir() + "log/" : FixSlash(aLogFolder);
   std::string name = aName;
   for (int n = 2; vizPaths::FileExists(folder + name); ++n) name = std::to_string(n) + "-" + aName;
   return name;
@@ -303,7 +303,7 @@ std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aS
                               const std::string& aFilename, const std::string& aLogFolder) {
   if (OnLogContent) OnLogContent(aContent);
   if (!fSaveLogToFile) return {};
-  const std::string folder = aLogFolder.empty() ? GetActualDir() + "log/" : FixSlash(aLogFolder);
+  const std::string folder = aLogFolder.empty() ? vizPaths::WorkDir() + "log/" : FixSlash(aLogFolder);
   vizPaths::ForceDirectories(folder);
   std::string name = aFilename.empty() ? GetLogFileName(aSufix, aId) : aFilename;
   const std::string file = vizPaths::HasDrivePart(name) ? vizPaths::MapPath(name) : folder + vizPaths::MapPath(name);
@@ -492,11 +492,12 @@ std::string ReadKeyFile(const std::string& file) {
 std::string TvizGovUtils::Key() const {
   if (!fCryptKey.empty()) return fCryptKey;
   if (const char* env = std::getenv("KORDA_FISCALKIT_KEY"); env && *env) return env;
-  // No key set: one random key is kept beside the host, readable by its owner only, so stored
-  // values never depend on a key written in the program. The key is made once: a new key takes the
-  // name only when no key is there yet, so processes starting together on a fresh folder all end
-  // up with the one key on disk.
-  const std::string file = vizPaths::HostDir() + "fiscalkit.key";
+  // No key set: one random key is kept in the working folder (beside the host when a key is
+  // already there), readable by its owner only, so stored values never depend on a key written in
+  // the program. The key is made once: a new key takes the name only when no key is there yet, so
+  // processes starting together on a fresh folder all end up with the one key on disk.
+  const std::string beside = vizPaths::HostDir() + "fiscalkit.key";
+  const std::string file = vizPaths::FileExists(beside) ? beside : vizPaths::WorkDir() + "fiscalkit.key";
   if (vizPaths::FileExists(file)) return ReadKeyFile(file);
   unsigned char raw[32];
   if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");

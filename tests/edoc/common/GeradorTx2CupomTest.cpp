@@ -21,7 +21,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/edoc/common/TesteCupomTx2.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace cupomtx2 {
 

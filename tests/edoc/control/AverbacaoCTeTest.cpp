@@ -11,7 +11,7 @@
 #include "erpdb/Fixture.h"
 #include "fiscalkit/foundation/Segredos.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SeguradoraPeer.h"
+#include "peers/SeguradoraPeer.h"
 #include "tests/platform/net/TestPki.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/report/OutputDevice.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/GestorEdocPeer.h"
+#include "peers/HttpPeer.h"
 #include "tests/support/Command.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "tests/edoc/events/Modal.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "tests/edoc/events/Modal.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

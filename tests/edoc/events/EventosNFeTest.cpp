@@ -8,7 +8,7 @@
 #include "fiscalkit/foundation/Segredos.h"
 #include "tests/edoc/events/Modal.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

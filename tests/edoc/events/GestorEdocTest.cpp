@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "edoc/events/U_Inutilizacao_CTe.h"
 #include "erpdb/Fixture.h"
 #include "tests/edoc/events/Modal.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

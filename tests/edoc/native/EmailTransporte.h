@@ -19,7 +19,7 @@
 #include "platform/rtl/Classes.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 // The system's temporary folder of one test: the screens write each mailed document there under
 // its key, and tests running side by side in other processes send the same documents.

@@ -23,7 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 #include "tests/support/Command.h"
 
 namespace {

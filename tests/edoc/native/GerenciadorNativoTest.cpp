@@ -22,7 +22,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/edoc/NFeNula.h"
 #include "tests/edoc/native/LogTela.h"
-#include "tests/peers/PdfSimples.h"
+#include "peers/PdfSimples.h"
 #include "tests/support/Command.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"

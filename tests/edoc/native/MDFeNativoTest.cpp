@@ -19,7 +19,7 @@
 #include "tests/edoc/MarcaTodos.h"
 #include "tests/edoc/native/EmailTransporte.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

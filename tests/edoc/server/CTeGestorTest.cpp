@@ -22,8 +22,8 @@
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/edoc/native/LogTela.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

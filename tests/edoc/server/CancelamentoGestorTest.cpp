@@ -16,7 +16,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 #include "tests/edoc/server/BalcaoGestor.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "tests/edoc/native/TelaRomaneio.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/edoc/common/TesteCupomTx2.h"
-#include "tests/peers/GestorEdocPeer.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/GestorEdocPeer.h"
+#include "peers/HttpPeer.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 #include "tests/edoc/server/BalcaoGestor.h"
 
 namespace {

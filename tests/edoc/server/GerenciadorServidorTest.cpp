@@ -21,8 +21,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

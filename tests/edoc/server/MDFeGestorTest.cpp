@@ -24,7 +24,7 @@
 #include "tests/edoc/MarcaTodos.h"
 #include "tests/edoc/server/Comando.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/edoc/server/Comando.h"
-#include "tests/peers/GestorEdocKit.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocKit.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

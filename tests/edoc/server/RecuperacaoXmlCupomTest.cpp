@@ -16,7 +16,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
-#include "tests/peers/GestorEdocPeer.h"
+#include "peers/GestorEdocPeer.h"
 
 namespace {
 

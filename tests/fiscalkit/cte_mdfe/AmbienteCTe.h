@@ -9,7 +9,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SefazCTePeer.h"
+#include "peers/SefazCTePeer.h"
 
 inline const std::string kEsquemasCTe = std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00";
 

@@ -7,7 +7,7 @@
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SefazMDFePeer.h"
+#include "peers/SefazMDFePeer.h"
 
 inline const std::string kEsquemasMDFe = std::string(KORDA_SCHEMA_DIR) + "/mdfe/v3.00";
 

@@ -10,7 +10,7 @@
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
-#include "tests/peers/SefazComum.h"
+#include "peers/SefazComum.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 using namespace vizCTe;

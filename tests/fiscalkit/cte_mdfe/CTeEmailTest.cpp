@@ -8,7 +8,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace {
 

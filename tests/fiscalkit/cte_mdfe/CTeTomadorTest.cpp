@@ -10,7 +10,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 using namespace vizCTe;
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 using namespace vizMDFe;
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
-#include "tests/peers/HttpPeer.h"
-#include "tests/peers/SefazComum.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/HttpPeer.h"
+#include "peers/SefazComum.h"
+#include "peers/SmtpSink.h"
 
 using namespace vizMDFe;
 namespace fs = std::filesystem;

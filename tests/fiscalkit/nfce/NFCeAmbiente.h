@@ -9,7 +9,7 @@
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 
 namespace nfceteste {
 

@@ -12,8 +12,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/HttpPeer.h"
-#include "tests/peers/SefazComum.h"
+#include "peers/HttpPeer.h"
+#include "peers/SefazComum.h"
 
 using namespace vizNFCe;
 using namespace vizNFCeUtils;

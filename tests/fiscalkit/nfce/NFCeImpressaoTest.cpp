@@ -16,7 +16,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -107,14 +107,14 @@ TEST(NFCeImpressao, TheReceiptPrinterLibraryComesFromItsConfiguredPathAndGetsEve
   a.c.EscPosSettings().PortaEscPos = "/dev/usb/lp0";
   a.c.EscPosSettings().QtdeCopiasEscPos = 2;
   // A bare name would be looked up on the library search path: refused, nothing printed.
-  for (const std::string nome : {"", "libkorda_escpos_teste.so", "tests/peers/libkorda_escpos_teste.so"}) {
+  for (const std::string nome : {"", "libkorda_escpos_teste.so", "peers/libkorda_escpos_teste.so"}) {
     a.c.BibliotecaEscPos = nome;
     EXPECT_NE(Mensagem([&] { a.c.ImprimirDanfce("0", n.arquivo, "", ""); }).find("caminho completo"),
               std::string::npos)
         << nome;
   }
   EXPECT_FALSE(fs::exists(registro));
-  a.c.BibliotecaEscPos = std::string(KORDA_BINARY_DIR) + "/tests/peers/libkorda_escpos_teste.so";
+  a.c.BibliotecaEscPos = std::string(KORDA_BINARY_DIR) + "/peers/libkorda_escpos_teste.so";
   a.c.ImprimirDanfce("0", n.arquivo, "", "");
   std::vector<std::string> linhas;
   std::istringstream in(rtl::LoadFileBytes(registro));

@@ -10,7 +10,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "platform/rtl/Classes.h"
-#include "tests/peers/IntegradorPeer.h"
+#include "peers/IntegradorPeer.h"
 
 using namespace vizNFCe;
 using namespace vizNFCeUtils;

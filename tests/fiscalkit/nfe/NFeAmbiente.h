@@ -8,7 +8,7 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 
 namespace nfeteste {
 

@@ -10,7 +10,7 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 #include "tests/support/Command.h"
 
 namespace fs = std::filesystem;

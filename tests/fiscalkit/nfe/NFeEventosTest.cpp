@@ -9,7 +9,7 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace fs = std::filesystem;
 using namespace vizNFe;

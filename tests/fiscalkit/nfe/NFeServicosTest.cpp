@@ -9,8 +9,8 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeServidores.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
-#include "tests/peers/HttpPeer.h"
-#include "tests/peers/SefazComum.h"
+#include "peers/HttpPeer.h"
+#include "peers/SefazComum.h"
 
 namespace fs = std::filesystem;
 using namespace vizNFe;

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 #include "tests/support/Command.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/net/CurlSession.h"
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 #include "tests/support/Command.h"
 
 namespace {

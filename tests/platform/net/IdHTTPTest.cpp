@@ -10,7 +10,7 @@
 
 #include "platform/net/IdHTTP.h"
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 
 using namespace net;
 using peers::HttpPeer;

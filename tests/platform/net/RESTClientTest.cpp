@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/net/RESTClient.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 
 using namespace net;
 using peers::HttpPeer;

@@ -8,7 +8,7 @@
 #include "platform/net/NetExceptions.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Encoding.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 #include "tests/platform/net/TestPki.h"
 
 using namespace net;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/SoapClient.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 
 using namespace net;
 using peers::HttpPeer;

@@ -8,7 +8,7 @@
 #include "platform/net/IdHTTP.h"
 #include "tests/platform/net/TestPki.h"
 #include "platform/net/NetExceptions.h"
-#include "tests/peers/HttpPeer.h"
+#include "peers/HttpPeer.h"
 
 using namespace net;
 

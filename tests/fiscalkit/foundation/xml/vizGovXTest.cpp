@@ -8,8 +8,8 @@
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/TestCertificates.h"
-#include "tests/peers/HttpPeer.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/HttpPeer.h"
+#include "peers/SmtpSink.h"
 
 namespace {
 

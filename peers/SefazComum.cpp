@@ -1,0 +1,141 @@
+#include "peers/SefazComum.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include <stdexcept>
+
+#include "platform/xml/SchemaValidator.h"
+
+namespace peers {
+
+void EstadoSefaz::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
+  std::lock_guard lock(mu);
+  for (auto& f : aFalhas) fila_.push_back(f);
+}
+
+std::vector<SefazTroca> EstadoSefaz::Trocas() const {
+  std::lock_guard lock(mu);
+  return trocas_;
+}
+
+SefazFalhaPedido EstadoSefaz::ProximaFalha() {
+  SefazFalhaPedido falha;
+  if (!fila_.empty()) {
+    falha = fila_.front();
+    fila_.pop_front();
+  }
+  return falha;
+}
+
+std::shared_ptr<xml::SchemaValidator> EstadoSefaz::Validador(const std::string& aArquivo) {
+  auto& v = validadores_[aArquivo];
+  if (!v) {
+    v = std::make_shared<xml::SchemaValidator>(SchemaDir);
+    v->AddSchema(Namespace, aArquivo);
+  }
+  return v;
+}
+
+std::string DadosMsgSefaz(const std::string& aCorpo, const std::string& aTag) {
+  const auto p = aCorpo.find(aTag);
+  if (p == std::string::npos) throw std::runtime_error("sem " + aTag);
+  const auto ini = aCorpo.find('>', p) + 1;
+  const auto fim = aCorpo.find(aTag + ">", ini);
+  if (fim == std::string::npos) throw std::runtime_error(aTag + " sem fim");
+  std::string m = aCorpo.substr(ini, aCorpo.rfind('<', fim) - ini);
+  const auto c = m.find_first_not_of(" \r\n\t");
+  m = c == std::string::npos ? std::string() : m.substr(c);
+  if (m.rfind("<?xml", 0) == 0) m = m.substr(m.find("?>") + 2);
+  return m;
+}
+
+std::string ElementoSefaz(const std::string& tag, const std::string& v) {
+  return "<" + tag + ">" + v + "</" + tag + ">";
+}
+
+std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixoId, const std::string& aVerAplic,
+                           const std::string& tpAmb, const std::string& aTagChave, const std::string& chave,
+                           const std::string& nProt, const std::string& digVal, int cStat, const std::string& xMotivo) {
+  std::string inf = ElementoSefaz("tpAmb", tpAmb) + ElementoSefaz("verAplic", aVerAplic) +
+                    ElementoSefaz(aTagChave, chave) + ElementoSefaz("dhRecbto", AgoraSefaz());
+  if (!nProt.empty()) inf += ElementoSefaz("nProt", nProt);
+  if (!digVal.empty()) inf += ElementoSefaz("digVal", digVal);
+  inf += ElementoSefaz("cStat", std::to_string(cStat)) + ElementoSefaz("xMotivo", xMotivo);
+  return "<" + aRaiz + " versao=\"4.00\"><infProt" +
+         (nProt.empty() ? std::string() : " Id=\"" + aPrefixoId + nProt + "\"") + ">" + inf + "</infProt></" + aRaiz +
+         ">";
+}
+
+std::string AgoraSefaz() {
+  const std::time_t t = std::time(nullptr) - 3 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+  return buf;
+}
+
+std::unique_ptr<HttpPeer> IniciarPeerSefaz(
+    const std::string& aCert, const std::string& aKey, const std::string& aCA, int aMaxLifetimeMs,
+    const std::vector<std::string>& aCaminhos,
+    std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender) {
+  HttpPeerOptions h;
+  h.Tls = true;
+  h.CertFile = aCert;
+  h.KeyFile = aKey;
+  h.ClientCAFile = aCA;
+  h.MaxLifetimeMs = aMaxLifetimeMs;
+  auto http = std::make_unique<HttpPeer>(h);
+  for (const std::string& p : aCaminhos)
+    http->On("POST", p, [aAtender, p](const RecordedRequest& r) { return aAtender(p, r); });
+  return http;
+}
+
+bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply) {
+  if (aFalha != SefazFalha::Erro5xx && aFalha != SefazFalha::NaoEncontrado) return false;
+  aReply.Status = aFalha == SefazFalha::Erro5xx ? 503 : 404;
+  aReply.Body = aFalha == SefazFalha::Erro5xx ? "Service Unavailable" : "Not Found";
+  return true;
+}
+
+std::string Zip(const std::string& nome, const std::string& texto) {
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &erro);
+  zip_source_keep(buf);
+  zip_t* z = zip_open_from_source(buf, ZIP_TRUNCATE, &erro);
+  zip_source_t* arq = zip_source_buffer(z, texto.data(), texto.size(), 0);
+  zip_file_add(z, nome.c_str(), arq, ZIP_FL_OVERWRITE);
+  zip_close(z);
+  zip_source_open(buf);
+  zip_source_seek(buf, 0, SEEK_END);
+  const zip_int64_t n = zip_source_tell(buf);
+  zip_source_seek(buf, 0, SEEK_SET);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  zip_source_read(buf, out.data(), static_cast<zip_uint64_t>(n));
+  zip_source_close(buf);
+  zip_source_free(buf);
+  return out;
+}
+
+std::string EnvelopeSefaz(const std::string& aCorpo) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap:Body>" +
+         aCorpo + "</soap:Body></soap:Envelope>";
+}
+
+bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& aMalformado, PeerReply& aReply) {
+  switch (aFalha) {
+    case SefazFalha::Atraso: aReply.DelayMs = aAtrasoMs; return true;
+    case SefazFalha::QuedaAposGravar: aReply.DropConnection = true; return false;
+    case SefazFalha::XmlMalformado: aReply.Body = aMalformado; return false;
+    case SefazFalha::RespostaEnorme: aReply.StreamBytes = 8 * 1024 * 1024; return false;
+    default: return true;
+  }
+}
+
+}  // namespace peers

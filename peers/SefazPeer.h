@@ -1,0 +1,100 @@
+#pragma once
+// The tax authority's NF-e 4.00 web services as a loopback HTTPS peer that requires a client
+// certificate: authorisation (asynchronous, synchronous, zipped), receipt, protocol query, status,
+// voiding, events (cancellation, correction letter and the others: one registration per key,
+// type and sequence, a repeat answers 573), registry and GTIN, in SOAP 1.2. Requests are validated against
+// the official schemas (cStat 225 when invalid) and their signatures checked (297); what it
+// authorises, voids and registers is kept, so a resend of an authorised key answers duplicity
+// with the stored protocol and a query answers the stored protNFe. Faults are injected per request
+// or at a seeded rate.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "peers/HttpPeer.h"
+
+namespace peers {
+
+// What a request suffers instead of a normal answer.
+enum class SefazFalha {
+  Nenhuma,
+  Atraso,           // the work is done, the answer comes after AtrasoMs
+  QuedaAposGravar,  // the work is done, the connection closes without the answer
+  Erro5xx,          // nothing is done, HTTP 503
+  XmlMalformado,    // the work is done, the answer is not XML
+  CStat,            // nothing is done, the service answers the given cStat
+  NaoEncontrado,    // nothing is done, HTTP 404
+  RespostaEnorme    // the work is done, the answer runs on for 8 MiB without a length
+};
+
+struct SefazFalhaPedido {
+  SefazFalha Tipo = SefazFalha::Nenhuma;
+  int CStat = 108;      // for CStat
+  int CStatEvento = 0;  // when set, an event that would be registered is answered with this cStat
+};
+
+struct SefazPeerOptions {
+  std::string CertFile, KeyFile, ClientCAFile;  // PEM files of the server and of the CA of clients
+  std::string SchemaDir;                        // the PL_009_V4 schema folder
+  std::uint32_t Semente = 1;
+  double TaxaFalhas = 0;  // share of requests that get a random fault
+  std::vector<SefazFalha> FalhasSorteadas = {SefazFalha::Atraso, SefazFalha::QuedaAposGravar, SefazFalha::Erro5xx,
+                                             SefazFalha::XmlMalformado};
+  int AtrasoMs = 1500;
+  // The consumer invoices' security codes (CSC) by their id ("1", "2" ...): when set, an NFC-e
+  // (model 65) whose QR-code hash does not match its parameters and the CSC is refused (464).
+  std::map<std::string, std::string> CSCs;
+  // Recipients (CPF or CNPJ) in an irregular fiscal situation: a note to one of them is denied
+  // (302) and the denial is kept; a resend answers 205 and a query the stored denial.
+  std::vector<std::string> DestinatariosIrregulares;
+  int MaxLifetimeMs = 600000;
+};
+
+// One exchange as the peer saw it: the message inside the SOAP body and the answer message.
+struct SefazTroca {
+  std::string Servico;                         // "NFeAutorizacao4", "NFeRetAutorizacao4" ...
+  std::string Pedido;                          // the request message (enviNFe, consReciNFe ...), empty when unreadable
+  std::string Resposta;                        // the answer message (retEnviNFe ...), empty when a fault replaced it
+  std::string EsquemaPedido, EsquemaResposta;  // the schema files of both
+  bool Zipado = false;                         // the message came zipped (nfeDadosMsgZip)
+};
+
+class SefazPeer {
+ public:
+  explicit SefazPeer(SefazPeerOptions options);
+  ~SefazPeer();
+  SefazPeer(const SefazPeer&) = delete;
+  SefazPeer& operator=(const SefazPeer&) = delete;
+
+  std::string Url(const std::string& path = "") const { return http_->Url(path); }
+  // A server list of the environment whose every state, SVC-AN, SVC-RS and AN point here.
+  std::string ListaServidores(bool aProducao) const;
+  // The next requests get these faults, in order.
+  void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);
+  void DefinirTaxaFalhas(double aTaxa);
+
+  // ---- what it kept
+  // Protocols issued for each key (more than one would be a duplicate authorisation).
+  std::map<std::string, int> AutorizacoesPorChave() const;
+  // The stored protNFe of an authorised key; empty when not authorised.
+  std::string ProtNFe(const std::string& aChave) const;
+  bool Cancelada(const std::string& aChave) const;
+  // The number ranges voided ("serie:ini-fim").
+  std::vector<std::string> Inutilizacoes() const;
+  std::vector<SefazTroca> Trocas() const;
+  // Events registered per key and type ("<key>:<tpEvento>" -> how many sequences).
+  std::map<std::string, int> EventosRegistrados() const;
+  int FalhasInjetadas() const;
+  int Pedidos() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<HttpPeer> http_;
+};
+
+}  // namespace peers
