@@ -8,7 +8,7 @@
 
 #include "edoc/control/ComponenteNFeNativo.h"
 #include "platform/db/Database.h"
-#include "tests/peers/SmtpSink.h"
+#include "peers/SmtpSink.h"
 
 namespace host {
 

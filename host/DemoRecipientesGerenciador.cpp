@@ -21,7 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/peers/SefazPeer.h"
+#include "peers/SefazPeer.h"
 #endif
 
 namespace fs = std::filesystem;
