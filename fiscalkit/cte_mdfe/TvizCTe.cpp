@@ -1,6 +1,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -8,12 +9,7 @@ namespace vizCTe {
 
 using vizCTeUtils::TvizCTEUtils;
 
-namespace {
-int Inteiro(const std::string& s, int def) {
-  int v = def;
-  return rtl::TryStrToInt(rtl::Trim(s), v) ? v : def;
-}
-}  // namespace
+using vizConfigStore::Inteiro;
 
 TvizCTe::TvizCTe() {
   PreencherListaEstados();
@@ -103,171 +99,148 @@ void TvizCTe::SaveConfig(rtl::TMemIniFile* aIniContent) {
   }
 }
 
+// The store's keys in the order they are written, each with its place in the load order.
+const std::vector<vizConfigStore::TChave<TvizCTe>>& TvizCTe::TabelaConfig() {
+  using C = TvizCTe;
+  using vizConfigStore::TextoLogico;
+  using vizConfigStore::TTipoChave;
+  using namespace vizConfigStore::tipos;
+  static const std::vector<vizConfigStore::TChave<C>> tabela = {
+      {nullptr, "Repositorio", T, "", 0, [](C& c) { return vizConfigStore::RepositorioCertificado(c.TipoCertificado); },
+       nullptr},
+      {"DACTE", "LogotipoEmitente", T, "", 36, [](C& c) { return c.FDacteSettings.LogotipoEmitente; },
+       [](C& c, const std::string& v) { c.FDacteSettings.LogotipoEmitente = v; }},
+      {"DACTE", "ModeloRetrato", T, nullptr, 37, [](C& c) { return c.FDacteSettings.ModeloRetrato; },
+       [](C& c, const std::string& v) { c.FDacteSettings.ModeloRetrato = v; }},
+      {"DACTE", "ModeloPaisagem", T, nullptr, 38, [](C& c) { return c.FDacteSettings.ModeloPaisagem; },
+       [](C& c, const std::string& v) { c.FDacteSettings.ModeloPaisagem = v; }},
+      {"DACTE", "ModeloRetratoSimplificado", T, nullptr, 39,
+       [](C& c) { return c.FDacteSettings.ModeloRetratoSimplificado; },
+       [](C& c, const std::string& v) { c.FDacteSettings.ModeloRetratoSimplificado = v; }},
+      {"DACTE", "ModeloPaisagemSimplificado", T, nullptr, 40,
+       [](C& c) { return c.FDacteSettings.ModeloPaisagemSimplificado; },
+       [](C& c, const std::string& v) { c.FDacteSettings.ModeloPaisagemSimplificado = v; }},
+      {"DACTE", "FraseHomologacao", T, nullptr, 41, [](C& c) { return c.FDacteSettings.FraseHomologacao; },
+       [](C& c, const std::string& v) { c.FDacteSettings.FraseHomologacao = v; }},
+      {"DACTE", "FraseContingencia", T, nullptr, 42, [](C& c) { return c.FDacteSettings.FraseContingencia; },
+       [](C& c, const std::string& v) { c.FDacteSettings.FraseContingencia = v; }},
+      {"DACTE", "QtdeCopias", N, "1", 43, [](C& c) { return std::to_string(c.FDacteSettings.QtdeCopias); },
+       [](C& c, const std::string& v) { c.FDacteSettings.QtdeCopias = Inteiro(v, 0); }},
+      {"DACTE", "LineDelimiter", T, "|", 44, [](C& c) { return c.FDacteSettings.LineDelimiter; },
+       [](C& c, const std::string& v) { c.FDacteSettings.LineDelimiter = v; }},
+      {"DACTE", "ModeloRTMCCe", T, nullptr, 45, [](C& c) { return c.FDacteSettings.ModeloRTMCCe; },
+       [](C& c, const std::string& v) { c.FDacteSettings.ModeloRTMCCe = v; }},
+      {nullptr, "VersaoManual", T, nullptr, 4, [](C& c) { return TvizCTEUtils::VersaoManualToStr(c.FVersaoManual); },
+       [](C& c, const std::string& v) { c.SetVersaoManual(TvizCTEUtils::StrToVersaoManual(v, c.DiretorioLog())); }},
+      {nullptr, "MaxSizeLoteEnvio", N, "500", 6, [](C& c) { return std::to_string(c.MaxSizeLoteEnvio); },
+       [](C& c, const std::string& v) { c.MaxSizeLoteEnvio = Inteiro(v, 0); }},
+      {nullptr, "DiretorioXmlTomadorServico", T, "XmlTomadorServico/", 7,
+       [](C& c) { return c.DiretorioXmlTomadorServico(); },
+       [](C& c, const std::string& v) { c.SetDiretorioXmlTomadorServico(v); }},
+      {nullptr, "MappingFileName", T, "MappingCTe.txt", 5, [](C& c) { return c.MappingFileName(); },
+       [](C& c, const std::string& v) { c.SetMappingFileName(v); }},
+      {nullptr, "IgnoreInvalidCertificates", B, "0", 9, [](C& c) { return TextoLogico(c.IgnoreInvalidCertificates); },
+       [](C& c, const std::string& v) { c.IgnoreInvalidCertificates = v == "1"; }},
+      {nullptr, "NomeCertificado", T, "", 13,
+       [](C& c) { return vizConfigStore::NomeCertificadoGravado(c.FNomeCertificado); },
+       [](C& c, const std::string& v) { c.SetNomeCertificado(v); }},
+      {nullptr, "UF", T, "SP", 14, [](C& c) { return c.UF(); }, [](C& c, const std::string& v) { c.SetUF(v); }},
+      {nullptr, "ArquivoServidoresHom", T, "cteServidoresHom.ini", 15, [](C& c) { return c.ArquivoServidoresHom(); },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresHom(v); }},
+      {nullptr, "ArquivoServidoresProd", T, "cteServidoresProd.ini", 16, [](C& c) { return c.ArquivoServidoresProd(); },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresProd(v); }},
+      {nullptr, "CNPJ", T, "", 3, [](C& c) { return c.CNPJ; }, [](C& c, const std::string& v) { c.CNPJ = v; }},
+      {nullptr, "DiretorioEsquemas", T, "Esquemas/", 17, [](C& c) { return c.DiretorioEsquemas(); },
+       [](C& c, const std::string& v) { c.SetDiretorioEsquemas(v); }},
+      {nullptr, "DiretorioTemplates", T, "Templates/", 18, [](C& c) { return c.DiretorioTemplates(); },
+       [](C& c, const std::string& v) { c.SetDiretorioTemplates(v); }},
+      {nullptr, "DiretorioLog", T, "Log/", 2, [](C& c) { return c.DiretorioLog(); },
+       [](C& c, const std::string& v) { c.SetDiretorioLog(v); }},
+      {nullptr, "DiretorioTemporario", T, "", 19, [](C& c) { return c.DiretorioTemporario(); },
+       [](C& c, const std::string& v) { c.SetDiretorioTemporario(v); }},
+      {nullptr, "DiretorioLogErro", T, "", 1, [](C& c) { return c.DiretorioLogErro(); },
+       [](C& c, const std::string& v) { c.SetDiretorioLogErro(v); }},
+      {nullptr, "Ambiente", N, "2", 20, [](C& c) { return std::string(c.Ambiente == akProducao ? "1" : "2"); },
+       [](C& c, const std::string& v) { c.Ambiente = Inteiro(v, 2) == 1 ? akProducao : akHomologacao; }},
+      {nullptr, "TimeOut", N, "0", 23, [](C& c) { return std::to_string(c.TimeOut); },
+       [](C& c, const std::string& v) { c.TimeOut = Inteiro(v, 0); }},
+      {nullptr, "Usuario", T, "", 21, [](C& c) { return c.Usuario; },
+       [](C& c, const std::string& v) { c.Usuario = v; }},
+      {nullptr, "Senha", S, "", 22, [](C& c) { return c.Senha; }, [](C& c, const std::string& v) { c.Senha = v; }},
+      {nullptr, "ConexaoSegura", B, "0", 24, [](C& c) { return TextoLogico(c.ConexaoSegura); },
+       [](C& c, const std::string& v) { c.ConexaoSegura = v == "1"; }},
+      {nullptr, "ValidarEsquema", B, "0", 25, [](C& c) { return TextoLogico(c.ValidarEsquemaAntesEnvio); },
+       [](C& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }},
+      {nullptr, "Proxy", T, "", 26, [](C& c) { return c.Proxy; }, [](C& c, const std::string& v) { c.Proxy = v; }},
+      {nullptr, "ModoOperacao", T, "NORMAL", 27, [](C& c) { return TvizCTEUtils::ModoOperacaoToStr(c.ModoOperacao()); },
+       [](C& c, const std::string& v) { c.SetModoOperacao(TvizCTEUtils::StrToModoOperacao(v)); }},
+      {nullptr, "PinCode", S, "", 29, [](C& c) { return c.PinCode; },
+       [](C& c, const std::string& v) { c.PinCode = v; }},
+      {nullptr, "MappingFileNameCCe", T, "", 28, [](C& c) { return c.MappingFileNameCCe(); },
+       [](C& c, const std::string& v) { c.SetMappingFileNameCCe(v); }},
+      {nullptr, "CaminhoCertificado", T, "", 10, [](C& c) { return c.CaminhoCertificado; },
+       [](C& c, const std::string& v) { c.CaminhoCertificado = v; }},
+      {nullptr, "SenhaCertificado", S, "", 11, [](C& c) { return c.SenhaCertificado; },
+       [](C& c, const std::string& v) { c.SenhaCertificado = v; }},
+      {nullptr, "CSRT", S, "", 12, [](C& c) { return c.CSRT; }, [](C& c, const std::string& v) { c.CSRT = v; }},
+      {nullptr, "AtualizarArquivoServidores", B, "1", 30,
+       [](C& c) { return TextoLogico(c.AtualizarArquivoServidores); },
+       [](C& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
+      {nullptr, "HttpLibs", T, "", 31, [](C& c) { return c.HttpLibs; },
+       [](C& c, const std::string& v) { c.HttpLibs = v; }},
+      {nullptr, "CaracteresRemoverAcentos", T, kCaracteresRemoverAcentosCTe, 32,
+       [](C& c) { return c.CaracteresRemoverAcentos; },
+       [](C& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      // Written once configured: a store of an installation that never set them stays as it was.
+      {nullptr, "ArquivoCAConfiavel", T, "", 33, [](C& c) { return c.ArquivoCAConfiavel; },
+       [](C& c, const std::string& v) { c.ArquivoCAConfiavel = v; },
+       [](C& c) { return !c.ArquivoCAConfiavel.empty(); }},
+      {nullptr, "ArquivoCACertificado", T, "", 34, [](C& c) { return c.ArquivoCACertificado; },
+       [](C& c, const std::string& v) { c.ArquivoCACertificado = v; },
+       [](C& c) { return !c.ArquivoCACertificado.empty(); }},
+      {nullptr, "ArquivoListaRevogacao", T, "", 35, [](C& c) { return c.ArquivoListaRevogacao; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacao = v; },
+       [](C& c) { return !c.ArquivoListaRevogacao.empty(); }},
+      {nullptr, "ArquivoListaRevogacaoServidor", T, "", 35, [](C& c) { return c.ArquivoListaRevogacaoServidor; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
+       [](C& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
+      {nullptr, "AnexarDactePDF", B, "1", 8, [](C& c) { return TextoLogico(c.AnexarDactePDF); },
+       [](C& c, const std::string& v) { c.AnexarDactePDF = v == "1"; }},
+      {"MAIL", nullptr, TTipoChave::Email, nullptr, 46, nullptr, nullptr},
+  };
+  return tabela;
+}
+
+vizConfigStore::TRegrasConfig<TvizCTe> TvizCTe::RegrasConfig() const {
+  using C = TvizCTe;
+  static const std::vector<std::string> ordemEmail = {"Servidor",     "EmailRemetente",    "Assunto",
+                                                      "Mensagem",     "Usuario",           "Senha",
+                                                      "TimeOut",      "EmailDestinatario", "CCo",
+                                                      "CC",           "Autenticacao",      "Porta",
+                                                      "ConteudoHtml", "UseSecureBlackBox", "QtdeTentativas",
+                                                      "UseTLS"};
+  return {SectionINI,
+          true,
+          [](C& c, const std::string& v) { return c.Proteger(v); },
+          [](C& c, const std::string& v) { return c.Desproteger(v); },
+          [](C& c) -> vizSettings::TvizEmailSettingsBase& { return c.FEmailSettings; },
+          [](C& c, const std::string& v) { return TvizCTEUtils::StrToUseTLS(v, c.DiretorioLogErro()); },
+          &ordemEmail};
+}
+
 void TvizCTe::CarregarConfiguracoes() {
   if (SectionINI.empty()) SectionINI = "CTE";
-  rtl::TMemIniFile& ini = ConfigINI();
-  const std::string s = SectionINI;
-  auto texto = [&](const char* k, const std::string& d) { return ini.ReadString(s, k, d); };
-  auto logico = [&](const std::string& sec, const char* k, bool d) {
-    return Inteiro(ini.ReadString(sec, k, d ? "1" : "0"), d ? 1 : 0) != 0;
-  };
   try {
-    SetDiretorioLogErro(texto("DiretorioLogErro", ""));
-    SetDiretorioLog(texto("DiretorioLog", "Log/"));
-    CNPJ = texto("CNPJ", "");
-    SetVersaoManual(TvizCTEUtils::StrToVersaoManual(
-        texto("VersaoManual", TvizCTEUtils::VersaoManualToStr(FVersaoManual)), DiretorioLog()));
-    SetMappingFileName(texto("MappingFileName", "MappingCTe.txt"));
-    MaxSizeLoteEnvio = Inteiro(texto("MaxSizeLoteEnvio", "500"), 500);
-    SetDiretorioXmlTomadorServico(texto("DiretorioXmlTomadorServico", "XmlTomadorServico/"));
-    AnexarDactePDF = logico(s, "AnexarDactePDF", true);
-    IgnoreInvalidCertificates = logico(s, "IgnoreInvalidCertificates", false);
-    CaminhoCertificado = texto("CaminhoCertificado", "");
-    SenhaCertificado = Desproteger(texto("SenhaCertificado", ""));
-    CSRT = Desproteger(texto("CSRT", ""));
-    SetNomeCertificado(texto("NomeCertificado", ""));
-    SetUF(texto("UF", "SP"));
-    SetArquivoServidoresHom(texto("ArquivoServidoresHom", "cteServidoresHom.ini"));
-    SetArquivoServidoresProd(texto("ArquivoServidoresProd", "cteServidoresProd.ini"));
-    SetDiretorioEsquemas(texto("DiretorioEsquemas", "Esquemas/"));
-    SetDiretorioTemplates(texto("DiretorioTemplates", "Templates/"));
-    SetDiretorioTemporario(texto("DiretorioTemporario", ""));
-    Ambiente = Inteiro(texto("Ambiente", "2"), 2) == 1 ? akProducao : akHomologacao;
-    Usuario = texto("Usuario", "");
-    Senha = Desproteger(texto("Senha", ""));
-    TimeOut = Inteiro(texto("TimeOut", "0"), 0);
-    ConexaoSegura = logico(s, "ConexaoSegura", false);
-    ValidarEsquemaAntesEnvio = logico(s, "ValidarEsquema", false);
-    Proxy = texto("Proxy", "");
-    SetModoOperacao(TvizCTEUtils::StrToModoOperacao(texto("ModoOperacao", "NORMAL")));
-    SetMappingFileNameCCe(texto("MappingFileNameCCe", ""));
-    PinCode = Desproteger(texto("PinCode", ""));
-    AtualizarArquivoServidores = logico(s, "AtualizarArquivoServidores", true);
-    HttpLibs = texto("HttpLibs", "");
-    CaracteresRemoverAcentos = texto("CaracteresRemoverAcentos", kCaracteresRemoverAcentosCTe);
-    ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
-    ArquivoCACertificado = texto("ArquivoCACertificado", "");
-    ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
-    LerVerificacaoServidor(ini, s);
-    AnexarDactePDF = logico(s, "AnexarDactePDF", true);
-
-    TDacteSettings& d = FDacteSettings;
-    auto dt = [&](const char* k, const std::string& def) { return ini.ReadString("DACTE", k, def); };
-    d.LogotipoEmitente = dt("LogotipoEmitente", "");
-    d.ModeloRetrato = dt("ModeloRetrato", d.ModeloRetrato);
-    d.ModeloPaisagem = dt("ModeloPaisagem", d.ModeloPaisagem);
-    d.ModeloRetratoSimplificado = dt("ModeloRetratoSimplificado", d.ModeloRetratoSimplificado);
-    d.ModeloPaisagemSimplificado = dt("ModeloPaisagemSimplificado", d.ModeloPaisagemSimplificado);
-    d.FraseHomologacao = dt("FraseHomologacao", d.FraseHomologacao);
-    d.FraseContingencia = dt("FraseContingencia", d.FraseContingencia);
-    d.QtdeCopias = Inteiro(dt("QtdeCopias", "1"), 1);
-    d.LineDelimiter = dt("LineDelimiter", "|");
-    d.ModeloRTMCCe = dt("ModeloRTMCCe", d.ModeloRTMCCe);
-
-    TvizEmailSettings& m = FEmailSettings;
-    auto ml = [&](const char* k, const std::string& def) { return ini.ReadString("MAIL", k, def); };
-    m.ServidorSmtp = ml("Servidor", "");
-    m.EmailRemetente = ml("EmailRemetente", "");
-    m.EmailDestinatario = ml("EmailDestinatario", "");
-    m.Assunto = ml("Assunto", "");
-    m.Mensagem = ml("Mensagem", "");
-    m.Usuario = ml("Usuario", "");
-    m.Senha = Desproteger(ml("Senha", ""));
-    m.Porta = Inteiro(ml("Porta", "0"), 0);
-    m.Autenticacao = logico("MAIL", "Autenticacao", false);
-    m.TimeOut = Inteiro(ml("TimeOut", "30000"), 30000);
-    m.CCo = ml("CCo", "");
-    m.CC = ml("CC", "");
-    m.ConteudoHtml = logico("MAIL", "ConteudoHtml", false);
-    m.UseSecureBlackBox = logico("MAIL", "UseSecureBlackBox", false);
-    m.QtdeTentativas = Inteiro(ml("QtdeTentativas", "3"), 3);
-    m.UseTLS = TvizCTEUtils::StrToUseTLS(ml("UseTLS", "UseRequireTLS"), DiretorioLogErro());
+    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizCTeConfigINIException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
 }
 
 void TvizCTe::SalvarConfiguracoes() {
-  static const char* kRepositorio[] = {"MEMORY_STORE", "LOCAL_MACHINE_STORE", "CURRENT_USER_STORE",
-                                       "ACTIVE_DIRECTORY_USER_STORE", "SMART_CARD_USER_STORE"};
   if (SectionINI.empty()) SectionINI = "CTE";
   try {
-    rtl::TMemIniFile& ini = ConfigINI();
-    const std::string s = SectionINI;
-    auto w = [&](const std::string& sec, const char* k, const std::string& v) { ini.WriteString(sec, k, v); };
-    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-    auto n = [](int v) { return std::to_string(v); };
-    w(s, "Repositorio", kRepositorio[TipoCertificado]);
-
-    const TDacteSettings& d = FDacteSettings;
-    w("DACTE", "LogotipoEmitente", d.LogotipoEmitente);
-    w("DACTE", "ModeloRetrato", d.ModeloRetrato);
-    w("DACTE", "ModeloPaisagem", d.ModeloPaisagem);
-    w("DACTE", "ModeloRetratoSimplificado", d.ModeloRetratoSimplificado);
-    w("DACTE", "ModeloPaisagemSimplificado", d.ModeloPaisagemSimplificado);
-    w("DACTE", "FraseHomologacao", d.FraseHomologacao);
-    w("DACTE", "FraseContingencia", d.FraseContingencia);
-    w("DACTE", "QtdeCopias", n(d.QtdeCopias));
-    w("DACTE", "LineDelimiter", d.LineDelimiter);
-    w("DACTE", "ModeloRTMCCe", d.ModeloRTMCCe);
-
-    std::string nome = FNomeCertificado;
-    if (auto p = nome.find("\r\n"); p != std::string::npos) nome.erase(p, 2);
-    else if (auto q = nome.find('\n'); q != std::string::npos) nome.erase(q, 1);
-    w(s, "VersaoManual", TvizCTEUtils::VersaoManualToStr(FVersaoManual));
-    w(s, "MaxSizeLoteEnvio", n(MaxSizeLoteEnvio));
-    w(s, "DiretorioXmlTomadorServico", DiretorioXmlTomadorServico());
-    w(s, "MappingFileName", MappingFileName());
-    w(s, "IgnoreInvalidCertificates", b(IgnoreInvalidCertificates));
-    w(s, "NomeCertificado", nome);
-    w(s, "UF", UF());
-    w(s, "ArquivoServidoresHom", ArquivoServidoresHom());
-    w(s, "ArquivoServidoresProd", ArquivoServidoresProd());
-    w(s, "CNPJ", CNPJ);
-    w(s, "DiretorioEsquemas", DiretorioEsquemas());
-    w(s, "DiretorioTemplates", DiretorioTemplates());
-    w(s, "DiretorioLog", DiretorioLog());
-    w(s, "DiretorioTemporario", DiretorioTemporario());
-    w(s, "DiretorioLogErro", DiretorioLogErro());
-    w(s, "Ambiente", Ambiente == akProducao ? "1" : "2");
-    w(s, "TimeOut", n(TimeOut));
-    w(s, "Usuario", Usuario);
-    w(s, "Senha", Proteger(Senha));
-    w(s, "ConexaoSegura", b(ConexaoSegura));
-    w(s, "ValidarEsquema", b(ValidarEsquemaAntesEnvio));
-    w(s, "Proxy", Proxy);
-    w(s, "ModoOperacao", TvizCTEUtils::ModoOperacaoToStr(ModoOperacao()));
-    w(s, "PinCode", Proteger(PinCode));
-    w(s, "MappingFileNameCCe", MappingFileNameCCe());
-    w(s, "CaminhoCertificado", CaminhoCertificado);
-    w(s, "SenhaCertificado", Proteger(SenhaCertificado));
-    w(s, "CSRT", Proteger(CSRT));
-    w(s, "AtualizarArquivoServidores", b(AtualizarArquivoServidores));
-    w(s, "HttpLibs", HttpLibs);
-    w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    if (!ArquivoCAConfiavel.empty()) w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
-    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
-    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
-    GravarVerificacaoServidor(ini, s);
-
-    const TvizEmailSettings& m = FEmailSettings;
-    w("MAIL", "Servidor", m.ServidorSmtp);
-    w("MAIL", "EmailRemetente", m.EmailRemetente);
-    w("MAIL", "Assunto", m.Assunto);
-    w("MAIL", "Mensagem", m.Mensagem);
-    w("MAIL", "Usuario", m.Usuario);
-    w("MAIL", "Senha", Proteger(m.Senha));
-    w("MAIL", "TimeOut", n(m.TimeOut));
-    w("MAIL", "EmailDestinatario", m.EmailDestinatario);
-    w("MAIL", "CCo", m.CCo);
-    w("MAIL", "CC", m.CC);
-    w("MAIL", "Autenticacao", b(m.Autenticacao));
-    w("MAIL", "Porta", n(m.Porta));
-    w(s, "AnexarDactePDF", b(AnexarDactePDF));
-    w("MAIL", "ConteudoHtml", b(m.ConteudoHtml));
-    w("MAIL", "UseSecureBlackBox", b(m.UseSecureBlackBox));
-    w("MAIL", "QtdeTentativas", n(m.QtdeTentativas));
-    w("MAIL", "UseTLS", TvizCTEUtils::UseTLSToStr(m.UseTLS));
+    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizCTeConfigINIException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

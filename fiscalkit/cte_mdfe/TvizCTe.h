@@ -10,6 +10,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
 #include "fiscalkit/cte_mdfe/TvizCTeEventos.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 
 namespace vizCTe {
 
@@ -290,6 +291,9 @@ class TvizCTe : public TvizCustomCTe {
   void PreencherListaEstados() override;
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
+  // The store's keys and how this component reads and writes them.
+  static const std::vector<vizConfigStore::TChave<TvizCTe>>& TabelaConfig();
+  vizConfigStore::TRegrasConfig<TvizCTe> RegrasConfig() const;
 
  private:
   // One synchronous send of the signed CT-e (log, markers, post, processed file when authorised).

@@ -16,10 +16,6 @@ TvizCTeCCeImpressao::~TvizCTeCCeImpressao() {
   FEvento.reset();
 }
 
-std::string TvizCTeCCeImpressao::Param(const char* aNome) {
-  return GovX().GetValueParam(GovX().Print.Params, aNome);
-}
-
 void TvizCTeCCeImpressao::PrepararParametros() {
   auto& g = GovX();
   const std::string& log = DiretorioLogErro;
@@ -27,8 +23,7 @@ void TvizCTeCCeImpressao::PrepararParametros() {
   if (const std::string v = Param("QtdeCopias"); !v.empty())
     g.Print.Copies = vizPrintData::ParametroInteiro<EvizCTeCCeException>("QtdeCopias", v, log);
   if (const std::string v = Param("Impressora"); !v.empty()) g.Print.PrinterName = v;
-  if (const std::string v = Param("SalvarComo"); !v.empty()) FSalvarComo = v;
-  FFormatoHtml = Param("FormatoExportacao") == "2";
+  LerDestino(true);
   FModeloRTMCCe = Param("ModeloRTMCCe");
   // Data left by an earlier print is not mixed into this one.
   if (FDados->DataSetsGerados()) FDados = std::make_unique<TvizXsdCTeDados>();
@@ -97,10 +92,8 @@ void TvizCTeCCeImpressao::CriarDatasetEvento() {
   FEvento->LoadFromXMLContent(cce);
 }
 
-std::string TvizCTeCCeImpressao::ArquivoExportacao() {
-
-  if (FSalvarComo.empty()) throw EvizCTeCCeException("Arquivo de exportação não informado.", DiretorioLogErro);
-  return FSalvarComo;
+void TvizCTeCCeImpressao::FalhaSemArquivo(const std::string& aMensagem) {
+  throw EvizCTeCCeException(aMensagem, DiretorioLogErro);
 }
 
 void TvizCTeCCeImpressao::LimparDataSets() {
@@ -109,8 +102,7 @@ void TvizCTeCCeImpressao::LimparDataSets() {
   if (FDados) FDados->Clear();
 }
 
-void TvizCTeCCeImpressao::Relancar(const std::exception& e) {
-  LimparDataSets();
+void TvizCTeCCeImpressao::RelancarComo(const std::exception& e) {
   if (dynamic_cast<const EvizCTeCCeException*>(&e)) throw EvizCTeCCeException(e.what(), DiretorioLogErro);
   throw EvizCTeException(e.what(), DiretorioLogErro);
 }

@@ -16,7 +16,7 @@
 
 namespace vizCTe {
 
-class TvizCTeCCeImpressao : public vizPrintData::TvizComponenteImpressao {
+class TvizCTeCCeImpressao : public TvizImpressaoCTeMDFe {
  public:
   TvizCTeCCeImpressao();
   ~TvizCTeCCeImpressao() override;
@@ -27,9 +27,8 @@ class TvizCTeCCeImpressao : public vizPrintData::TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
-  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
-  std::string ArquivoExportacao() override;
-  [[noreturn]] void Relancar(const std::exception& e) override;
+  [[noreturn]] void FalhaSemArquivo(const std::string& aMensagem) override;
+  [[noreturn]] void RelancarComo(const std::exception& e) override;
 
   // Raises EvizCTeCCeException with every missing setting, one a line.
   virtual void ChecarConfigCCe();
@@ -37,12 +36,9 @@ class TvizCTeCCeImpressao : public vizPrintData::TvizComponenteImpressao {
   virtual void CriarDatasetEvento();
 
  private:
-  std::string Param(const char* aNome);
-
   std::unique_ptr<TvizXsdCTeDados> FDados;
   std::unique_ptr<TvizXSDDatasetCTe> FEvento;
-  std::string FModeloRTMCCe, FSalvarComo;
-  bool FFormatoHtml = false;
+  std::string FModeloRTMCCe;
 };
 
 }  // namespace vizCTe

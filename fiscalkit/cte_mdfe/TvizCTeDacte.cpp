@@ -117,17 +117,13 @@ void TvizCTeDacte::SetVersaoManual(TVersaoManualCTe aValue) {
   FDados->FraseContingencia = "DACTE em Contingência - impresso em decorrência de problemas técnicos";
 }
 
-std::string TvizCTeDacte::Param(const char* aNome) { return GovX().GetValueParam(GovX().Print.Params, aNome); }
-
 void TvizCTeDacte::PrepararParametros() {
   auto& g = GovX();
   const std::string& log = DiretorioLogErro;
   if (const std::string v = Param("QtdeCopias"); !v.empty())
     g.Print.Copies = vizPrintData::ParametroInteiro<EvizCTeCheckParams>("QtdeCopias", v, log);
   if (const std::string v = Param("Impressora"); !v.empty()) g.Print.PrinterName = v;
-  if (const std::string v = Param("SalvarComo"); !v.empty()) FSalvarComo = v;
-  // The format is chosen by every operation: an export after an HTML one is a PDF again.
-  FFormatoHtml = Param("FormatoExportacao") == "2";
+  LerDestino(true);
   fModeloRetrato = Param("ModeloRetrato");
   fModeloPaisagem = Param("ModeloPaisagem");
   FModeloRetratoSimplificado = Param("ModeloRetratoSimplificado");
@@ -172,17 +168,11 @@ std::string TvizCTeDacte::EscolherModelo() {
   return tpImp == "2" ? fModeloPaisagem : fModeloRetrato;
 }
 
-std::string TvizCTeDacte::ArquivoExportacao() {
-
-  if (FSalvarComo.empty()) throw EvizCTeCheckParams("Arquivo de exportação não informado.", DiretorioLogErro);
-  return FSalvarComo;
+void TvizCTeDacte::FalhaSemArquivo(const std::string& aMensagem) {
+  throw EvizCTeCheckParams(aMensagem, DiretorioLogErro);
 }
 
-void TvizCTeDacte::Relancar(const std::exception& e) {
-  // The datasets and modal data objects go also after a failure.
-  LimparDataSets();
-  throw EvizCTeException(e.what(), DiretorioLogErro);
-}
+void TvizCTeDacte::RelancarComo(const std::exception& e) { throw EvizCTeException(e.what(), DiretorioLogErro); }
 
 void TvizCTeDacte::LimparDataSets() {
   FModais.clear();

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizImpressaoCTeMDFe.h"
 #include "fiscalkit/cte_mdfe/TvizXSDDatasetCTe.h"
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/print_data/TvizComponenteImpressao.h"
 
 namespace vizCTe {
 
@@ -41,7 +41,7 @@ class TvizXsdCTeDados : public TvizXSDDatasetCTe {
   bool ImprimirTarjaCancelada = false;
 };
 
-class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
+class TvizCTeDacte : public TvizImpressaoCTeMDFe {
  public:
   TvizCTeDacte();
   ~TvizCTeDacte() override;
@@ -55,9 +55,8 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
-  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
-  std::string ArquivoExportacao() override;
-  [[noreturn]] void Relancar(const std::exception& e) override;
+  [[noreturn]] void FalhaSemArquivo(const std::string& aMensagem) override;
+  [[noreturn]] void RelancarComo(const std::exception& e) override;
 
   // The template for the XML's tpImp: landscape for "2", portrait otherwise.
   virtual std::string EscolherModelo();
@@ -100,16 +99,14 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   // in the main row's own fields for the DACTE's fiscal block.
   void PreencherTomadorEIcms();
   void TratarQuebrasDeLinha();
-  std::string Param(const char* aNome);
 
   TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
   std::unique_ptr<TvizXsdCTeDados> FDados;
   std::vector<std::unique_ptr<vizXsd::TvizXsdFileDataSet>> FModais;
-  std::string fModeloRetrato, fModeloPaisagem, FArquivoRtm, FSalvarComo;
+  std::string fModeloRetrato, fModeloPaisagem, FArquivoRtm;
   std::string FModeloRetratoSimplificado, FModeloPaisagemSimplificado;
   // The print XML is a simplified CT-e (set by each operation from the XML).
   bool FCteSimplificado = false;
-  bool FFormatoHtml = false;
   vizXsd::TvizXsdClientDataSet* FDocOrig = nullptr;
 };
 

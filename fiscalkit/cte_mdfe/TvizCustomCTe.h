@@ -10,6 +10,7 @@
 
 #include "fiscalkit/foundation/vizCTeUtils.h"
 #include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/foundation/vizSettings.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
@@ -33,17 +34,7 @@ using TOnLogContentEvent = std::function<void(const std::string& aNome, const st
 inline constexpr const char* kPrefixoProtegidoCTe = "{enc}";
 
 // The e-mail settings of the CT-e components (all empty, zero or false until a store is read).
-struct TvizEmailSettings {
-  std::string EmailRemetente, EmailDestinatario, ServidorSmtp, Usuario, Senha, Assunto, Mensagem;
-  int Porta = 0;
-  bool Autenticacao = false;
-  std::string CCo, CC;
-  int TimeOut = 0;
-  bool ConteudoHtml = false;
-  bool UseSecureBlackBox = false;
-  int QtdeTentativas = 0;
-  TUseTLS UseTLS = vizCodes::utNoTLSSupport;
-};
+using TvizEmailSettings = vizSettings::TvizEmailSettingsBase;
 
 // Well-formed markup needs escaping only where a value carries a bare "&": those become "&amp;".
 std::string EscaparMarcacao(const std::string& aXml);

@@ -6,6 +6,7 @@
 
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 #include "fiscalkit/foundation/vizCertificadosKit.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizCTeMDFeTemplates.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -144,72 +145,140 @@ std::string TvizMDFe::Desproteger(const std::string& aValor) {
   return ObterGovUtils().Decrypt(aValor.substr(prefixo.size()));
 }
 
+// The store's keys in the order they are written, each with its place in the load order.
+const std::vector<vizConfigStore::TChave<TvizMDFe>>& TvizMDFe::TabelaConfig() {
+  using M = TvizMDFe;
+  using vizConfigStore::TTipoChave;
+  using namespace vizConfigStore::tipos;
+  static const std::vector<vizConfigStore::TChave<M>> tabela = {
+      {"MDFE", "UF", T, "PR", 15, [](M& c) { return c.UF; }, [](M& c, const std::string& v) { c.UF = v; }},
+      {"MDFE", "CNPJ", T, "", 3, [](M& c) { return c.CNPJ; }, [](M& c, const std::string& v) { c.CNPJ = v; }},
+      {"MDFE", "NomeCertificado", T, "", 4, [](M& c) { return rtl::Trim(c.NomeCertificado); },
+       [](M& c, const std::string& v) { c.NomeCertificado = v; }},
+      {"MDFE", "ArquivoServidoresHom", T, "mdfeServidoresHom.ini", 5, [](M& c) { return c.ArquivoServidoresHom; },
+       [](M& c, const std::string& v) { c.ArquivoServidoresHom = v; }},
+      {"MDFE", "ArquivoServidoresProd", T, "mdfeServidoresProd.ini", 6, [](M& c) { return c.ArquivoServidoresProd; },
+       [](M& c, const std::string& v) { c.ArquivoServidoresProd = v; }},
+      {"MDFE", "TipoCertificado", T, "FILE", 22,
+       [](M& c) { return rtl::UpperCase(vizMDFeUtils::TipoCertificadoToStr(c.TipoCertificado)); },
+       [](M& c, const std::string& v) { c.TipoCertificado = vizMDFeUtils::StrToTipoCertificado(v); }},
+      {"MDFE", "DiretorioEsquemas", T, "DiretorioEsquemas/", 18, [](M& c) { return c.FDiretorioEsquemas; },
+       [](M& c, const std::string& v) { c.FDiretorioEsquemas = v; }},
+      {"MDFE", "DiretorioTemplates", T, "DiretorioTemplates/", 19, [](M& c) { return c.FDiretorioTemplates; },
+       [](M& c, const std::string& v) { c.FDiretorioTemplates = v; }},
+      {"MDFE", "DiretorioLog", T, "Log/", 2, [](M& c) { return c.FDiretorioLog; },
+       [](M& c, const std::string& v) { c.FDiretorioLog = v; }},
+      {"MDFE", "DiretorioTemporario", T, "", 23, [](M& c) { return c.FDiretorioTemporario; },
+       [](M& c, const std::string& v) { c.FDiretorioTemporario = v; }},
+      {"MDFE", "DiretorioLogErro", T, "", 1, [](M& c) { return c.FDiretorioLogErro; },
+       [](M& c, const std::string& v) { c.SetDiretorioLogErro(v); }},
+      // 1 production, 2 homologation; another number loads and fails the configuration check.
+      {"MDFE", "Ambiente", N, "2", 7, [](M& c) { return std::string(c.Ambiente == vizCodes::akProducao ? "1" : "2"); },
+       [](M& c, const std::string& v) {
+         const int ambiente = vizConfigStore::Inteiro(v, 2);
+         c.FAmbienteInvalido = ambiente != 1 && ambiente != 2;
+         c.Ambiente = ambiente == 1 ? vizCodes::akProducao : vizCodes::akHomologacao;
+       }},
+      {"MDFE", "ValidarEsquemaAntesEnvio", B, "1", 8,
+       [](M& c) { return vizConfigStore::TextoLogico(c.ValidarEsquemaAntesEnvio); },
+       [](M& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }},
+      {"MDFE", "Pincode", S, "", 20, [](M& c) { return c.PinCode; }, [](M& c, const std::string& v) { c.PinCode = v; }},
+      {"MDFE", "VersaoManual", T, "3.00b", 14, [](M& c) { return vizMDFeUtils::VersaoManualToStr(c.VersaoManual); },
+       [](M& c, const std::string& v) { c.VersaoManual = vizMDFeUtils::StrToVersaoManual(v); }},
+      {"MDFE", "MaxSizeLoteEnvio", N, "2048", 16, [](M& c) { return std::to_string(c.MaxSizeLoteEnvio); },
+       [](M& c, const std::string& v) { c.MaxSizeLoteEnvio = vizConfigStore::Inteiro(v, 0); }},
+      {"MDFE", "DiretorioXmlDestinatario", T, "DiretorioXmlDestinatario/", 17,
+       [](M& c) { return c.FDiretorioXmlDestinatario; },
+       [](M& c, const std::string& v) { c.FDiretorioXmlDestinatario = v; }},
+      {"MDFE", "TimeOut", N, "0", 12, [](M& c) { return std::to_string(c.TimeOut); },
+       [](M& c, const std::string& v) { c.TimeOut = vizConfigStore::Inteiro(v, 0); }},
+      {"MDFE", "UsuarioProxy", T, "UsuarioProxy", 10, [](M& c) { return c.UsuarioProxy; },
+       [](M& c, const std::string& v) { c.UsuarioProxy = v; }},
+      {"MDFE", "SenhaProxy", S, "SenhaProxy", 11, [](M& c) { return c.SenhaProxy; },
+       [](M& c, const std::string& v) { c.SenhaProxy = v; }},
+      {"MDFE", "Proxy", T, "Proxy", 9, [](M& c) { return c.Proxy; }, [](M& c, const std::string& v) { c.Proxy = v; }},
+      {"MDFE", "ModoOperacao", T, "", 21, [](M& c) { return vizMDFeUtils::ModoOperacaoToStr(c.ModoOperacao); },
+       [](M& c, const std::string& v) { c.ModoOperacao = vizMDFeUtils::StrToModoOperacao(v); }},
+      {"MDFE", "CaracteresRemoverAcentos", T, nullptr, 13, [](M& c) { return c.CaracteresRemoverAcentos; },
+       [](M& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      {"MDFE", "CaminhoCertificado", T, "", 24, [](M& c) { return c.CaminhoCertificado; },
+       [](M& c, const std::string& v) { c.CaminhoCertificado = v; }},
+      {"MDFE", "SenhaCertificado", S, "", 25, [](M& c) { return c.SenhaCertificado; },
+       [](M& c, const std::string& v) { c.SenhaCertificado = v; }},
+      {"MDFE", "AtualizarArquivoServidores", B, "1", 26,
+       [](M& c) { return vizConfigStore::TextoLogico(c.AtualizarArquivoServidores); },
+       [](M& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
+      {"MDFE", "HttpLibs", T, "", 27, [](M& c) { return c.HttpLibs; },
+       [](M& c, const std::string& v) { c.HttpLibs = v; }},
+      {"MDFE", "ArquivoListaRevogacaoServidor", T, "", 27, [](M& c) { return c.ArquivoListaRevogacaoServidor; },
+       [](M& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
+       [](M& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
+      {"MAIL", "AnexarDamdfePDF", B, "1", 28,
+       [](M& c) { return vizConfigStore::TextoLogico(c.FEmailSettings.AnexarDAMDFEPDF); },
+       [](M& c, const std::string& v) { c.FEmailSettings.AnexarDAMDFEPDF = v == "1"; }},
+      {"MAIL", nullptr, TTipoChave::Email, nullptr, 29, nullptr, nullptr},
+      {"DAMDFE", "LogotipoEmitente", T, "", 30, [](M& c) { return c.FDAMDFESettings.LogotipoEmitente; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.LogotipoEmitente = v; }},
+      {"DAMDFE", "FraseContingencia", T,
+       "Impressão em contingência. Obrigatória a autorização em 24 horas após esta impressão.", 31,
+       [](M& c) { return c.FDAMDFESettings.FraseContingencia; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.FraseContingencia = v; }},
+      {"DAMDFE", "FraseHomologacao", T, "SEM VALOR FISCAL", 32, [](M& c) { return c.FDAMDFESettings.FraseHomologacao; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.FraseHomologacao = v; }},
+      {"DAMDFE", "ModeloRetrato", T, "", 33, [](M& c) { return c.FDAMDFESettings.ModeloRetrato; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.ModeloRetrato = v; }},
+      {"DAMDFE", "ModeloPaisagem", T, "", 34, [](M& c) { return c.FDAMDFESettings.ModeloPaisagem; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.ModeloPaisagem = v; }},
+      {"DAMDFE", "LineDelimiter", T, "", 35, [](M& c) { return c.FDAMDFESettings.LineDelimiter; },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.LineDelimiter = v; }},
+      {"DAMDFE", "QtdeCopias", N, "1", 36, [](M& c) { return std::to_string(c.FDAMDFESettings.QtdeCopias); },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.QtdeCopias = vizConfigStore::Inteiro(v, 0); }},
+      {"DAMDFE", "ModeloImpressao", T, "Retrato", 37, [](M& c) { return c.FDAMDFESettings.ModeloImpressaoTexto(); },
+       [](M& c, const std::string& v) {
+         c.FDAMDFESettings.SetModeloImpressao(rtl::UpperCase(rtl::Trim(v)) == "PAISAGEM" ? 2 : 1);
+       }},
+      {"DAMDFE", "ImprimirComposicaoCarga", B, "1", 38,
+       [](M& c) { return vizConfigStore::TextoLogico(c.FDAMDFESettings.ImprimirComposicaoCarga); },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.ImprimirComposicaoCarga = v == "1"; }},
+      {"DAMDFE", "ImprimirUFsPercurso", B, "0", 39,
+       [](M& c) { return vizConfigStore::TextoLogico(c.FDAMDFESettings.ImprimirUFsPercurso); },
+       [](M& c, const std::string& v) { c.FDAMDFESettings.ImprimirUFsPercurso = v == "1"; }},
+  };
+  return tabela;
+}
+
+const vizConfigStore::TRegrasConfig<TvizMDFe>& TvizMDFe::RegrasConfig() {
+  using M = TvizMDFe;
+  static const std::vector<std::string> ordemEmail = {"Servidor",
+                                                      "EmailRemetente",
+                                                      "EmailDestinatario",
+                                                      "CCo",
+                                                      "CC",
+                                                      "Assunto",
+                                                      "Mensagem",
+                                                      "Usuario",
+                                                      "Senha",
+                                                      "Porta",
+                                                      "Autenticacao",
+                                                      "TimeOut",
+                                                      "ConteudoHtml",
+                                                      "UseSecureBlackBox",
+                                                      "QtdeTentativas",
+                                                      "UseTLS"};
+  static const vizConfigStore::TRegrasConfig<M> regras{
+      "MDFE",
+      true,
+      [](M& c, const std::string& v) { return c.Proteger(v); },
+      [](M& c, const std::string& v) { return c.Desproteger(v); },
+      [](M& c) -> vizSettings::TvizEmailSettingsBase& { return c.FEmailSettings; },
+      [](M&, const std::string& v) { return vizMDFeUtils::StrToUseTLS(v); },
+      &ordemEmail};
+  return regras;
+}
+
 void TvizMDFe::CarregarConfiguracoes(rtl::TMemIniFile& ini) {
   try {
-    auto t = [&](const char* s, const char* k, const std::string& d) { return ini.ReadString(s, k, d); };
-    auto b = [&](const char* s, const char* k, bool d) { return Inteiro(t(s, k, d ? "1" : "0"), d ? 1 : 0) != 0; };
-    auto n = [&](const char* s, const char* k, int d) { return Inteiro(t(s, k, std::to_string(d)), d); };
-    SetDiretorioLogErro(t("MDFE", "DiretorioLogErro", ""));
-    FDiretorioLog = t("MDFE", "DiretorioLog", "Log/");
-    CNPJ = t("MDFE", "CNPJ", "");
-    NomeCertificado = t("MDFE", "NomeCertificado", "");
-    ArquivoServidoresHom = t("MDFE", "ArquivoServidoresHom", "mdfeServidoresHom.ini");
-    ArquivoServidoresProd = t("MDFE", "ArquivoServidoresProd", "mdfeServidoresProd.ini");
-    // 1 production, 2 homologation; another number loads and fails the configuration check.
-    const int ambiente = n("MDFE", "Ambiente", 2);
-    FAmbienteInvalido = ambiente != 1 && ambiente != 2;
-    Ambiente = ambiente == 1 ? vizCodes::akProducao : vizCodes::akHomologacao;
-    ValidarEsquemaAntesEnvio = b("MDFE", "ValidarEsquemaAntesEnvio", true);
-    Proxy = t("MDFE", "Proxy", "Proxy");
-    UsuarioProxy = t("MDFE", "UsuarioProxy", "UsuarioProxy");
-    SenhaProxy = Desproteger(t("MDFE", "SenhaProxy", "SenhaProxy"));
-    TimeOut = n("MDFE", "TimeOut", 0);
-    CaracteresRemoverAcentos = t("MDFE", "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    VersaoManual = vizMDFeUtils::StrToVersaoManual(t("MDFE", "VersaoManual", "3.00b"));
-    UF = t("MDFE", "UF", "PR");
-    MaxSizeLoteEnvio = n("MDFE", "MaxSizeLoteEnvio", 2048);
-    FDiretorioXmlDestinatario = t("MDFE", "DiretorioXmlDestinatario", "DiretorioXmlDestinatario/");
-    FDiretorioEsquemas = t("MDFE", "DiretorioEsquemas", "DiretorioEsquemas/");
-    FDiretorioTemplates = t("MDFE", "DiretorioTemplates", "DiretorioTemplates/");
-    PinCode = Desproteger(t("MDFE", "Pincode", ""));
-    ModoOperacao = vizMDFeUtils::StrToModoOperacao(t("MDFE", "ModoOperacao", ""));
-    TipoCertificado = vizMDFeUtils::StrToTipoCertificado(t("MDFE", "TipoCertificado", "FILE"));
-    FDiretorioTemporario = t("MDFE", "DiretorioTemporario", "");
-    CaminhoCertificado = t("MDFE", "CaminhoCertificado", "");
-    SenhaCertificado = Desproteger(t("MDFE", "SenhaCertificado", ""));
-    AtualizarArquivoServidores = b("MDFE", "AtualizarArquivoServidores", true);
-    HttpLibs = t("MDFE", "HttpLibs", "");
-    LerVerificacaoServidor(ini, "MDFE");
-    vizMDFeUtils::TvizEmailSettings& m = FEmailSettings;
-    m.AnexarDAMDFEPDF = b("MAIL", "AnexarDamdfePDF", true);
-    m.ServidorSmtp = t("MAIL", "Servidor", "");
-    m.EmailRemetente = t("MAIL", "EmailRemetente", "");
-    m.EmailDestinatario = t("MAIL", "EmailDestinatario", "");
-    m.Assunto = t("MAIL", "Assunto", "");
-    m.Mensagem = t("MAIL", "Mensagem", "");
-    m.Usuario = t("MAIL", "Usuario", "");
-    m.Senha = Desproteger(t("MAIL", "Senha", ""));
-    m.Porta = n("MAIL", "Porta", 0);
-    m.Autenticacao = b("MAIL", "Autenticacao", false);
-    m.TimeOut = n("MAIL", "TimeOut", 30000);
-    m.CC = t("MAIL", "CC", "");
-    m.CCo = t("MAIL", "CCo", "");
-    m.ConteudoHtml = b("MAIL", "ConteudoHtml", false);
-    m.UseSecureBlackBox = b("MAIL", "UseSecureBlackBox", false);
-    m.QtdeTentativas = n("MAIL", "QtdeTentativas", 3);
-    m.UseTLS = vizMDFeUtils::StrToUseTLS(t("MAIL", "UseTLS", "UseRequireTLS"));
-    vizSettings::TDAMDFESettings& d = FDAMDFESettings;
-    d.LogotipoEmitente = t("DAMDFE", "LogotipoEmitente", "");
-    d.FraseContingencia = t("DAMDFE", "FraseContingencia",
-                            "Impressão em contingência. Obrigatória a autorização em 24 horas após esta impressão.");
-    d.FraseHomologacao = t("DAMDFE", "FraseHomologacao", "SEM VALOR FISCAL");
-    d.ModeloRetrato = t("DAMDFE", "ModeloRetrato", "");
-    d.ModeloPaisagem = t("DAMDFE", "ModeloPaisagem", "");
-    d.LineDelimiter = t("DAMDFE", "LineDelimiter", "");
-    d.QtdeCopias = n("DAMDFE", "QtdeCopias", 1);
-    d.SetModeloImpressao(rtl::UpperCase(rtl::Trim(t("DAMDFE", "ModeloImpressao", "Retrato"))) == "PAISAGEM" ? 2 : 1);
-    d.ImprimirComposicaoCarga = b("DAMDFE", "ImprimirComposicaoCarga", true);
-    d.ImprimirUFsPercurso = b("DAMDFE", "ImprimirUFsPercurso", false);
+    vizConfigStore::CarregarTabela(*this, ini, TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizMDFeLoadConfigException::CreateFmt("Não foi possível carregar as configurações no Componente. %s",
                                                  {e.what()});
@@ -218,65 +287,7 @@ void TvizMDFe::CarregarConfiguracoes(rtl::TMemIniFile& ini) {
 }
 
 void TvizMDFe::SalvarConfiguracoes(rtl::TMemIniFile& ini) {
-  auto w = [&](const char* s, const char* k, const std::string& v) { ini.WriteString(s, k, v); };
-  auto wb = [&](const char* s, const char* k, bool v) { w(s, k, v ? "1" : "0"); };
-  w("MDFE", "UF", UF);
-  w("MDFE", "CNPJ", CNPJ);
-  w("MDFE", "NomeCertificado", rtl::Trim(NomeCertificado));
-  w("MDFE", "ArquivoServidoresHom", ArquivoServidoresHom);
-  w("MDFE", "ArquivoServidoresProd", ArquivoServidoresProd);
-  w("MDFE", "TipoCertificado", rtl::UpperCase(vizMDFeUtils::TipoCertificadoToStr(TipoCertificado)));
-  w("MDFE", "DiretorioEsquemas", FDiretorioEsquemas);
-  w("MDFE", "DiretorioTemplates", FDiretorioTemplates);
-  w("MDFE", "DiretorioLog", FDiretorioLog);
-  w("MDFE", "DiretorioTemporario", FDiretorioTemporario);
-  w("MDFE", "DiretorioLogErro", FDiretorioLogErro);
-  w("MDFE", "Ambiente", Ambiente == vizCodes::akProducao ? "1" : "2");
-  wb("MDFE", "ValidarEsquemaAntesEnvio", ValidarEsquemaAntesEnvio);
-  w("MDFE", "Pincode", Proteger(PinCode));
-  w("MDFE", "VersaoManual", vizMDFeUtils::VersaoManualToStr(VersaoManual));
-  w("MDFE", "MaxSizeLoteEnvio", std::to_string(MaxSizeLoteEnvio));
-  w("MDFE", "DiretorioXmlDestinatario", FDiretorioXmlDestinatario);
-  w("MDFE", "TimeOut", std::to_string(TimeOut));
-  w("MDFE", "UsuarioProxy", UsuarioProxy);
-  w("MDFE", "SenhaProxy", Proteger(SenhaProxy));
-  w("MDFE", "Proxy", Proxy);
-  w("MDFE", "ModoOperacao", vizMDFeUtils::ModoOperacaoToStr(ModoOperacao));
-  w("MDFE", "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-  w("MDFE", "CaminhoCertificado", CaminhoCertificado);
-  w("MDFE", "SenhaCertificado", Proteger(SenhaCertificado));
-  wb("MDFE", "AtualizarArquivoServidores", AtualizarArquivoServidores);
-  w("MDFE", "HttpLibs", HttpLibs);
-  GravarVerificacaoServidor(ini, "MDFE");
-  const vizMDFeUtils::TvizEmailSettings& m = FEmailSettings;
-  wb("MAIL", "AnexarDamdfePDF", m.AnexarDAMDFEPDF);
-  w("MAIL", "Servidor", m.ServidorSmtp);
-  w("MAIL", "EmailRemetente", m.EmailRemetente);
-  w("MAIL", "EmailDestinatario", m.EmailDestinatario);
-  w("MAIL", "CCo", m.CCo);
-  w("MAIL", "CC", m.CC);
-  w("MAIL", "Assunto", m.Assunto);
-  w("MAIL", "Mensagem", m.Mensagem);
-  w("MAIL", "Usuario", m.Usuario);
-  w("MAIL", "Senha", Proteger(m.Senha));
-  w("MAIL", "Porta", std::to_string(m.Porta));
-  wb("MAIL", "Autenticacao", m.Autenticacao);
-  w("MAIL", "TimeOut", std::to_string(m.TimeOut));
-  wb("MAIL", "ConteudoHtml", m.ConteudoHtml);
-  wb("MAIL", "UseSecureBlackBox", m.UseSecureBlackBox);
-  w("MAIL", "QtdeTentativas", std::to_string(m.QtdeTentativas));
-  w("MAIL", "UseTLS", vizMDFeUtils::UseTLSToStr(m.UseTLS));
-  const vizSettings::TDAMDFESettings& d = FDAMDFESettings;
-  w("DAMDFE", "LogotipoEmitente", d.LogotipoEmitente);
-  w("DAMDFE", "FraseContingencia", d.FraseContingencia);
-  w("DAMDFE", "FraseHomologacao", d.FraseHomologacao);
-  w("DAMDFE", "ModeloRetrato", d.ModeloRetrato);
-  w("DAMDFE", "ModeloPaisagem", d.ModeloPaisagem);
-  w("DAMDFE", "LineDelimiter", d.LineDelimiter);
-  w("DAMDFE", "QtdeCopias", std::to_string(d.QtdeCopias));
-  w("DAMDFE", "ModeloImpressao", d.ModeloImpressaoTexto());
-  wb("DAMDFE", "ImprimirComposicaoCarga", d.ImprimirComposicaoCarga);
-  wb("DAMDFE", "ImprimirUFsPercurso", d.ImprimirUFsPercurso);
+  vizConfigStore::GravarTabela(*this, ini, TabelaConfig(), RegrasConfig());
 }
 
 void TvizMDFe::CheckConfig() {

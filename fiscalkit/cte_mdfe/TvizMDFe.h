@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizMDFeDatasetX.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
@@ -325,6 +326,9 @@ class TvizMDFe : public vizGov::TvizVerificacaoServidor {
   }
   void CarregarConfiguracoes(rtl::TMemIniFile& aIni);
   void SalvarConfiguracoes(rtl::TMemIniFile& aIni);
+  // The store's keys and how this component reads and writes them.
+  static const std::vector<vizConfigStore::TChave<TvizMDFe>>& TabelaConfig();
+  static const vizConfigStore::TRegrasConfig<TvizMDFe>& RegrasConfig();
   std::string IncluirQrCode(const std::string& aXml);
   // The text to sign: accents replaced, bare ampersands escaped, wrapped in the template when it
   // has no aRaiz element, an old signature removed.

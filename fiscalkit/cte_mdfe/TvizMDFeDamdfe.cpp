@@ -35,8 +35,6 @@ void TvizMDFeDamdfe::SetVersaoManual(TVersaoManualMDFe aValue) {
   FDados->OnBeforeCreateNewDataSet = [this](TvizXsdClientDataSet& ds) { AntesCriarDataSet(ds); };
 }
 
-std::string TvizMDFeDamdfe::Param(const char* aNome) { return GovX().GetValueParam(GovX().Print.Params, aNome); }
-
 void TvizMDFeDamdfe::AjustarXml() {
   auto& g = GovX();
   std::string& xml = g.Print.Xml;
@@ -55,9 +53,7 @@ void TvizMDFeDamdfe::PrepararParametros() {
   auto& g = GovX();
   g.Print.Copies = vizPrintData::ParametroInteiro<ParamInvalido>("QtdeCopias", Param("QtdeCopias"), "");
   g.Print.PrinterName = Param("Impressora");
-  FSalvarComo = Param("SalvarComo");
-  // The format is chosen by every operation: an export after an HTML one is a PDF again.
-  FFormatoHtml = Param("FormatoExportacao") == "2";
+  LerDestino(false);
   fModeloRetrato = Param("ModeloRetrato");
   fModeloPaisagem = Param("ModeloPaisagem");
   fLineDelimiter = Param("LineDelimiter");
@@ -96,17 +92,7 @@ std::string TvizMDFeDamdfe::EscolherModelo() {
   return vizMDFeUtils::StrToOrientacao(fModeloImpressao) == 2 ? fModeloPaisagem : fModeloRetrato;
 }
 
-std::string TvizMDFeDamdfe::ArquivoExportacao() {
-
-  if (FSalvarComo.empty()) throw EvizMDFeCheckParamsException("Arquivo de exportação não informado.");
-  return FSalvarComo;
-}
-
-void TvizMDFeDamdfe::Relancar(const std::exception&) {
-  // The datasets and modal data objects go also after a failure; the failure passes as raised.
-  LimparDataSets();
-  throw;
-}
+void TvizMDFeDamdfe::FalhaSemArquivo(const std::string& aMensagem) { throw EvizMDFeCheckParamsException(aMensagem); }
 
 void TvizMDFeDamdfe::LimparDataSets() {
   FModais.clear();

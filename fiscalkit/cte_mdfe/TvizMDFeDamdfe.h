@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizImpressaoCTeMDFe.h"
 #include "fiscalkit/cte_mdfe/TvizXSDMDFeDataset.h"
 #include "fiscalkit/foundation/VersionTexts.h"
-#include "fiscalkit/print_data/TvizComponenteImpressao.h"
 
 namespace vizMDFe {
 
@@ -35,7 +35,7 @@ class TvizXsdMDFeDados : public TvizXSDMDFeDataset {
   std::string FraseCanceladaEncerrada;
 };
 
-class TvizMDFeDamdfe : public vizPrintData::TvizComponenteImpressao {
+class TvizMDFeDamdfe : public vizCTe::TvizImpressaoCTeMDFe {
  public:
   TvizMDFeDamdfe() = default;
   ~TvizMDFeDamdfe() override;
@@ -50,9 +50,7 @@ class TvizMDFeDamdfe : public vizPrintData::TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
-  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
-  std::string ArquivoExportacao() override;
-  [[noreturn]] void Relancar(const std::exception& e) override;
+  [[noreturn]] void FalhaSemArquivo(const std::string& aMensagem) override;
 
   virtual std::string EscolherModelo();
   virtual void AntesCriarDataSet(vizXsd::TvizXsdClientDataSet& aDataSet);
@@ -62,13 +60,11 @@ class TvizMDFeDamdfe : public vizPrintData::TvizComponenteImpressao {
 
  private:
   void AjustarXml();
-  std::string Param(const char* aNome);
 
   TVersaoManualMDFe FVersaoManual = vizMDFeUtils::vm30;
   std::unique_ptr<TvizXsdMDFeDados> FDados;
   std::vector<std::unique_ptr<vizXsd::TvizXsdFileDataSet>> FModais;
-  std::string fModeloRetrato, fModeloPaisagem, fModeloImpressao, fLineDelimiter, FSalvarComo;
-  bool FFormatoHtml = false;
+  std::string fModeloRetrato, fModeloPaisagem, fModeloImpressao, fLineDelimiter;
   // QR code of each document of the print, in order.
   std::vector<std::string> FQrCodes;
 };

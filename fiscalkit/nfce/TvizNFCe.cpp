@@ -4,6 +4,7 @@
 
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizConfigStore.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -165,229 +166,218 @@ std::string TvizNFCe::Desproteger(const std::string& aValor) {
   return vizConfigStore::DesprotegerSegredo(ObterUtils(), aValor);
 }
 
+// The store's keys in the order they are written, each with its place in the load order.
+const std::vector<vizConfigStore::TChave<TvizNFCe>>& TvizNFCe::TabelaConfig() {
+  using C = TvizNFCe;
+  using vizConfigStore::TextoLogico;
+  using vizConfigStore::TTipoChave;
+  using namespace vizConfigStore::tipos;
+  static const char* kTipo[] = {"MEMORY", "LOCALMACHINE", "FILE", "ACTIVEDIRECTORY", "SMARTCARD"};
+  static const std::vector<vizConfigStore::TChave<C>> tabela = {
+      {nullptr, "DiretorioLogErro", T, "", 1, [](C& c) { return c.FDiretorioLogErro; },
+       [](C& c, const std::string& v) { c.SetDiretorioLogErro(v); }},
+      {nullptr, "Repositorio", T, "", 0, [](C& c) { return vizConfigStore::RepositorioCertificado(c.TipoCertificado); },
+       nullptr},
+      {nullptr, "DiretorioLog", T, "Log", 2, [](C& c) { return c.FDiretorioLog; },
+       [](C& c, const std::string& v) { c.SetDiretorioLog(v); }},
+      {nullptr, "CNPJ", T, "", 3, [](C& c) { return c.CNPJ; }, [](C& c, const std::string& v) { c.CNPJ = v; }},
+      {nullptr, "CaminhoCertificado", T, "", 4, [](C& c) { return c.CaminhoCertificado; },
+       [](C& c, const std::string& v) { c.CaminhoCertificado = v; }},
+      {nullptr, "SenhaCertificado", S, "", 5, [](C& c) { return c.SenhaCertificado; },
+       [](C& c, const std::string& v) { c.SenhaCertificado = v; }},
+      {nullptr, "NomeCertificado", T, "", 6,
+       [](C& c) { return vizConfigStore::NomeCertificadoGravado(c.FNomeCertificado.Text()); },
+       [](C& c, const std::string& v) { c.FNomeCertificado.SetText(v); }},
+      {nullptr, "HashCertificado", T, "", 7, [](C& c) { return c.HashCertificado; },
+       [](C& c, const std::string& v) { c.HashCertificado = v; }},
+      {nullptr, "ArquivoCAConfiavel", T, "", 8, [](C& c) { return c.ArquivoCAConfiavel; },
+       [](C& c, const std::string& v) { c.ArquivoCAConfiavel = v; }},
+      // Written once configured: a store of an installation that never set them stays as it was.
+      {nullptr, "ArquivoCACertificado", T, "", 9, [](C& c) { return c.ArquivoCACertificado; },
+       [](C& c, const std::string& v) { c.ArquivoCACertificado = v; },
+       [](C& c) { return !c.ArquivoCACertificado.empty(); }},
+      {nullptr, "ArquivoListaRevogacao", T, "", 10, [](C& c) { return c.ArquivoListaRevogacao; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacao = v; },
+       [](C& c) { return !c.ArquivoListaRevogacao.empty(); }},
+      {nullptr, "ArquivoListaRevogacaoServidor", T, "", 10, [](C& c) { return c.ArquivoListaRevogacaoServidor; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
+       [](C& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
+      {nullptr, "TipoCertificado", T, "", 11, [](C& c) { return std::string(kTipo[c.TipoCertificado]); },
+       [](C& c, const std::string& v) { c.TipoCertificado = TipoCertificadoDoTexto(v); }},
+      {nullptr, "PinCode", S, "", 12, [](C& c) { return c.PinCode; },
+       [](C& c, const std::string& v) { c.PinCode = v; }},
+      {nullptr, "DiretorioTemplates", T, "Templates", 13, [](C& c) { return c.FDiretorioTemplates; },
+       [](C& c, const std::string& v) { c.SetDiretorioTemplates(v); }},
+      {nullptr, "DiretorioEsquemas", T, "Esquemas", 14, [](C& c) { return c.FDiretorioEsquemas; },
+       [](C& c, const std::string& v) { c.SetDiretorioEsquemas(v); }},
+      {nullptr, "ArquivoServidoresHom", T, "nfceServidoresHom.ini", 15, [](C& c) { return c.FArquivoServidoresHom; },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresHom(v); }},
+      {nullptr, "ArquivoServidoresProd", T, "nfceServidoresProd.ini", 16, [](C& c) { return c.FArquivoServidoresProd; },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresProd(v); }},
+      {nullptr, "AtualizarArquivoServidores", B, "1", 17,
+       [](C& c) { return TextoLogico(c.AtualizarArquivoServidores); },
+       [](C& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
+      {nullptr, "Ambiente", N, "2", 18, [](C& c) { return std::string(c.Ambiente == akProducao ? "1" : "2"); },
+       [](C& c, const std::string& v) { c.Ambiente = Inteiro(v, 2) == 1 ? akProducao : akHomologacao; }},
+      // The older key ValidarEsquema is read and written when the store has it.
+      {nullptr, "ValidarEsquemaAntesEnvio", B, "0", 19, [](C& c) { return TextoLogico(c.ValidarEsquemaAntesEnvio); },
+       [](C& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }, nullptr, "ValidarEsquema"},
+      {nullptr, "IgnoreInvalidCertificates", B, "0", 20, [](C& c) { return TextoLogico(c.IgnoreInvalidCertificates); },
+       [](C& c, const std::string& v) { c.IgnoreInvalidCertificates = v == "1"; }},
+      {nullptr, "ConexaoSegura", B, "1", 21, [](C& c) { return TextoLogico(c.ConexaoSegura); },
+       [](C& c, const std::string& v) { c.ConexaoSegura = v == "1"; }},
+      {nullptr, "Proxy", T, "", 22, [](C& c) { return c.Proxy; }, [](C& c, const std::string& v) { c.Proxy = v; }},
+      {nullptr, "Senha", S, "", 23, [](C& c) { return c.Senha; }, [](C& c, const std::string& v) { c.Senha = v; }},
+      {nullptr, "Usuario", T, "", 24, [](C& c) { return c.Usuario; },
+       [](C& c, const std::string& v) { c.Usuario = v; }},
+      {nullptr, "TimeOut", N, "0", 25, [](C& c) { return std::to_string(c.TimeOut); },
+       [](C& c, const std::string& v) { c.TimeOut = Inteiro(v, 0); }},
+      {nullptr, "CaracteresRemoverAcentos", T, nullptr, 26, [](C& c) { return c.CaracteresRemoverAcentos; },
+       [](C& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      {nullptr, "VersaoManual", T, nullptr, 27, [](C& c) { return VersaoManualToStr(c.fVersaoManual); },
+       [](C& c, const std::string& v) { c.SetVersaoManual(StrToVersaoManual(v, c.DiretorioLogErro())); }},
+      {nullptr, "UF", T, "SP", 28, [](C& c) { return c.FUF; }, [](C& c, const std::string& v) { c.SetUF(v); }},
+      {nullptr, "MaxSizeLoteEnvio", N, "500", 29, [](C& c) { return std::to_string(c.MaxSizeLoteEnvio); },
+       [](C& c, const std::string& v) { c.MaxSizeLoteEnvio = Inteiro(v, 0); }},
+      {nullptr, "DiretorioXmlDestinatario", T, "XmlDestinatario/", 30, [](C& c) { return c.FDiretorioXmlDestinatario; },
+       [](C& c, const std::string& v) { c.SetDiretorioXmlDestinatario(v); }},
+      {nullptr, "DiretorioTemporario", T, "", 31, [](C& c) { return c.DiretorioTemporario(); },
+       [](C& c, const std::string& v) { c.SetDiretorioTemporario(v); }},
+      {nullptr, "SalvarLogsEmDisco", B, "1", 32, [](C& c) { return TextoLogico(c.SalvarLogsEmDisco); },
+       [](C& c, const std::string& v) { c.SalvarLogsEmDisco = v == "1"; }},
+      {nullptr, "IdCSRT", T, "", 33, [](C& c) { return c.IdCSRT; }, [](C& c, const std::string& v) { c.IdCSRT = v; }},
+      {nullptr, "CSRT", P, "", 34, [](C& c) { return c.CSRT; }, [](C& c, const std::string& v) { c.CSRT = v; }},
+      {nullptr, "HttpLibs", T, "", 35, [](C& c) { return c.HttpLibs; },
+       [](C& c, const std::string& v) { c.HttpLibs = v; }},
+      {nullptr, "UtilizarEscPOS", B, "0", 36, [](C& c) { return TextoLogico(c.UtilizarEscPOS); },
+       [](C& c, const std::string& v) { c.UtilizarEscPOS = v == "1"; }},
+      {nullptr, "AnexarDanfcePDF", B, "1", 37, [](C& c) { return TextoLogico(c.FEmailSettings.AnexarDanfcePDF); },
+       [](C& c, const std::string& v) { c.FEmailSettings.AnexarDanfcePDF = v == "1"; }},
+      {"INTEGRADOR", "Ativar", B, "0", 38, [](C& c) { return TextoLogico(c.FIntegrador.Ativar); },
+       [](C& c, const std::string& v) { c.FIntegrador.Ativar = v == "1"; }},
+      {"INTEGRADOR", "DiretorioEntrada", T, "C:\\Integrador\\Input", 39,
+       [](C& c) { return c.FIntegrador.DiretorioEntrada(); },
+       [](C& c, const std::string& v) { c.FIntegrador.SetDiretorioEntrada(v); }},
+      {"INTEGRADOR", "DiretorioSaida", T, "C:\\Integrador\\Output", 40,
+       [](C& c) { return c.FIntegrador.DiretorioSaida(); },
+       [](C& c, const std::string& v) { c.FIntegrador.SetDiretorioSaida(v); }},
+      {"INTEGRADOR", "TimeOut", N, "30", 41, [](C& c) { return std::to_string(c.FIntegrador.TimeOut); },
+       [](C& c, const std::string& v) { c.FIntegrador.TimeOut = Inteiro(v, 0); }},
+      {"INTEGRADOR", "NumeroSessao", N, "111111", 42, [](C& c) { return std::to_string(c.FIntegrador.NumeroSessao); },
+       [](C& c, const std::string& v) { c.FIntegrador.NumeroSessao = Inteiro(v, 0); }},
+      {"MAIL", nullptr, TTipoChave::Email, nullptr, 43, nullptr, nullptr},
+      {"DANFCE", "FraseHomologacao", T, nullptr, 44, [](C& c) { return c.FDanfceSettings.FraseHomologacao; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.FraseHomologacao = v; }},
+      {"DANFCE", "LogotipoEmitente", T, "", 45, [](C& c) { return c.FDanfceSettings.LogotipoEmitente; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.LogotipoEmitente = v; }},
+      {"DANFCE", "FraseContingencia", T, nullptr, 46, [](C& c) { return c.FDanfceSettings.FraseContingencia; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.FraseContingencia = v; }},
+      {"DANFCE", "LineDelimiter", T, nullptr, 47, [](C& c) { return c.FDanfceSettings.LineDelimiter; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.LineDelimiter = v; }},
+      {"DANFCE", "QtdeCopias", N, "1", 48, [](C& c) { return std::to_string(c.FDanfceSettings.QtdeCopias); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.QtdeCopias = Inteiro(v, 0); }},
+      {"DANFCE", "InfCplMaxCol", N, "68", 49, [](C& c) { return std::to_string(c.FDanfceSettings.InfCplMaxCol); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplMaxCol = Inteiro(v, 0); }},
+      {"DANFCE", "InfCplMaxRow", N, "7", 50, [](C& c) { return std::to_string(c.FDanfceSettings.InfCplMaxRow); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplMaxRow = Inteiro(v, 0); }},
+      {"DANFCE", "InfCplQuebrarLinhaAut", B, "0", 51,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.InfCplQuebrarLinhaAut); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplQuebrarLinhaAut = v == "1"; }},
+      {"DANFCE", "ModeloDanfce", T, nullptr, 52, [](C& c) { return c.FDanfceSettings.ModeloDanfce; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ModeloDanfce = v; }},
+      {"DANFCE", "ModeloDanfceMensagemEletronica", T, nullptr, 53,
+       [](C& c) { return c.FDanfceSettings.ModeloDanfceMensagemEletronica; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ModeloDanfceMensagemEletronica = v; }},
+      {"DANFCE", "FormatoDanfce", T, nullptr, 54,
+       [](C& c) { return FormatoDanfceToStr(c.FDanfceSettings.FormatoDanfce); },
+       [](C& c, const std::string& v) {
+         c.FDanfceSettings.FormatoDanfce = StrToFormatoDanfce(rtl::UpperCase(v), c.DiretorioLogErro());
+       }},
+      {"DANFCE", "ExibirDetalhamento", B, nullptr, 55,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.ExibirDetalhamento); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ExibirDetalhamento = v == "1"; }},
+      {"DANFCE", "ExibirAcrescimoEDesconto", B, nullptr, 56,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.ExibirAcrescimoEDesconto); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ExibirAcrescimoEDesconto = v == "1"; }},
+      {"DANFCE", "TokenNFCe", P, nullptr, 57, [](C& c) { return c.FDanfceSettings.TokenNFCe; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.TokenNFCe = v; }},
+      {"DANFCE", "IdTokenNFCe", P, nullptr, 58, [](C& c) { return c.FDanfceSettings.IdTokenNFCe; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.IdTokenNFCe = v; }},
+      {"DANFCE", "ParamsAvancados", T, nullptr, 59, [](C& c) { return c.FDanfceSettings.ParamsAvancados; },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ParamsAvancados = v; }},
+      {"DANFCE", "ImprimirFrete", B, nullptr, 60, [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirFrete); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirFrete = v == "1"; }},
+      {"DANFCE", "ImprimirFreteProduto", B, nullptr, 61,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirFreteProduto); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirFreteProduto = v == "1"; }},
+      {"DANFCE", "ImprimirISSQNProduto", B, nullptr, 62,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirISSQNProduto); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirISSQNProduto = v == "1"; }},
+      {"DANFCE", "ImprimecAut", B, nullptr, 63, [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimecAut); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimecAut = v == "1"; }},
+      {"DANFCE", "MensagemIcmsMonofasico", B, "0", 64,
+       [](C& c) { return TextoLogico(c.FDanfceSettings.MensagemIcmsMonofasico); },
+       [](C& c, const std::string& v) { c.FDanfceSettings.MensagemIcmsMonofasico = v == "1"; }},
+      {"ESCPOS", "ModeloEscPos", N, nullptr, 65, [](C& c) { return std::to_string(c.FEscPosSettings.ModeloEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.ModeloEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "PortaEscPos", T, nullptr, 66, [](C& c) { return c.FEscPosSettings.PortaEscPos; },
+       [](C& c, const std::string& v) { c.FEscPosSettings.PortaEscPos = v; }},
+      {"ESCPOS", "ColunasFonteNormalEscPos", N, nullptr, 67,
+       [](C& c) { return std::to_string(c.FEscPosSettings.ColunasFonteNormalEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.ColunasFonteNormalEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "EspacoEntreLinhasEscPos", N, nullptr, 68,
+       [](C& c) { return std::to_string(c.FEscPosSettings.EspacoEntreLinhasEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.EspacoEntreLinhasEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "LinhasEntreCuponsEscPos", N, nullptr, 69,
+       [](C& c) { return std::to_string(c.FEscPosSettings.LinhasEntreCuponsEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.LinhasEntreCuponsEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "CortaPapelEscPos", B, nullptr, 70,
+       [](C& c) { return TextoLogico(c.FEscPosSettings.CortaPapelEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.CortaPapelEscPos = v == "1"; }},
+      {"ESCPOS", "PaginaDeCodigoEscPos", N, nullptr, 71,
+       [](C& c) { return std::to_string(c.FEscPosSettings.PaginaDeCodigoEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.PaginaDeCodigoEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "QtdeCopiasEscPos", N, nullptr, 72,
+       [](C& c) { return std::to_string(c.FEscPosSettings.QtdeCopiasEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.QtdeCopiasEscPos = Inteiro(v, 0); }},
+      {"ESCPOS", "ImprimeNomeFantasiaEscPos", B, nullptr, 73,
+       [](C& c) { return TextoLogico(c.FEscPosSettings.ImprimeNomeFantasiaEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.ImprimeNomeFantasiaEscPos = v == "1"; }},
+      {"ESCPOS", "ImprimeDescAcrescItemEscPos", B, nullptr, 74,
+       [](C& c) { return TextoLogico(c.FEscPosSettings.ImprimeDescAcrescItemEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.ImprimeDescAcrescItemEscPos = v == "1"; }},
+      {"ESCPOS", "ResumidoEscPos", B, nullptr, 75, [](C& c) { return TextoLogico(c.FEscPosSettings.ResumidoEscPos); },
+       [](C& c, const std::string& v) { c.FEscPosSettings.ResumidoEscPos = v == "1"; }},
+      {"ESCPOS", "BibliotecaEscPos", T, nullptr, 76, [](C& c) { return c.BibliotecaEscPos; },
+       [](C& c, const std::string& v) { c.BibliotecaEscPos = v; }},
+  };
+  return tabela;
+}
+
+vizConfigStore::TRegrasConfig<TvizNFCe> TvizNFCe::RegrasConfig() const {
+  using C = TvizNFCe;
+  vizConfigStore::TRegrasConfig<C> regras{
+      SectionINI,
+      false,
+      [](C& c, const std::string& v) { return c.Proteger(v); },
+      [](C& c, const std::string& v) { return c.Desproteger(v); },
+      [](C& c) -> vizSettings::TvizEmailSettingsBase& { return c.FEmailSettings; },
+      [](C& c, const std::string& v) { return StrToUseTLS(rtl::UpperCase(v), c.DiretorioLogErro()); }};
+  regras.emailServidorAntigo = true;
+  return regras;
+}
+
 void TvizNFCe::CarregarConfiguracoes() {
-  rtl::TMemIniFile& ini = ConfigINI();
-  const std::string s = SectionINI;
-  auto texto = [&](const std::string& sec, const char* k, const std::string& d) { return ini.ReadString(sec, k, d); };
-  auto logico = [&](const std::string& sec, const char* k, bool d) {
-    return vizConfigStore::LerLogico(ini, sec, k, d);
-  };
-  auto segredo = [&](const std::string& sec, const char* k, const std::string& d) {
-    return ini.ValueExists(sec, k) ? Desproteger(texto(sec, k, "")) : d;
-  };
-  auto inteiro = [&](const std::string& sec, const char* k, int d) { return Inteiro(texto(sec, k, ""), d); };
   try {
-    SetDiretorioLogErro(texto(s, "DiretorioLogErro", ""));
-    SetDiretorioLog(texto(s, "DiretorioLog", "Log"));
-    CNPJ = texto(s, "CNPJ", "");
-    CaminhoCertificado = texto(s, "CaminhoCertificado", "");
-    SenhaCertificado = Desproteger(texto(s, "SenhaCertificado", ""));
-    FNomeCertificado.SetText(texto(s, "NomeCertificado", ""));
-    HashCertificado = texto(s, "HashCertificado", "");
-    ArquivoCAConfiavel = texto(s, "ArquivoCAConfiavel", "");
-    ArquivoCACertificado = texto(s, "ArquivoCACertificado", "");
-    ArquivoListaRevogacao = texto(s, "ArquivoListaRevogacao", "");
-    LerVerificacaoServidor(ini, s);
-    TipoCertificado = TipoCertificadoDoTexto(texto(s, "TipoCertificado", ""));
-    PinCode = Desproteger(texto(s, "PinCode", ""));
-    SetDiretorioTemplates(texto(s, "DiretorioTemplates", "Templates"));
-    SetDiretorioEsquemas(texto(s, "DiretorioEsquemas", "Esquemas"));
-    SetArquivoServidoresHom(texto(s, "ArquivoServidoresHom", "nfceServidoresHom.ini"));
-    SetArquivoServidoresProd(texto(s, "ArquivoServidoresProd", "nfceServidoresProd.ini"));
-    AtualizarArquivoServidores = logico(s, "AtualizarArquivoServidores", true);
-    Ambiente = inteiro(s, "Ambiente", 2) == 1 ? akProducao : akHomologacao;
-    ValidarEsquemaAntesEnvio = ini.ValueExists(s, "ValidarEsquema") ? logico(s, "ValidarEsquema", false)
-                                                                    : logico(s, "ValidarEsquemaAntesEnvio", false);
-    IgnoreInvalidCertificates = logico(s, "IgnoreInvalidCertificates", false);
-    ConexaoSegura = logico(s, "ConexaoSegura", true);
-    Proxy = texto(s, "Proxy", "");
-    Senha = Desproteger(texto(s, "Senha", ""));
-    Usuario = texto(s, "Usuario", "");
-    TimeOut = inteiro(s, "TimeOut", 0);
-    CaracteresRemoverAcentos = texto(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    SetVersaoManual(StrToVersaoManual(texto(s, "VersaoManual", VersaoManualToStr(fVersaoManual)), DiretorioLogErro()));
-    SetUF(texto(s, "UF", "SP"));
-    MaxSizeLoteEnvio = inteiro(s, "MaxSizeLoteEnvio", 500);
-    SetDiretorioXmlDestinatario(texto(s, "DiretorioXmlDestinatario", "XmlDestinatario/"));
-    SetDiretorioTemporario(texto(s, "DiretorioTemporario", ""));
-    SalvarLogsEmDisco = logico(s, "SalvarLogsEmDisco", true);
-    IdCSRT = texto(s, "IdCSRT", "");
-    CSRT = segredo(s, "CSRT", "");
-    HttpLibs = texto(s, "HttpLibs", "");
-    UtilizarEscPOS = logico(s, "UtilizarEscPOS", false);
-    FEmailSettings.AnexarDanfcePDF = logico(s, "AnexarDanfcePDF", true);
-
-    const std::string I = "INTEGRADOR";
-    FIntegrador.Ativar = logico(I, "Ativar", false);
-    FIntegrador.SetDiretorioEntrada(texto(I, "DiretorioEntrada", "C:\\Integrador\\Input"));
-    FIntegrador.SetDiretorioSaida(texto(I, "DiretorioSaida", "C:\\Integrador\\Output"));
-    FIntegrador.TimeOut = inteiro(I, "TimeOut", 30);
-    FIntegrador.NumeroSessao = inteiro(I, "NumeroSessao", 111111);
-
-    const std::string M = "MAIL";
-    auto& m = FEmailSettings;
-    m.ServidorSmtp = texto(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", "");
-    m.EmailRemetente = texto(M, "EmailRemetente", "");
-    m.EmailDestinatario = texto(M, "EmailDestinatario", "");
-    m.Assunto = texto(M, "Assunto", "");
-    m.Mensagem = texto(M, "Mensagem", "");
-    m.Usuario = texto(M, "Usuario", "");
-    m.Senha = Desproteger(texto(M, "Senha", ""));
-    m.Porta = inteiro(M, "Porta", 0);
-    m.Autenticacao = logico(M, "Autenticacao", false);
-    m.TimeOut = inteiro(M, "TimeOut", 30000);
-    m.CCo = texto(M, "CCo", "");
-    m.CC = texto(M, "CC", "");
-    m.ConteudoHtml = logico(M, "ConteudoHtml", false);
-    m.UseSecureBlackBox = logico(M, "UseSecureBlackBox", false);
-    m.QtdeTentativas = inteiro(M, "QtdeTentativas", 3);
-    m.UseTLS = StrToUseTLS(rtl::UpperCase(texto(M, "UseTLS", "UseRequireTLS")), DiretorioLogErro());
-
-    const std::string D = "DANFCE";
-    auto& d = FDanfceSettings;
-    d.FraseHomologacao = texto(D, "FraseHomologacao", d.FraseHomologacao);
-    d.LogotipoEmitente = texto(D, "LogotipoEmitente", "");
-    d.FraseContingencia = texto(D, "FraseContingencia", d.FraseContingencia);
-    d.LineDelimiter = texto(D, "LineDelimiter", d.LineDelimiter);
-    d.QtdeCopias = inteiro(D, "QtdeCopias", 1);
-    d.InfCplMaxCol = inteiro(D, "InfCplMaxCol", 68);
-    d.InfCplMaxRow = inteiro(D, "InfCplMaxRow", 7);
-    d.InfCplQuebrarLinhaAut = logico(D, "InfCplQuebrarLinhaAut", false);
-    d.ModeloDanfce = texto(D, "ModeloDanfce", d.ModeloDanfce);
-    d.ModeloDanfceMensagemEletronica = texto(D, "ModeloDanfceMensagemEletronica", d.ModeloDanfceMensagemEletronica);
-    d.FormatoDanfce =
-        StrToFormatoDanfce(rtl::UpperCase(texto(D, "FormatoDanfce", FormatoDanfceToStr(d.FormatoDanfce))),
-                           DiretorioLogErro());
-    d.ExibirDetalhamento = logico(D, "ExibirDetalhamento", d.ExibirDetalhamento);
-    d.ExibirAcrescimoEDesconto = logico(D, "ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
-    d.TokenNFCe = segredo(D, "TokenNFCe", d.TokenNFCe);
-    d.IdTokenNFCe = segredo(D, "IdTokenNFCe", d.IdTokenNFCe);
-    d.ParamsAvancados = texto(D, "ParamsAvancados", d.ParamsAvancados);
-    d.ImprimirFrete = logico(D, "ImprimirFrete", d.ImprimirFrete);
-    d.ImprimirFreteProduto = logico(D, "ImprimirFreteProduto", d.ImprimirFreteProduto);
-    d.ImprimirISSQNProduto = logico(D, "ImprimirISSQNProduto", d.ImprimirISSQNProduto);
-    d.ImprimecAut = logico(D, "ImprimecAut", d.ImprimecAut);
-    d.MensagemIcmsMonofasico = logico(D, "MensagemIcmsMonofasico", false);
-
-    const std::string P = "ESCPOS";
-    auto& e = FEscPosSettings;
-    e.ModeloEscPos = inteiro(P, "ModeloEscPos", e.ModeloEscPos);
-    e.PortaEscPos = texto(P, "PortaEscPos", e.PortaEscPos);
-    e.ColunasFonteNormalEscPos = inteiro(P, "ColunasFonteNormalEscPos", e.ColunasFonteNormalEscPos);
-    e.EspacoEntreLinhasEscPos = inteiro(P, "EspacoEntreLinhasEscPos", e.EspacoEntreLinhasEscPos);
-    e.LinhasEntreCuponsEscPos = inteiro(P, "LinhasEntreCuponsEscPos", e.LinhasEntreCuponsEscPos);
-    e.CortaPapelEscPos = logico(P, "CortaPapelEscPos", e.CortaPapelEscPos);
-    e.PaginaDeCodigoEscPos = inteiro(P, "PaginaDeCodigoEscPos", e.PaginaDeCodigoEscPos);
-    e.QtdeCopiasEscPos = inteiro(P, "QtdeCopiasEscPos", e.QtdeCopiasEscPos);
-    e.ImprimeNomeFantasiaEscPos = logico(P, "ImprimeNomeFantasiaEscPos", e.ImprimeNomeFantasiaEscPos);
-    e.ImprimeDescAcrescItemEscPos = logico(P, "ImprimeDescAcrescItemEscPos", e.ImprimeDescAcrescItemEscPos);
-    e.ResumidoEscPos = logico(P, "ResumidoEscPos", e.ResumidoEscPos);
-    BibliotecaEscPos = texto(P, "BibliotecaEscPos", BibliotecaEscPos);
+    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
 }
 
 void TvizNFCe::SalvarConfiguracoes() {
-  static const char* kRepositorio[] = {"MEMORY_STORE", "LOCAL_MACHINE_STORE", "CURRENT_USER_STORE",
-                                       "ACTIVE_DIRECTORY_USER_STORE", "SMART_CARD_USER_STORE"};
-  static const char* kTipo[] = {"MEMORY", "LOCALMACHINE", "FILE", "ACTIVEDIRECTORY", "SMARTCARD"};
   try {
-    rtl::TMemIniFile& ini = ConfigINI();
-    const std::string s = SectionINI;
-    auto w = [&](const std::string& sec, const char* k, const std::string& v) { ini.WriteString(sec, k, v); };
-    auto b = vizConfigStore::TextoLogico;
-    auto n = [](int v) { return std::to_string(v); };
-    std::string nome = FNomeCertificado.Text();
-    if (auto p = nome.find("\r\n"); p != std::string::npos) nome.erase(p, 2);
-    else if (auto q = nome.find('\n'); q != std::string::npos) nome.erase(q, 1);
-    w(s, "DiretorioLogErro", FDiretorioLogErro);
-    w(s, "Repositorio", kRepositorio[TipoCertificado]);
-    w(s, "DiretorioLog", FDiretorioLog);
-    w(s, "CNPJ", CNPJ);
-    w(s, "CaminhoCertificado", CaminhoCertificado);
-    w(s, "SenhaCertificado", Proteger(SenhaCertificado));
-    w(s, "NomeCertificado", nome);
-    w(s, "HashCertificado", HashCertificado);
-    w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
-    // Written once configured: a file of an installation that never set them stays as it was.
-    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
-    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
-    GravarVerificacaoServidor(ini, s);
-    w(s, "TipoCertificado", kTipo[TipoCertificado]);
-    w(s, "PinCode", Proteger(PinCode));
-    w(s, "DiretorioTemplates", FDiretorioTemplates);
-    w(s, "DiretorioEsquemas", FDiretorioEsquemas);
-    w(s, "ArquivoServidoresHom", FArquivoServidoresHom);
-    w(s, "ArquivoServidoresProd", FArquivoServidoresProd);
-    w(s, "AtualizarArquivoServidores", b(AtualizarArquivoServidores));
-    w(s, "Ambiente", Ambiente == akProducao ? "1" : "2");
-    w(s, ini.ValueExists(s, "ValidarEsquema") ? "ValidarEsquema" : "ValidarEsquemaAntesEnvio",
-      b(ValidarEsquemaAntesEnvio));
-    w(s, "IgnoreInvalidCertificates", b(IgnoreInvalidCertificates));
-    w(s, "ConexaoSegura", b(ConexaoSegura));
-    w(s, "Proxy", Proxy);
-    w(s, "Senha", Proteger(Senha));
-    w(s, "Usuario", Usuario);
-    w(s, "TimeOut", n(TimeOut));
-    w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    w(s, "VersaoManual", VersaoManualToStr(fVersaoManual));
-    w(s, "UF", FUF);
-    w(s, "MaxSizeLoteEnvio", n(MaxSizeLoteEnvio));
-    w(s, "DiretorioXmlDestinatario", FDiretorioXmlDestinatario);
-    w(s, "DiretorioTemporario", DiretorioTemporario());
-    w(s, "SalvarLogsEmDisco", b(SalvarLogsEmDisco));
-    w(s, "IdCSRT", IdCSRT);
-    w(s, "CSRT", Proteger(CSRT));
-    w(s, "HttpLibs", HttpLibs);
-    w(s, "UtilizarEscPOS", b(UtilizarEscPOS));
-    const std::string I = "INTEGRADOR";
-    w(I, "Ativar", b(FIntegrador.Ativar));
-    w(I, "DiretorioEntrada", FIntegrador.DiretorioEntrada());
-    w(I, "DiretorioSaida", FIntegrador.DiretorioSaida());
-    w(I, "TimeOut", n(FIntegrador.TimeOut));
-    w(I, "NumeroSessao", n(FIntegrador.NumeroSessao));
-    const auto& m = FEmailSettings;
-    vizConfigStore::GravarEmail(ini, m, Proteger(m.Senha),
-                                ini.ValueExists("MAIL", "Servidor") ? "Servidor" : "ServidorSmtp");
-    w(s, "AnexarDanfcePDF", b(m.AnexarDanfcePDF));
-    const std::string D = "DANFCE";
-    const auto& d = FDanfceSettings;
-    w(D, "FraseHomologacao", d.FraseHomologacao);
-    w(D, "LogotipoEmitente", d.LogotipoEmitente);
-    w(D, "FraseContingencia", d.FraseContingencia);
-    w(D, "LineDelimiter", d.LineDelimiter);
-    w(D, "QtdeCopias", n(d.QtdeCopias));
-    w(D, "InfCplMaxCol", n(d.InfCplMaxCol));
-    w(D, "InfCplMaxRow", n(d.InfCplMaxRow));
-    w(D, "InfCplQuebrarLinhaAut", b(d.InfCplQuebrarLinhaAut));
-    w(D, "ModeloDanfce", d.ModeloDanfce);
-    w(D, "ModeloDanfceMensagemEletronica", d.ModeloDanfceMensagemEletronica);
-    w(D, "FormatoDanfce", FormatoDanfceToStr(d.FormatoDanfce));
-    w(D, "ExibirDetalhamento", b(d.ExibirDetalhamento));
-    w(D, "ExibirAcrescimoEDesconto", b(d.ExibirAcrescimoEDesconto));
-    w(D, "TokenNFCe", Proteger(d.TokenNFCe));
-    w(D, "IdTokenNFCe", Proteger(d.IdTokenNFCe));
-    w(D, "ParamsAvancados", d.ParamsAvancados);
-    w(D, "ImprimirFrete", b(d.ImprimirFrete));
-    w(D, "ImprimirFreteProduto", b(d.ImprimirFreteProduto));
-    w(D, "ImprimirISSQNProduto", b(d.ImprimirISSQNProduto));
-    w(D, "ImprimecAut", b(d.ImprimecAut));
-    w(D, "MensagemIcmsMonofasico", b(d.MensagemIcmsMonofasico));
-    const std::string P = "ESCPOS";
-    const auto& e = FEscPosSettings;
-    w(P, "ModeloEscPos", n(e.ModeloEscPos));
-    w(P, "PortaEscPos", e.PortaEscPos);
-    w(P, "ColunasFonteNormalEscPos", n(e.ColunasFonteNormalEscPos));
-    w(P, "EspacoEntreLinhasEscPos", n(e.EspacoEntreLinhasEscPos));
-    w(P, "LinhasEntreCuponsEscPos", n(e.LinhasEntreCuponsEscPos));
-    w(P, "CortaPapelEscPos", b(e.CortaPapelEscPos));
-    w(P, "PaginaDeCodigoEscPos", n(e.PaginaDeCodigoEscPos));
-    w(P, "QtdeCopiasEscPos", n(e.QtdeCopiasEscPos));
-    w(P, "ImprimeNomeFantasiaEscPos", b(e.ImprimeNomeFantasiaEscPos));
-    w(P, "ImprimeDescAcrescItemEscPos", b(e.ImprimeDescAcrescItemEscPos));
-    w(P, "ResumidoEscPos", b(e.ResumidoEscPos));
-    w(P, "BibliotecaEscPos", BibliotecaEscPos);
+    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/foundation/vizGovX.h"
@@ -433,6 +434,9 @@ class TvizNFCe : public vizGov::TvizVerificacaoServidor {
   std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
+  // The store's keys and how this component reads and writes them.
+  static const std::vector<vizConfigStore::TChave<TvizNFCe>>& TabelaConfig();
+  vizConfigStore::TRegrasConfig<TvizNFCe> RegrasConfig() const;
   // The server list of the file as it stands now (an edit takes effect at the next lookup); the
   // file is parsed again only when its bytes changed.
   rtl::TMemIniFile& CarregarArquivoServidores(const std::string& aArquivo);

@@ -2,6 +2,7 @@
 
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizConfigStore.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
@@ -182,187 +183,184 @@ std::string TvizCustomNFe::LerSegredo(rtl::TMemIniFile& aIni, const std::string&
   return vizConfigStore::LerSegredo(ObterUtils(), aIni, aSecao, aChave);
 }
 
-void TvizCustomNFe::LerConfiguracoes() {
-  rtl::TMemIniFile& ini = ConfigINI();
-  const std::string s = SectionINI;
-  auto texto = [&](const char* k, const std::string& d) { return ini.ReadString(s, k, d); };
-  auto logico = [&](const std::string& sec, const char* k, bool d) {
-    return vizConfigStore::LerLogico(ini, sec, k, d);
+// The store's keys in the order they are written, each with its place in the load order.
+const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TvizCustomNFe::TabelaConfig() {
+  using C = TvizCustomNFe;
+  using vizConfigStore::TextoLogico;
+  using vizConfigStore::TTipoChave;
+  using namespace vizConfigStore::tipos;
+  static const std::vector<vizConfigStore::TChave<C>> tabela = {
+      {nullptr, "DiretorioLogErro", T, nullptr, 1, [](C& c) { return c.DiretorioLogErro(); },
+       [](C& c, const std::string& v) { c.SetDiretorioLogErro(v); }, nullptr, nullptr,
+       [](C& c) { return c.FDiretorioLogErro; }},
+      {nullptr, "Repositorio", T, nullptr, 0,
+       [](C& c) { return vizConfigStore::RepositorioCertificado(c.TipoCertificado); }, nullptr},
+      {nullptr, "IgnoreInvalidCertificates", B, "0", 15, [](C& c) { return TextoLogico(c.IgnoreInvalidCertificates); },
+       [](C& c, const std::string& v) { c.IgnoreInvalidCertificates = v == "1"; }},
+      {nullptr, "CNPJ", T, "", 3, [](C& c) { return c.CNPJ; }, [](C& c, const std::string& v) { c.CNPJ = v; }},
+      {nullptr, "ArquivoServidoresHom", T, "nfeServidoresHom.ini", 11, [](C& c) { return c.FArquivoServidoresHom; },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresHom(v); }},
+      {nullptr, "ArquivoServidoresProd", T, "nfeServidoresProd.ini", 12, [](C& c) { return c.FArquivoServidoresProd; },
+       [](C& c, const std::string& v) { c.SetArquivoServidoresProd(v); }},
+      {nullptr, "Ambiente", N, "2", 13, [](C& c) { return std::to_string(static_cast<int>(c.Ambiente) + 1); },
+       [](C& c, const std::string& v) { c.Ambiente = Inteiro(v, 2) == 1 ? akProducao : akHomologacao; }},
+      {nullptr, "DiretorioLog", T, nullptr, 2, [](C& c) { return c.FDiretorioLog; },
+       [](C& c, const std::string& v) { c.SetDiretorioLog(v); }},
+      {nullptr, "ValidarEsquema", B, "0", 14, [](C& c) { return TextoLogico(c.ValidarEsquemaAntesEnvio); },
+       [](C& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }},
+      {nullptr, "DiretorioTemplates", T, "Templates", 9, [](C& c) { return c.FDiretorioTemplates; },
+       [](C& c, const std::string& v) { c.SetDiretorioTemplates(v); }},
+      {nullptr, "DiretorioEsquemas", T, "Esquemas", 10, [](C& c) { return c.FDiretorioEsquemas; },
+       [](C& c, const std::string& v) { c.SetDiretorioEsquemas(v); }},
+      {nullptr, "NomeCertificado", T, "", 6,
+       [](C& c) { return vizConfigStore::NomeCertificadoGravado(c.FNomeCertificado.Text()); },
+       [](C& c, const std::string& v) { c.FNomeCertificado.SetText(v); }},
+      // Kept whatever the certificate kind: a store of a file certificate keeps the PIN it loaded.
+      {nullptr, "PinCode", S, "", 16, [](C& c) { return c.PinCode; },
+       [](C& c, const std::string& v) { c.PinCode = v; }},
+      {nullptr, "DiretorioTemporario", T, "", 24, [](C& c) { return c.DiretorioTemporario(); },
+       [](C& c, const std::string& v) { c.SetDiretorioTemporario(v); }},
+      {nullptr, "ModoOperacao", T, "Normal", 25, [](C& c) { return ModoOperacaoToStr(c.ModoOperacao); },
+       [](C& c, const std::string& v) { c.ModoOperacao = StrToModoOperacao(rtl::UpperCase(v), c.DiretorioLogErro()); }},
+      {nullptr, "SalvarLogsEmDisco", B, "1", 26, [](C& c) { return TextoLogico(c.SalvarLogsEmDisco); },
+       [](C& c, const std::string& v) { c.SalvarLogsEmDisco = v == "1"; }},
+      {nullptr, "TipoCertificado", T, "", 7, [](C& c) { return TipoCertificadoToStr(c.TipoCertificado); },
+       [](C& c, const std::string& v) { c.TipoCertificado = StrToTipoCertificado(rtl::UpperCase(v)); }},
+      // The file certificate and its password are written only for a store that names the file.
+      {nullptr, "CaminhoCertificado", T, "", 4, [](C& c) { return c.CaminhoCertificado; },
+       [](C& c, const std::string& v) { c.CaminhoCertificado = v; },
+       [](C& c) { return !c.CaminhoCertificado.empty(); }},
+      {nullptr, "SenhaCertificado", S, "", 5, [](C& c) { return c.SenhaCertificado; },
+       [](C& c, const std::string& v) { c.SenhaCertificado = v; }, [](C& c) { return !c.CaminhoCertificado.empty(); }},
+      {nullptr, "ConexaoSegura", B, "1", 17, [](C& c) { return TextoLogico(c.ConexaoSegura); },
+       [](C& c, const std::string& v) { c.ConexaoSegura = v == "1"; }},
+      {nullptr, "Proxy", T, "", 18, [](C& c) { return c.Proxy; }, [](C& c, const std::string& v) { c.Proxy = v; }},
+      {nullptr, "Senha", S, "", 19, [](C& c) { return c.Senha; }, [](C& c, const std::string& v) { c.Senha = v; }},
+      {nullptr, "Usuario", T, "", 20, [](C& c) { return c.Usuario; },
+       [](C& c, const std::string& v) { c.Usuario = v; }},
+      {nullptr, "TimeOut", N, "0", 21, [](C& c) { return std::to_string(c.TimeOut); },
+       [](C& c, const std::string& v) { c.TimeOut = Inteiro(v, 0); }},
+      {nullptr, "CaracteresRemoverAcentos", T, nullptr, 22, [](C& c) { return c.CaracteresRemoverAcentos; },
+       [](C& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      {nullptr, "VersaoManual", T, nullptr, 8, [](C& c) { return VersaoManualToStr(c.fVersaoManual); },
+       [](C& c, const std::string& v) { c.SetVersaoManual(StrToVersaoManual(v, c.DiretorioLogErro())); }},
+      {nullptr, "UF", T, "SP", 23, [](C& c) { return c.FUF; }, [](C& c, const std::string& v) { c.SetUF(v); }},
+      {nullptr, "AnexarDanfePDF", B, "1", 27, [](C& c) { return TextoLogico(c.AnexarDanfePDF); },
+       [](C& c, const std::string& v) { c.AnexarDanfePDF = v == "1"; }},
+      {nullptr, "AtualizarArquivoServidores", B, "1", 28,
+       [](C& c) { return TextoLogico(c.AtualizarArquivoServidores); },
+       [](C& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
+      {nullptr, "IdCSRT", T, "", 29, [](C& c) { return c.IdCSRT; }, [](C& c, const std::string& v) { c.IdCSRT = v; }},
+      {nullptr, "CSRT", S, "", 30, [](C& c) { return c.CSRT; }, [](C& c, const std::string& v) { c.CSRT = v; }},
+      {nullptr, "HttpLibs", T, "", 31, [](C& c) { return c.HttpLibs; },
+       [](C& c, const std::string& v) { c.HttpLibs = v; }},
+      {nullptr, "ArquivoCAConfiavel", T, "", 32, [](C& c) { return c.ArquivoCAConfiavel; },
+       [](C& c, const std::string& v) { c.ArquivoCAConfiavel = v; }},
+      // Written once configured: a store of an installation that never set them stays as it was.
+      {nullptr, "ArquivoCACertificado", T, "", 33, [](C& c) { return c.ArquivoCACertificado; },
+       [](C& c, const std::string& v) { c.ArquivoCACertificado = v; },
+       [](C& c) { return !c.ArquivoCACertificado.empty(); }},
+      {nullptr, "ArquivoListaRevogacao", T, "", 34, [](C& c) { return c.ArquivoListaRevogacao; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacao = v; },
+       [](C& c) { return !c.ArquivoListaRevogacao.empty(); }},
+      {nullptr, "ArquivoListaRevogacaoServidor", T, "", 34, [](C& c) { return c.ArquivoListaRevogacaoServidor; },
+       [](C& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
+       [](C& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
+      {nullptr, "UrlServidores", T, "", 35, [](C& c) { return c.UrlServidores; },
+       [](C& c, const std::string& v) { c.UrlServidores = v; }},
+      {"DANFE", "LogotipoEmitente", T, "", 38, [](C& c) { return c.FDanfeSettings->LogotipoEmitente; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->LogotipoEmitente = v; }},
+      {"DANFE", "FraseContingencia", T, nullptr, 39, [](C& c) { return c.FDanfeSettings->FraseContingencia; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->FraseContingencia = v; }},
+      {"DANFE", "FraseHomologacao", T, nullptr, 37, [](C& c) { return c.FDanfeSettings->FraseHomologacao; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->FraseHomologacao = v; }},
+      {"DANFE", "ModeloRetrato", T, nullptr, 40, [](C& c) { return c.FDanfeSettings->ModeloRetrato; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRetrato = v; }},
+      {"DANFE", "ModeloPaisagem", T, nullptr, 41, [](C& c) { return c.FDanfeSettings->ModeloPaisagem; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloPaisagem = v; }},
+      {"DANFE", "ModeloDanfeSimplificado", T, nullptr, 42,
+       [](C& c) { return c.FDanfeSettings->ModeloDanfeSimplificado; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloDanfeSimplificado = v; }},
+      {"DANFE", "ModeloRetratoCancelamento", T, nullptr, 56,
+       [](C& c) { return c.FDanfeSettings->ModeloRetratoCancelamento; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRetratoCancelamento = v; }},
+      {"DANFE", "ModeloDanfeXmlResumo", T, nullptr, 60, [](C& c) { return c.FDanfeSettings->ModeloDanfeXmlResumo; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloDanfeXmlResumo = v; }},
+      {"DANFE", "LineDelimiter", T, nullptr, 43, [](C& c) { return c.FDanfeSettings->LineDelimiter; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->LineDelimiter = v; }},
+      {"DANFE", "QtdeCopias", N, "1", 44, [](C& c) { return std::to_string(c.FDanfeSettings->QtdeCopias); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->QtdeCopias = Inteiro(v, 0); }},
+      {"DANFE", "InfCplMaxCol", N, "68", 45, [](C& c) { return std::to_string(c.FDanfeSettings->InfCplMaxCol()); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->SetInfCplMaxCol(Inteiro(v, 0)); }},
+      {"DANFE", "InfCplMaxRow", N, "7", 46, [](C& c) { return std::to_string(c.FDanfeSettings->InfCplMaxRow()); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->SetInfCplMaxRow(Inteiro(v, 0)); }},
+      {"DANFE", "InfCplQuebrarLinhaAut", B, "0", 47,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->InfCplQuebrarLinhaAut); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->InfCplQuebrarLinhaAut = v == "1"; }},
+      {"DANFE", "ImprimirVolume", B, "0", 48, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirVolume); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirVolume = v == "1"; }},
+      {"DANFE", "ImprimirDuplicata", B, "1", 49, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirDuplicata); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirDuplicata = v == "1"; }},
+      {"DANFE", "MensagemPartilhaAutomatica", B, "1", 50,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemPartilhaAutomatica); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemPartilhaAutomatica = v == "1"; }},
+      {"DANFE", "MensagemFCP", B, "0", 51, [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemFCP); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemFCP = v == "1"; }},
+      {"DANFE", "ImprimirUnidadeTributada", B, "0", 52,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirUnidadeTributada); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirUnidadeTributada = v == "1"; }},
+      {"DANFE", "DanfeSimplificado", B, "0", 53, [](C& c) { return TextoLogico(c.DanfeSimplificado); },
+       [](C& c, const std::string& v) { c.DanfeSimplificado = v == "1"; }},
+      {"DANFE", "ModeloRTMCCe", T, nullptr, 54, [](C& c) { return c.FDanfeSettings->ModeloRTMCCe; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRTMCCe = v; }},
+      {"DANFE", "ImprimirObsCont", B, "1", 55, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirObsCont); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirObsCont = v == "1"; }},
+      {"DANFE", "ImprimirFrenteVerso", T, "Desabilitado", 57,
+       [](C& c) { return ImprimirFrenteVersoToStr(c.FDanfeSettings->ImprimirFrenteVerso); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirFrenteVerso = StrToImprimirFrenteVerso(v); }},
+      {"DANFE", "ImprimirLocalRetiradaEntrega", B, "0", 58,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirLocalRetiradaEntrega); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirLocalRetiradaEntrega = v == "1"; }},
+      {"DANFE", "MensagemIcmsDesonerado", B, "1", 59,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemIcmsDesonerado); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemIcmsDesonerado = v == "1"; }},
+      {"DANFE", "EmailEmitente", T, nullptr, 61, [](C& c) { return c.FDanfeSettings->EmailEmitente; },
+       [](C& c, const std::string& v) { c.FDanfeSettings->EmailEmitente = v; }},
+      {"DANFE", "ImprimirVlrTotalDanfeSimplificado", B, "1", 62,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirVlrTotalDanfeSimplificado); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirVlrTotalDanfeSimplificado = v == "1"; }},
+      {"DANFE", "MensagemIcmsMonofasico", B, "1", 63,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemIcmsMonofasico); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemIcmsMonofasico = v == "1"; }},
+      {"DANFE", "ExibirAcrescimoEDesconto", B, nullptr, 64,
+       [](C& c) { return TextoLogico(c.FDanfeSettings->ExibirAcrescimoEDesconto); },
+       [](C& c, const std::string& v) { c.FDanfeSettings->ExibirAcrescimoEDesconto = v == "1"; }},
+      {"MAIL", nullptr, TTipoChave::Email, nullptr, 36, nullptr, nullptr},
   };
+  return tabela;
+}
+
+vizConfigStore::TRegrasConfig<TvizCustomNFe> TvizCustomNFe::RegrasConfig() const {
+  using C = TvizCustomNFe;
+  return {SectionINI,
+          false,
+          [](C& c, const std::string& v) { return c.Proteger(v); },
+          [](C& c, const std::string& v) { return c.Desproteger(v); },
+          [](C& c) -> vizSettings::TvizEmailSettingsBase& { return c.FEmailSettings; },
+          [](C& c, const std::string& v) { return StrToUseTLS(rtl::UpperCase(v), c.DiretorioLogErro()); }};
+}
+
+void TvizCustomNFe::LerConfiguracoes() {
   try {
-    SetDiretorioLogErro(texto("DiretorioLogErro", FDiretorioLogErro));
-    SetDiretorioLog(texto("DiretorioLog", FDiretorioLog));
-    CNPJ = texto("CNPJ", "");
-    CaminhoCertificado = texto("CaminhoCertificado", "");
-    SenhaCertificado = LerSegredo(ini, s, "SenhaCertificado");
-    FNomeCertificado.SetText(texto("NomeCertificado", ""));
-    TipoCertificado = StrToTipoCertificado(rtl::UpperCase(texto("TipoCertificado", "")));
-    SetVersaoManual(StrToVersaoManual(texto("VersaoManual", VersaoManualToStr(fVersaoManual)), DiretorioLogErro()));
-    SetDiretorioTemplates(texto("DiretorioTemplates", "Templates"));
-    SetDiretorioEsquemas(texto("DiretorioEsquemas", "Esquemas"));
-    SetArquivoServidoresHom(texto("ArquivoServidoresHom", "nfeServidoresHom.ini"));
-    SetArquivoServidoresProd(texto("ArquivoServidoresProd", "nfeServidoresProd.ini"));
-    Ambiente = Inteiro(texto("Ambiente", "2"), 2) == 1 ? akProducao : akHomologacao;
-    ValidarEsquemaAntesEnvio = logico(s, "ValidarEsquema", false);
-    IgnoreInvalidCertificates = logico(s, "IgnoreInvalidCertificates", false);
-    PinCode = LerSegredo(ini, s, "PinCode");
-    ConexaoSegura = logico(s, "ConexaoSegura", true);
-    Proxy = texto("Proxy", "");
-    Senha = LerSegredo(ini, s, "Senha");
-    Usuario = texto("Usuario", "");
-    TimeOut = Inteiro(texto("TimeOut", "0"), 0);
-    CaracteresRemoverAcentos = texto("CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    SetUF(texto("UF", "SP"));
-    SetDiretorioTemporario(texto("DiretorioTemporario", ""));
-    ModoOperacao = StrToModoOperacao(rtl::UpperCase(texto("ModoOperacao", "Normal")), DiretorioLogErro());
-    SalvarLogsEmDisco = logico(s, "SalvarLogsEmDisco", true);
-    AnexarDanfePDF = logico(s, "AnexarDanfePDF", true);
-    AtualizarArquivoServidores = logico(s, "AtualizarArquivoServidores", true);
-    IdCSRT = texto("IdCSRT", "");
-    CSRT = LerSegredo(ini, s, "CSRT");
-    HttpLibs = texto("HttpLibs", "");
-    ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
-    ArquivoCACertificado = texto("ArquivoCACertificado", "");
-    ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
-    LerVerificacaoServidor(ini, s);
-    UrlServidores = texto("UrlServidores", "");
-
-    auto& m = FEmailSettings;
-    m.ServidorSmtp = ini.ReadString("MAIL", "Servidor", "");
-    m.EmailRemetente = ini.ReadString("MAIL", "EmailRemetente", "");
-    m.EmailDestinatario = ini.ReadString("MAIL", "EmailDestinatario", "");
-    m.Assunto = ini.ReadString("MAIL", "Assunto", "");
-    m.Mensagem = ini.ReadString("MAIL", "Mensagem", "");
-    m.Usuario = ini.ReadString("MAIL", "Usuario", "");
-    m.Senha = LerSegredo(ini, "MAIL", "Senha");
-    m.Porta = Inteiro(ini.ReadString("MAIL", "Porta", "0"), 0);
-    m.Autenticacao = logico("MAIL", "Autenticacao", false);
-    m.TimeOut = Inteiro(ini.ReadString("MAIL", "TimeOut", "30000"), 30000);
-    m.CCo = ini.ReadString("MAIL", "CCo", "");
-    m.CC = ini.ReadString("MAIL", "CC", "");
-    m.ConteudoHtml = logico("MAIL", "ConteudoHtml", false);
-    m.UseSecureBlackBox = logico("MAIL", "UseSecureBlackBox", false);
-    m.QtdeTentativas = Inteiro(ini.ReadString("MAIL", "QtdeTentativas", "3"), 3);
-    m.UseTLS = StrToUseTLS(rtl::UpperCase(ini.ReadString("MAIL", "UseTLS", "UseRequireTLS")), DiretorioLogErro());
-
-    auto& d = *FDanfeSettings;
-    auto dt = [&](const char* k, const std::string& def) { return ini.ReadString("DANFE", k, def); };
-    d.FraseHomologacao = dt("FraseHomologacao", d.FraseHomologacao);
-    d.LogotipoEmitente = dt("LogotipoEmitente", "");
-    d.FraseContingencia = dt("FraseContingencia", d.FraseContingencia);
-    d.ModeloRetrato = dt("ModeloRetrato", d.ModeloRetrato);
-    d.ModeloPaisagem = dt("ModeloPaisagem", d.ModeloPaisagem);
-    d.ModeloDanfeSimplificado = dt("ModeloDanfeSimplificado", d.ModeloDanfeSimplificado);
-    d.LineDelimiter = dt("LineDelimiter", d.LineDelimiter);
-    d.QtdeCopias = Inteiro(dt("QtdeCopias", "1"), 1);
-    d.SetInfCplMaxCol(Inteiro(dt("InfCplMaxCol", "68"), 68));
-    d.SetInfCplMaxRow(Inteiro(dt("InfCplMaxRow", "7"), 7));
-    d.InfCplQuebrarLinhaAut = logico("DANFE", "InfCplQuebrarLinhaAut", false);
-    d.ImprimirVolume = logico("DANFE", "ImprimirVolume", false);
-    d.ImprimirDuplicata = logico("DANFE", "ImprimirDuplicata", true);
-    d.MensagemPartilhaAutomatica = logico("DANFE", "MensagemPartilhaAutomatica", true);
-    d.MensagemFCP = logico("DANFE", "MensagemFCP", false);
-    d.ImprimirUnidadeTributada = logico("DANFE", "ImprimirUnidadeTributada", false);
-    DanfeSimplificado = logico("DANFE", "DanfeSimplificado", false);
-    d.ModeloRTMCCe = dt("ModeloRTMCCe", d.ModeloRTMCCe);
-    d.ImprimirObsCont = logico("DANFE", "ImprimirObsCont", true);
-    d.ModeloRetratoCancelamento = dt("ModeloRetratoCancelamento", d.ModeloRetratoCancelamento);
-    d.ImprimirFrenteVerso = StrToImprimirFrenteVerso(dt("ImprimirFrenteVerso", "Desabilitado"));
-    d.ImprimirLocalRetiradaEntrega = logico("DANFE", "ImprimirLocalRetiradaEntrega", false);
-    d.MensagemIcmsDesonerado = logico("DANFE", "MensagemIcmsDesonerado", true);
-    d.ModeloDanfeXmlResumo = dt("ModeloDanfeXmlResumo", d.ModeloDanfeXmlResumo);
-    d.EmailEmitente = dt("EmailEmitente", d.EmailEmitente);
-    d.ImprimirVlrTotalDanfeSimplificado = logico("DANFE", "ImprimirVlrTotalDanfeSimplificado", true);
-    d.MensagemIcmsMonofasico = logico("DANFE", "MensagemIcmsMonofasico", true);
-    d.ExibirAcrescimoEDesconto = logico("DANFE", "ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
+    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
 }
 
 void TvizCustomNFe::GravarConfiguracoes() {
-  static const char* kRepositorio[] = {"MEMORY_STORE", "LOCAL_MACHINE_STORE", "CURRENT_USER_STORE",
-                                       "ACTIVE_DIRECTORY_USER_STORE", "SMART_CARD_USER_STORE"};
   try {
-    rtl::TMemIniFile& ini = ConfigINI();
-    const std::string s = SectionINI;
-    auto w = [&](const std::string& sec, const char* k, const std::string& v) { ini.WriteString(sec, k, v); };
-    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-    auto n = [](int v) { return std::to_string(v); };
-    std::string nome = FNomeCertificado.Text();
-    if (auto p = nome.find("\r\n"); p != std::string::npos) nome.erase(p, 2);
-    else if (auto q = nome.find('\n'); q != std::string::npos) nome.erase(q, 1);
-    w(s, "DiretorioLogErro", DiretorioLogErro());
-    w(s, "Repositorio", kRepositorio[TipoCertificado]);
-    w(s, "IgnoreInvalidCertificates", b(IgnoreInvalidCertificates));
-    w(s, "CNPJ", CNPJ);
-    w(s, "ArquivoServidoresHom", FArquivoServidoresHom);
-    w(s, "ArquivoServidoresProd", FArquivoServidoresProd);
-    w(s, "Ambiente", n(static_cast<int>(Ambiente) + 1));
-    w(s, "DiretorioLog", FDiretorioLog);
-    w(s, "ValidarEsquema", b(ValidarEsquemaAntesEnvio));
-    w(s, "DiretorioTemplates", FDiretorioTemplates);
-    w(s, "DiretorioEsquemas", FDiretorioEsquemas);
-    w(s, "NomeCertificado", nome);
-    // Kept whatever the certificate kind: a store of a file certificate keeps the PIN it loaded.
-    w(s, "PinCode", Proteger(PinCode));
-    w(s, "DiretorioTemporario", DiretorioTemporario());
-    w(s, "ModoOperacao", ModoOperacaoToStr(ModoOperacao));
-    w(s, "SalvarLogsEmDisco", b(SalvarLogsEmDisco));
-    w(s, "TipoCertificado", TipoCertificadoToStr(TipoCertificado));
-    if (!CaminhoCertificado.empty()) {
-      w(s, "CaminhoCertificado", CaminhoCertificado);
-      w(s, "SenhaCertificado", Proteger(SenhaCertificado));
-    }
-    w(s, "ConexaoSegura", b(ConexaoSegura));
-    w(s, "Proxy", Proxy);
-    w(s, "Senha", Proteger(Senha));
-    w(s, "Usuario", Usuario);
-    w(s, "TimeOut", n(TimeOut));
-    w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
-    w(s, "VersaoManual", VersaoManualToStr(fVersaoManual));
-    w(s, "UF", FUF);
-    w(s, "AnexarDanfePDF", b(AnexarDanfePDF));
-    w(s, "AtualizarArquivoServidores", b(AtualizarArquivoServidores));
-    w(s, "IdCSRT", IdCSRT);
-    w(s, "CSRT", Proteger(CSRT));
-    w(s, "HttpLibs", HttpLibs);
-    w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
-    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
-    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
-    GravarVerificacaoServidor(ini, s);
-    w(s, "UrlServidores", UrlServidores);
-    const auto& d = *FDanfeSettings;
-    const std::string D = "DANFE";
-    w(D, "LogotipoEmitente", d.LogotipoEmitente);
-    w(D, "FraseContingencia", d.FraseContingencia);
-    w(D, "FraseHomologacao", d.FraseHomologacao);
-    w(D, "ModeloRetrato", d.ModeloRetrato);
-    w(D, "ModeloPaisagem", d.ModeloPaisagem);
-    w(D, "ModeloDanfeSimplificado", d.ModeloDanfeSimplificado);
-    w(D, "ModeloRetratoCancelamento", d.ModeloRetratoCancelamento);
-    w(D, "ModeloDanfeXmlResumo", d.ModeloDanfeXmlResumo);
-    w(D, "LineDelimiter", d.LineDelimiter);
-    w(D, "QtdeCopias", n(d.QtdeCopias));
-    w(D, "InfCplMaxCol", n(d.InfCplMaxCol()));
-    w(D, "InfCplMaxRow", n(d.InfCplMaxRow()));
-    w(D, "InfCplQuebrarLinhaAut", b(d.InfCplQuebrarLinhaAut));
-    w(D, "ImprimirVolume", b(d.ImprimirVolume));
-    w(D, "ImprimirDuplicata", b(d.ImprimirDuplicata));
-    w(D, "MensagemPartilhaAutomatica", b(d.MensagemPartilhaAutomatica));
-    w(D, "MensagemFCP", b(d.MensagemFCP));
-    w(D, "ImprimirUnidadeTributada", b(d.ImprimirUnidadeTributada));
-    w(D, "DanfeSimplificado", b(DanfeSimplificado));
-    w(D, "ModeloRTMCCe", d.ModeloRTMCCe);
-    w(D, "ImprimirObsCont", b(d.ImprimirObsCont));
-    w(D, "ImprimirFrenteVerso", ImprimirFrenteVersoToStr(d.ImprimirFrenteVerso));
-    w(D, "ImprimirLocalRetiradaEntrega", b(d.ImprimirLocalRetiradaEntrega));
-    w(D, "MensagemIcmsDesonerado", b(d.MensagemIcmsDesonerado));
-    w(D, "EmailEmitente", d.EmailEmitente);
-    w(D, "ImprimirVlrTotalDanfeSimplificado", b(d.ImprimirVlrTotalDanfeSimplificado));
-    w(D, "MensagemIcmsMonofasico", b(d.MensagemIcmsMonofasico));
-    w(D, "ExibirAcrescimoEDesconto", b(d.ExibirAcrescimoEDesconto));
-    vizConfigStore::GravarEmail(ini, FEmailSettings, Proteger(FEmailSettings.Senha));
+    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

@@ -115,15 +115,33 @@ void TvizNFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
   TvizCustomNFe::SaveConfig(aIniContent);
 }
 
+// Written after the shared keys, each read after them in the same order.
+const std::vector<vizConfigStore::TChave<TvizNFe>>& TvizNFe::TabelaConfigNFe() {
+  using C = TvizNFe;
+  using namespace vizConfigStore::tipos;
+  static const std::vector<vizConfigStore::TChave<C>> tabela = {
+      {nullptr, "MaxSizeLoteEnvio", T, "500", 1, [](C& c) { return std::to_string(c.MaxSizeLoteEnvio); },
+       [](C& c, const std::string& v) {
+         int n = 500;
+         c.MaxSizeLoteEnvio = rtl::TryStrToInt(v, n) ? n : 500;
+       }},
+      {nullptr, "DiretorioXmlDestinatario", T, nullptr, 2, [](C& c) { return c.DiretorioXmlDestinatario(); },
+       [](C& c, const std::string& v) { c.SetDiretorioXmlDestinatario(v); }, nullptr, nullptr,
+       [](C& c) { return c.fDiretorioXmlDestinatario; }},
+      {nullptr, "DiretorioDownloads", T, nullptr, 3, [](C& c) { return c.DiretorioDownloads(); },
+       [](C& c, const std::string& v) { c.SetDiretorioDownloads(v); }, nullptr, nullptr,
+       [](C& c) { return c.FDiretorioDownloads; }},
+      {nullptr, "UrlAtualizador", T, nullptr, 4, [](C& c) { return c.UrlAtualizador; },
+       [](C& c, const std::string& v) { c.UrlAtualizador = v; }},
+  };
+  return tabela;
+}
+
 void TvizNFe::LerConfiguracoes() {
   TvizCustomNFe::LerConfiguracoes();
-  rtl::TMemIniFile& ini = ConfigINI();
   try {
-    int v = 500;
-    MaxSizeLoteEnvio = rtl::TryStrToInt(ini.ReadString(SectionINI, "MaxSizeLoteEnvio", "500"), v) ? v : 500;
-    SetDiretorioXmlDestinatario(ini.ReadString(SectionINI, "DiretorioXmlDestinatario", fDiretorioXmlDestinatario));
-    SetDiretorioDownloads(ini.ReadString(SectionINI, "DiretorioDownloads", FDiretorioDownloads));
-    UrlAtualizador = ini.ReadString(SectionINI, "UrlAtualizador", UrlAtualizador);
+    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfigNFe(),
+                                   vizConfigStore::RegrasDaSecao<TvizNFe>(SectionINI));
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -131,11 +149,8 @@ void TvizNFe::LerConfiguracoes() {
 
 void TvizNFe::GravarConfiguracoes() {
   TvizCustomNFe::GravarConfiguracoes();
-  rtl::TMemIniFile& ini = ConfigINI();
-  ini.WriteString(SectionINI, "MaxSizeLoteEnvio", std::to_string(MaxSizeLoteEnvio));
-  ini.WriteString(SectionINI, "DiretorioXmlDestinatario", DiretorioXmlDestinatario());
-  ini.WriteString(SectionINI, "DiretorioDownloads", DiretorioDownloads());
-  ini.WriteString(SectionINI, "UrlAtualizador", UrlAtualizador);
+  vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfigNFe(),
+                               vizConfigStore::RegrasDaSecao<TvizNFe>(SectionINI));
 }
 
 void TvizNFe::CheckConfig() {

@@ -15,6 +15,7 @@
 #include "fiscalkit/foundation/TNFeData.h"
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizConfigStore.h"
+#include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
@@ -176,6 +177,9 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   std::string Desproteger(const std::string& aValor);
 
  protected:
+  // The store's keys and how this component reads and writes them.
+  static const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TabelaConfig();
+  vizConfigStore::TRegrasConfig<TvizCustomNFe> RegrasConfig() const;
   void SelecionarServico();
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   std::string LerSegredo(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::string& aChave);
@@ -519,6 +523,8 @@ class TvizNFe : public TvizCustomNFe {
   virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
 
  protected:
+  // The keys this component adds to the store.
+  static const std::vector<vizConfigStore::TChave<TvizNFe>>& TabelaConfigNFe();
   std::unique_ptr<vizNFeModel::TvizNFeConverter> FConversor;
   std::unique_ptr<TvizNFeEventos> FNFeEventos;
   std::unique_ptr<vizPrintData::TvizNFeDanfe> FDanfe;

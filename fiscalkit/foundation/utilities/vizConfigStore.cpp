@@ -1,5 +1,7 @@
 #include "fiscalkit/foundation/vizConfigStore.h"
 
+#include "fiscalkit/foundation/vizConfigTabela.h"
+
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -63,27 +65,89 @@ std::string LerSegredo(vizGov::TvizGovUtils& aUtils, rtl::TMemIniFile& aIni, con
   return DesprotegerSegredo(aUtils, aIni.ReadString(aSecao, aChave, ""));
 }
 
-void GravarEmail(rtl::TMemIniFile& aIni, const vizSettings::TvizEmailSettingsBase& m, const std::string& aSenhaProtegida,
-                 const std::string& aChaveServidor) {
+bool LerLogico(rtl::TMemIniFile& aIni, bool aNumerico, const std::string& aSecao, const std::string& aChave,
+               bool aPadrao) {
+  if (!aNumerico) return LerLogico(aIni, aSecao, aChave, aPadrao);
+  return Inteiro(aIni.ReadString(aSecao, aChave, TextoLogico(aPadrao)), aPadrao ? 1 : 0) != 0;
+}
+
+void LerEmail(rtl::TMemIniFile& aIni, vizSettings::TvizEmailSettingsBase& m, bool aLogicoNumerico, bool aServidorAntigo,
+              const std::function<std::string(const std::string&)>& aDesproteger,
+              const std::function<vizCodes::TUseTLS(const std::string&)>& aLerTLS) {
   const std::string M = "MAIL";
-  auto w = [&](const char* k, const std::string& v) { aIni.WriteString(M, k, v); };
+  auto texto = [&](const char* k) { return aIni.ReadString(M, k, ""); };
+  auto inteiro = [&](const char* k, int d) { return Inteiro(aIni.ReadString(M, k, ""), d); };
+  auto logico = [&](const char* k) { return LerLogico(aIni, aLogicoNumerico, M, k, false); };
+  m.ServidorSmtp = texto(aServidorAntigo && !aIni.ValueExists(M, "Servidor") ? "ServidorSmtp" : "Servidor");
+  m.EmailRemetente = texto("EmailRemetente");
+  m.EmailDestinatario = texto("EmailDestinatario");
+  m.Assunto = texto("Assunto");
+  m.Mensagem = texto("Mensagem");
+  m.Usuario = texto("Usuario");
+  m.Senha = aDesproteger(texto("Senha"));
+  m.Porta = inteiro("Porta", 0);
+  m.Autenticacao = logico("Autenticacao");
+  m.TimeOut = inteiro("TimeOut", 30000);
+  m.CCo = texto("CCo");
+  m.CC = texto("CC");
+  m.ConteudoHtml = logico("ConteudoHtml");
+  m.UseSecureBlackBox = logico("UseSecureBlackBox");
+  m.QtdeTentativas = inteiro("QtdeTentativas", 3);
+  m.UseTLS = aLerTLS(aIni.ReadString(M, "UseTLS", "UseRequireTLS"));
+}
+
+void GravarEmail(rtl::TMemIniFile& aIni, const vizSettings::TvizEmailSettingsBase& m,
+                 const std::string& aSenhaProtegida, const std::string& aChaveServidor,
+                 const std::vector<std::string>* aOrdem) {
+  static const std::vector<std::string> kOrdem = {"Servidor",
+                                                  "EmailRemetente",
+                                                  "EmailDestinatario",
+                                                  "Assunto",
+                                                  "Mensagem",
+                                                  "Usuario",
+                                                  "Senha",
+                                                  "Porta",
+                                                  "Autenticacao",
+                                                  "TimeOut",
+                                                  "CCo",
+                                                  "CC",
+                                                  "ConteudoHtml",
+                                                  "UseSecureBlackBox",
+                                                  "QtdeTentativas",
+                                                  "UseTLS"};
   auto n = [](int v) { return std::to_string(v); };
-  aIni.WriteString(M, aChaveServidor, m.ServidorSmtp);
-  w("EmailRemetente", m.EmailRemetente);
-  w("EmailDestinatario", m.EmailDestinatario);
-  w("Assunto", m.Assunto);
-  w("Mensagem", m.Mensagem);
-  w("Usuario", m.Usuario);
-  w("Senha", aSenhaProtegida);
-  w("Porta", n(m.Porta));
-  w("Autenticacao", TextoLogico(m.Autenticacao));
-  w("TimeOut", n(m.TimeOut));
-  w("CCo", m.CCo);
-  w("CC", m.CC);
-  w("ConteudoHtml", TextoLogico(m.ConteudoHtml));
-  w("UseSecureBlackBox", TextoLogico(m.UseSecureBlackBox));
-  w("QtdeTentativas", n(m.QtdeTentativas));
-  w("UseTLS", vizCodes::UseTLSToStr(m.UseTLS));
+  auto valor = [&](const std::string& k) -> std::string {
+    if (k == "Servidor") return m.ServidorSmtp;
+    if (k == "EmailRemetente") return m.EmailRemetente;
+    if (k == "EmailDestinatario") return m.EmailDestinatario;
+    if (k == "Assunto") return m.Assunto;
+    if (k == "Mensagem") return m.Mensagem;
+    if (k == "Usuario") return m.Usuario;
+    if (k == "Senha") return aSenhaProtegida;
+    if (k == "Porta") return n(m.Porta);
+    if (k == "Autenticacao") return TextoLogico(m.Autenticacao);
+    if (k == "TimeOut") return n(m.TimeOut);
+    if (k == "CCo") return m.CCo;
+    if (k == "CC") return m.CC;
+    if (k == "ConteudoHtml") return TextoLogico(m.ConteudoHtml);
+    if (k == "UseSecureBlackBox") return TextoLogico(m.UseSecureBlackBox);
+    if (k == "QtdeTentativas") return n(m.QtdeTentativas);
+    return vizCodes::UseTLSToStr(m.UseTLS);
+  };
+  for (const std::string& k : aOrdem ? *aOrdem : kOrdem)
+    aIni.WriteString("MAIL", k == "Servidor" ? aChaveServidor : k, valor(k));
+}
+
+std::string RepositorioCertificado(int aTipo) {
+  static const char* kRepositorio[] = {"MEMORY_STORE", "LOCAL_MACHINE_STORE", "CURRENT_USER_STORE",
+                                       "ACTIVE_DIRECTORY_USER_STORE", "SMART_CARD_USER_STORE"};
+  return kRepositorio[aTipo];
+}
+
+std::string NomeCertificadoGravado(std::string aTexto) {
+  if (auto p = aTexto.find("\r\n"); p != std::string::npos) aTexto.erase(p, 2);
+  else if (auto q = aTexto.find('\n'); q != std::string::npos) aTexto.erase(q, 1);
+  return aTexto;
 }
 
 }  // namespace vizConfigStore

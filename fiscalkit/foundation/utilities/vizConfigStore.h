@@ -6,6 +6,7 @@
 // A protected value is the utility server's Encrypt behind the marker kPrefixoProtegido; a value
 // without the marker is a plain one written before protection existed and reads back as it is.
 #include <string>
+#include <vector>
 
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/foundation/vizSettings.h"
@@ -51,8 +52,9 @@ std::string LerSegredo(vizGov::TvizGovUtils& aUtils, rtl::TMemIniFile& aIni, con
 
 // Writes the "MAIL" section of a component's store: the SMTP settings with the password already
 // protected by the caller (aSenhaProtegida); the server under aChaveServidor ("Servidor" or the
-// older "ServidorSmtp").
+// older "ServidorSmtp"); the keys in aOrdem (the server named "Servidor"), the usual order when null.
 void GravarEmail(rtl::TMemIniFile& aIni, const vizSettings::TvizEmailSettingsBase& aEmail,
-                 const std::string& aSenhaProtegida, const std::string& aChaveServidor = "Servidor");
+                 const std::string& aSenhaProtegida, const std::string& aChaveServidor = "Servidor",
+                 const std::vector<std::string>* aOrdem = nullptr);
 
 }  // namespace vizConfigStore

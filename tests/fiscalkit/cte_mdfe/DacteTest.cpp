@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizCTeCCeImpressao.h"
 #include "fiscalkit/cte_mdfe/TvizCTeDacte.h"
 #include "fiscalkit/cte_mdfe/TvizMDFeDamdfe.h"
 #include "platform/report/ReportData.h"
@@ -541,7 +542,6 @@ TEST(Logotipo, TheIssuerLogoParameterIsPaintedOnTheDacteAndDamdfe) {
   }
 }
 
-}  // namespace
 // ---- What a user checks on the DACTE and the DAMDFE, read back from the PDF text
 
 // The text of the PDF with every run of blanks and line breaks as one blank.
@@ -714,3 +714,57 @@ TEST(Dacte, LongIssuerNameIsNotCut) {
   EXPECT_TRUE(impresso);
   for (const std::string& f : report_test::TextFaults(rep.Pages()[0])) ADD_FAILURE() << f;
 }
+
+// ---- the export target the three print components share
+
+// An export without "SalvarComo" fails with each kind's own exception; the CC-e keeps the target of
+// an earlier export when the parameter is left out.
+TEST(ImpressaoCTeMDFe, ExportWithoutTargetRaisesTheKindsException) {
+  const std::string semArquivo = "Arquivo de exportação não informado.";
+  TempDir dir;
+  {
+    vizCTe::TvizCTeDacte d;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(ParamsDacte());
+    d.SetXML(Dado("dacte/cte_v4.00_rodo_11docs.xml"));
+    try {
+      d.Exportar();
+      ADD_FAILURE() << "DACTE sem erro";
+    } catch (const vizCTe::EvizCTeException& e) {
+      EXPECT_EQ(std::string(e.what()), semArquivo);
+    }
+  }
+  {
+    vizMDFe::TvizMDFeDamdfe d;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(ParamsDamdfe());
+    d.SetXML(Dado("damdfe/mdfe_v3.00_proc.xml"));
+    EXPECT_THROW(d.Exportar(), vizMDFe::EvizMDFeCheckParamsException);
+  }
+  {
+    const std::string cce = std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/cce/procEventoCTe_cce.xml";
+    std::ifstream in(cce, std::ios::binary);
+    vizCTe::TvizCTeCCeImpressao c;
+    c.GovX().Print.OutputFolder = dir.Path();
+    c.SetParams("MappingFileNameCCe=" + std::string(KORDA_SCHEMA_DIR) +
+                "/cte/v4.00/MappingCCeCTe.txt\r\nModeloRTMCCe=" + KORDA_SOURCE_DIR +
+                "/fiscalkit/print_data/data/cte/modeloCCe.rtm\r\n");
+    c.SetXML({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    try {
+      c.Exportar();
+      ADD_FAILURE() << "CC-e sem erro";
+    } catch (const vizCTe::EvizCTeCCeException& e) {
+      EXPECT_EQ(std::string(e.what()), semArquivo);
+    }
+    const std::string pdf = dir.Path() + "cce.pdf";
+    c.SetParams(c.GetParams() + "SalvarComo=" + pdf + "\r\n");
+    c.Exportar();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::remove(pdf);
+    c.SetParams(c.GetParams().substr(0, c.GetParams().find("SalvarComo=")));
+    c.Exportar();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+  }
+}
+
+}  // namespace
