@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <filesystem>
 #include <fstream>
 
@@ -46,13 +49,10 @@ void WritePdf(const std::string& path, int pages) {
   cairo_surface_destroy(s);
 }
 
-// Read by the qpdf program: its headers do not build as C++20 under clang (see korda_frame_pdf).
 int PageCount(const std::string& path) {
-  FILE* p = popen(("qpdf --show-npages '" + path + "'").c_str(), "r");
-  if (!p) return -1;
-  int n = -1;
-  if (std::fscanf(p, "%d", &n) != 1) n = -1;
-  return pclose(p) == 0 ? n : -1;
+  QPDF pdf;
+  pdf.processFile(path.c_str());
+  return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
 }
 
 TEST(U_KORDA_Arquivos, UneArquivosPDFKeepsEveryPageInOrder) {
