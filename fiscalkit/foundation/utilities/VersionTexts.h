@@ -34,10 +34,11 @@ using vizCodes::TipoCertificadoToStr;
 using vizCodes::UseTLSToStr;
 using enum vizCodes::TAmbienteKind;
 using vizCodes::AmbienteToStr;
-// NF-e integration manual versions.
-enum TVersaoManual { vm202a, vm30, vm40, vm50, vm50a, vm60 };
+// NF-e integration manual versions. The enumerations read from settings and callers are int-based,
+// so a number outside the list (refused by the routines that take them) is a value, not undefined.
+enum TVersaoManual : int { vm202a, vm30, vm40, vm50, vm50a, vm60 };
 // NF-e schema packages, oldest first.
-enum TVersaoEsquema {
+enum TVersaoEsquema : int {
   pl_005a,
   pl_005b,
   pl_005c,
@@ -214,8 +215,8 @@ using enum vizCodes::TCertificadoKind;
 using enum vizCodes::TUseTLS;
 // CT-e integration manual versions.
 enum TVersaoManualCTe { vm100, vm103, vm104, vm200, vm200a, vm300, vm300a, vm400 };
-// Normal emission or one of the contingency forms.
-enum TModoOperacao { moNormal, moFSDA, moSVCRS, moSVCSP, moEPEC, moNFF };
+// Normal emission or one of the contingency forms (int-based, as the NF-e enumerations).
+enum TModoOperacao : int { moNormal, moFSDA, moSVCRS, moSVCSP, moEPEC, moNFF };
 // CT-e events.
 enum TEventoKind {
   ekEPEC,
