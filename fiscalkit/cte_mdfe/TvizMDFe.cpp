@@ -57,9 +57,13 @@ TvizMDFe::~TvizMDFe() = default;
 // ---- folders
 namespace {
 // A folder the component writes (aCriar) defaults below the working folder, one it reads below the
-// host folder.
+// host folder. Where the working folder is the host folder the default stays relative, as stores
+// written before keep it.
 std::string Resolver(vizGov::TvizGovUtils& u, std::string& aValor, const char* aPadrao, bool aCriar) {
-  if (rtl::Trim(aValor).empty()) aValor = aCriar ? vizPaths::WorkDir() + aPadrao : std::string(aPadrao);
+  if (rtl::Trim(aValor).empty()) {
+    const std::string trabalho = aCriar ? vizPaths::WorkDir() : std::string();
+    aValor = trabalho.empty() || trabalho == vizPaths::HostDir() ? std::string(aPadrao) : trabalho + aPadrao;
+  }
   std::string p = u.ExpandPath(aValor);
   if (aCriar) vizPaths::ForceDirectories(p);
   if (aCriar || vizPaths::vizDirectoryExists(p)) p = vizPaths::IncludeTrailingDelimiter(p);
