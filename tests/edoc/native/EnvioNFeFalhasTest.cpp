@@ -71,6 +71,7 @@ TEST(EnvioNFeFalhas, BatchesSentAtAThirdOfFaultsEndAuthorisedOnceAfterOneResolve
   amb.Configurar(c->Componente());
   c->Componente().SetUF("MS");
   c->Componente().TimeOut = 300;
+  auto& componente = c->Componente();
   f->DefinirComponentes(std::move(c), nullptr, nullptr);
   f->Dormir = [](int) {};
   auto selecionar = [&](const std::string& filtro, int limite) {
@@ -94,8 +95,11 @@ TEST(EnvioNFeFalhas, BatchesSentAtAThirdOfFaultsEndAuthorisedOnceAfterOneResolve
   }
   const int falhas = sefaz.FalhasInjetadas();
   const int emProcessamento = selecionar("SITUACAO = 'P'", total);
-  // The authority is back: one Resolve of everything left in processing.
+  // The authority is back: one Resolve of everything left in processing. The client waits as an
+  // installation does again: the short wait that made the peer's late answers late would time out
+  // sound answers of a slow build (under the address checker the resend timed out at 300 ms).
   sefaz.DefinirTaxaFalhas(0);
+  componente.TimeOut = 60000;
   if (emProcessamento > 0) f->resolverNFeFacade(f->Q_NFeSelecionada);
 
   const auto autorizadas = sefaz.AutorizacoesPorChave();
