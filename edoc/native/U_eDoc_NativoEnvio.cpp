@@ -468,10 +468,10 @@ void TF_eDoc_Nativo::recuperarEventoEPEC(int id, const std::string& chave) {
     arquivo = LerBytes(arquivoXmlDestinatario(chave, "-epec.xml"));
   }
   if (arquivo.empty()) return;
-  auto tag = [&arquivo](const char* n) {
-    const std::size_t ret = arquivo.find("<retEvento");
-    const std::string t = ret == std::string::npos ? std::string() : arquivo.substr(ret);
-    return rtl::Trim(U_RetornoEdoc::extrairValorTag(t, std::string("<") + n, std::string("</") + n));
+  const std::size_t ret = arquivo.find("<retEvento");
+  const std::string retEvento = ret == std::string::npos ? std::string() : arquivo.substr(ret);
+  auto tag = [&retEvento](const char* n) {
+    return rtl::Trim(U_RetornoEdoc::extrairValorTag(retEvento, std::string("<") + n, std::string("</") + n));
   };
   if (tag("cStat") != "136") return;
   gravarEventoEPEC(id, tag("dhRegEvento"), tag("nProt"), "136", tag("xMotivo"), arquivo);

@@ -502,10 +502,9 @@ std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(co
   // A text that is a document (its first character past a byte-order mark and blanks is '<') is the
   // document, whatever file its text might also name; any other text naming a file is that file,
   // whose bytes never reach the error (a file that is no XML is refused by its name alone).
-  const auto pareceXml = [](std::string_view t) {
-    if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
-    const auto i = t.find_first_not_of(" \t\r\n");
-    return i != std::string_view::npos && t[i] == '<';
+  const auto pareceXml = [this](const std::string& t) {
+    const std::string semBom = ObterUtils().RemoveBOM(t);
+    return rtl::TrimLeftSet(semBom, rtl::kBrancosLinha).substr(0, 1) == "<";
   };
   const std::string caminho = pareceXml(aXml) ? std::string() : vizPaths::MapPath(aXml);
   const bool arquivo = !caminho.empty() && vizPaths::FileExists(caminho);
