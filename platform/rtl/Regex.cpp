@@ -13,9 +13,7 @@ struct Regex::Code {
   ~Code() { pcre2_code_free(re); }
 };
 
-namespace {
-
-struct MatchData {
+struct Regex::MatchData {
   pcre2_match_data* md;
   explicit MatchData(const pcre2_code* re) : md(pcre2_match_data_create_from_pattern(re, nullptr)) {
     if (!md) throw Exception("Sem memória para a expressão regular.");
@@ -24,8 +22,6 @@ struct MatchData {
   MatchData(const MatchData&) = delete;
   MatchData& operator=(const MatchData&) = delete;
 };
-
-}  // namespace
 
 Regex::Regex(std::string_view pattern, unsigned flags) : code_(std::make_unique<Code>()), utf8_(flags & Utf8) {
   int err = 0;
@@ -46,6 +42,11 @@ Regex& Regex::operator=(Regex&&) noexcept = default;
 
 bool Regex::MatchAt(std::string_view text, std::size_t start, unsigned options, RegexMatch* match) const {
   MatchData data(code_->re);
+  return MatchWith(data, text, start, options, match);
+}
+
+bool Regex::MatchWith(MatchData& data, std::string_view text, std::size_t start, unsigned options,
+                      RegexMatch* match) const {
   const int rc = pcre2_match(code_->re, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, options,
                              data.md, nullptr);
   if (rc < 0) return false;
@@ -68,10 +69,11 @@ bool Regex::Search(std::string_view text, RegexMatch* match) const { return Matc
 
 std::vector<RegexMatch> Regex::FindAll(std::string_view text) const {
   std::vector<RegexMatch> all;
+  MatchData data(code_->re);  // one for the whole walk
   std::size_t start = 0;
   while (start <= text.size()) {
     RegexMatch m;
-    if (!MatchAt(text, start, 0, &m)) break;
+    if (!MatchWith(data, text, start, 0, &m)) break;
     std::size_t next = m.position + m[0].size();
     if (m[0].empty()) {
       // An empty match moves on by one character (a whole UTF-8 sequence where the pattern reads them).

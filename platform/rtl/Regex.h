@@ -39,6 +39,10 @@ class Regex {
 
  private:
   bool MatchAt(std::string_view text, std::size_t start, unsigned options, RegexMatch* match) const;
+  // The same with the caller's match data (a walk over every match keeps one).
+  struct MatchData;
+  bool MatchWith(MatchData& data, std::string_view text, std::size_t start, unsigned options,
+                 RegexMatch* match) const;
   struct Code;
   std::unique_ptr<Code> code_;
   bool utf8_ = false;
