@@ -27,21 +27,31 @@ void AbreEmitente(db::TQuery& q, const std::string& colunas, const std::string& 
 std::string Valor(db::TQuery& q, const char* campo) { return rtl::Trim(q.FieldByName(campo)->AsString()); }
 
 using FaixaInutilizacao::Falha;
+using U_InutilizacaoFaixa::TCampoInutilizacao;
+
+const U_InutilizacaoFaixa::TPoliticaInutilizacao kPolitica{
+    "F_Inutilizacao_CTe",
+    "Inutilização CTe",
+    "korda_fis.cte_inutilizacao",
+    "id_cte_inutilizacao",
+    "korda_fis.sq_cte_inutilizacao",
+    "id_entidade_emit",
+    {},
+    {{"Ano", TCampoInutilizacao::Ano},
+     {"cnpj", TCampoInutilizacao::CNPJ},
+     {"Serie", TCampoInutilizacao::Serie},
+     {"CTIni", TCampoInutilizacao::Inicial},
+     {"CTFin", TCampoInutilizacao::Final},
+     {"Justificativa", TCampoInutilizacao::Justificativa}},
+    true,
+    GestorEdoc::TFormaRetornoInutilizacao::AteBranco};
 
 }  // namespace
 
 TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(ui::TComponent* AOwner)
-    : C_DetailGrid5::TF_DetailGrid5(AOwner),
+    : U_InutilizacaoFaixa::TF_InutilizacaoFaixa(AOwner, kPolitica),
       DS_Empresa(&Q_Empresa),
-      DS_Inutilizacoes(&Q_Inutilizacoes),
       DS_inutilizacaoCTe(&Q_inutilizacaoCTe) {
-  SetName("F_Inutilizacao_CTe");
-  Caption = "Inutilização CTe";
-  B_Novo->Visible = false;
-  B_Grava->Caption = "&Inutilizar";
-  B_Grava->Hint = "Inutiliza faixa de numeração";
-  B_Grava->OnClick = [this](ui::TComponent* s) { B_GravaClick(s); };
-
   Q_Empresa.SQL.SetText(
       "SELECT codigo_empresa \"Empresa\",\n"
       "       '('||to_char(codigo_empresa,'09')||') '||razao_social \"Razão Social\"\n"
@@ -63,18 +73,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(ui::TComponent* AOwner)
       " WHERE n.codigo_empresa = e.codigo_empresa\n"
       "   AND n.id_entidade_emit = en.id_entidade\n"
       "   AND n.id_cte_inutilizacao = :id_cte_inutilizacao");
-  Q_inutilizacaoCTe.CachedUpdates = true;
-  Q_inutilizacaoCTe.RequestLive = true;
-  Q_inutilizacaoCTe.UpdateObject = &upd_inutilizacaoCTe;
-  upd_inutilizacaoCTe.InsertSQL.SetText(
-      " INSERT into korda_fis.cte_inutilizacao\n"
-      "  (id_cte_inutilizacao,\n   serie,\n   numero_inicial,\n   numero_final,\n   data_criacao,\n"
-      "   usuario_Criacao,\n   motivo,\n   codigo_empresa,\n   numero_protocolo,\n   id_entidade_emit)\n"
-      " VALUES\n  (:id_cte_inutilizacao,\n   :serie,\n   :numero_inicial,\n   :numero_final,\n   SYSDATE,\n"
-      "   USER,\n   :motivo,\n   :codigo_empresa,\n   :numero_protocolo,\n   :id_entidade_emit)");
-  Q_inutilizacaoCTe.AfterInsert = [](data::TDataSet& ds) {
-    ds.FieldByName("id_cte_inutilizacao")->SetAsFloat(U_KORDA::ProximoSequencial("korda_fis.sq_cte_inutilizacao"));
-  };
+  MontarRegistro(Q_inutilizacaoCTe, upd_inutilizacaoCTe);
   Q_inutilizacaoCTe.BeforePost = [this](data::TDataSet& ds) {
     if (emitenteDefault_ == 0) ds.FieldByName("codigo_empresa")->Clear();
   };
@@ -101,30 +100,13 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(ui::TComponent* AOwner)
   sbEmitente = Novo<ui::TSpeedButton>(this, "sbEmitente", this);
   sbEmitente->OnClick = [this](ui::TComponent*) { sbEmitenteClick(); };
   lblEmitente = Novo<ui::TLabel>(this, "lblEmitente", this);
-  auto edit = [this](const char* nome, const char* campo) {
-    auto* e = Novo<ui::TDBEdit>(this, nome, this);
-    e->SetDataSource(&DS_inutilizacaoCTe);
-    e->SetDataField(campo);
-    return e;
-  };
-  DBEdit1 = edit("DBEdit1", "SERIE");
-  DBEdit2 = edit("DBEdit2", "NUMERO_INICIAL");
-  DBEdit3 = edit("DBEdit3", "NUMERO_FINAL");
-  DBEdit4 = edit("DBEdit4", "MOTIVO");
-  DBEdit4->MaxLength = 60;
-  cxGrid1 = Novo<ui::TDBGrid>(this, "cxGrid1", this);
-  cxGrid1->SetDataSource(&DS_Inutilizacoes);
-  const std::pair<const char*, const char*> colunas[] = {
-      {"SERIE", "Série"},         {"NUMERO_INICIAL", "Faixa Inicial"}, {"NUMERO_FINAL", "Faixa Final"},
-      {"MOTIVO_FORMATADO", "Motivo"}, {"DATA_CRIACAO", "Data"},         {"NUMERO_PROTOCOLO", "Protocolo"},
-      {"USUARIO_CRIACAO", "Usuário"}};
-  for (const auto& [campo, titulo] : colunas) cxGrid1->AddColumn(campo, titulo);
-  ui::Chain(OnShow, [this](ui::TComponent* s) { FormShow(s); });
+  MontarCampos(DS_inutilizacaoCTe);
+  MontarGrade();
 }
 
 TF_Inutilizacao_CTe::~TF_Inutilizacao_CTe() = default;
 
-int TF_Inutilizacao_CTe::EmpresaEscolhida() const {
+int TF_Inutilizacao_CTe::Empresa() const {
   const data::TField* f = DBLookupComboBox1->Field();
   return f && !f->IsNull() ? static_cast<int>(f->AsFloat()) : 0;
 }
@@ -158,7 +140,7 @@ void TF_Inutilizacao_CTe::setarEmitenteDefault() {
                             "  WHERE korda.so_numero(e.cgc) =  korda.so_numero(en.cpf_cnpj) \n"
                             "    AND ") +
                 kTransportadoraEmitente + "\n    AND e.codigo_empresa = :codigo_empresa");
-  q.ParamByName("codigo_empresa").SetAsInteger(EmpresaEscolhida());
+  q.ParamByName("codigo_empresa").SetAsInteger(Empresa());
   q.Open();
   if (q.Eof()) return;
   Q_inutilizacaoCTe.FieldByName("id_entidade_emit")->SetAsFloat(q.FieldByName("id_entidade")->AsFloat());
@@ -217,26 +199,14 @@ void TF_Inutilizacao_CTe::atualizaGrid() {
   Q_Inutilizacoes.Open();
 }
 
-void TF_Inutilizacao_CTe::B_GravaClick(ui::TComponent*) {
-  if (FaixaInutilizacao::Confirma()) inutiliza();
-}
-
-void TF_Inutilizacao_CTe::inutiliza() {
-  auto& q = Q_inutilizacaoCTe;
-  const std::string motivo = DBEdit4->Text();
-  FaixaInutilizacao::ConfereFaixa(q, motivo, [&q] {
-    if (q.FieldByName("ID_ENTIDADE_EMIT")->IsNull()) FaixaInutilizacao::Aviso("O Emitente deve ser preenchido!");
-  });
-  const int empresa = EmpresaEscolhida();
-  q.FieldByName("codigo_empresa")->SetAsInteger(empresa);
-  FaixaInutilizacao::Executa([&] {
-    inutilizarFaixa(Valor(q, "NUMERO_INICIAL"), Valor(q, "NUMERO_FINAL"), empresa, Valor(q, "SERIE"), motivo);
-  });
+void TF_Inutilizacao_CTe::ConfereProprio() {
+  if (Q_inutilizacaoCTe.FieldByName("ID_ENTIDADE_EMIT")->IsNull())
+    FaixaInutilizacao::Aviso("O Emitente deve ser preenchido!");
 }
 
 void TF_Inutilizacao_CTe::inutilizarFaixa(const std::string& inicial, const std::string& final_, int empresa,
                                           const std::string& serie, const std::string& motivo) {
-  std::string resposta;
+  GestorEdoc::TRetornoInutilizacao r;
   try {
     db::TQuery p;
     p.SQL.SetText(
@@ -259,17 +229,13 @@ void TF_Inutilizacao_CTe::inutilizarFaixa(const std::string& inicial, const std:
           "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
           "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001");
     ServerURL = GestorEdoc::AplicarConexao(IdHTTP1, FaixaInutilizacao::Conexao(p));
-    const std::vector<std::string> linhas = GestorEdoc::ComArquivo(
-        {"Ano=" + Valor(p, "ano"), "cnpj=" + Valor(Q_BuscaEntidade, "CNPJ"), "Serie=" + serie, "CTIni=" + inicial,
-         "CTFin=" + final_, "Justificativa=" + motivo});
-    resposta = GestorEdoc::PostarFormulario(IdHTTP1, ServerURL + "/EdocAPIWeb/cte/inutiliza", linhas);
-    GestorEdoc::ValidaInutilizacao(resposta);
+    r = PostarFaixa(ServerURL + "/EdocAPIWeb/cte/inutiliza",
+                    {"", Valor(Q_BuscaEntidade, "CNPJ"), Valor(p, "ano"), serie, inicial, final_, motivo});
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const std::exception& e) {
     Falha(e.what());
   }
-  const GestorEdoc::TRetornoInutilizacao r = GestorEdoc::LerRetornoInutilizacao(resposta, GestorEdoc::TFormaRetornoInutilizacao::AteBranco);
   auto& q = Q_inutilizacaoCTe;
   FaixaInutilizacao::GravaFaixa(q, r.protocolo);
   q.Append();

@@ -13,23 +13,33 @@ namespace {
 
 double nota_servico_eletronica = 0;
 
-std::string Valor(db::TQuery& q, const char* campo) { return rtl::Trim(q.FieldByName(campo)->AsString()); }
-
 using FaixaInutilizacao::Falha;
+using U_InutilizacaoFaixa::TCampoInutilizacao;
+
+const U_InutilizacaoFaixa::TPoliticaInutilizacao kPolitica{
+    "F_Inutilizacao_eDoc",
+    "Inutilização",
+    "korda_mat.inutilizacao_nfe",
+    "id_inutilizacao_nfe",
+    "korda_mat.sq_inutilizacao_nfe",
+    "INDICADOR_OPERACAO",
+    {{"INDICADOR_OPERACAO", "Operação"}},
+    {{"Grupo", TCampoInutilizacao::Grupo},
+     {"CNPJ", TCampoInutilizacao::CNPJ},
+     {"Ano", TCampoInutilizacao::Ano},
+     {"Serie", TCampoInutilizacao::Serie},
+     {"NFIni", TCampoInutilizacao::Inicial},
+     {"NFFin", TCampoInutilizacao::Final},
+     {"Justificativa", TCampoInutilizacao::Justificativa}},
+    false,
+    GestorEdoc::TFormaRetornoInutilizacao::AteVirgula};
 
 }  // namespace
 
 void setarTipoInutilizacao(double pnota_servico_eletronica) { nota_servico_eletronica = pnota_servico_eletronica; }
 
 TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* AOwner)
-    : C_DetailGrid5::TF_DetailGrid5(AOwner), DS_Inutilizacoes(&Q_Inutilizacoes), DS_inutilizacaoEdoc(&Q_inutilizacaoEdoc) {
-  SetName("F_Inutilizacao_eDoc");
-  Caption = "Inutilização";
-  B_Novo->Visible = false;
-  B_Grava->Caption = "&Inutilizar";
-  B_Grava->Hint = "Inutiliza faixa de numeração";
-  B_Grava->OnClick = [this](ui::TComponent* s) { B_GravaClick(s); };
-
+    : U_InutilizacaoFaixa::TF_InutilizacaoFaixa(AOwner, kPolitica), DS_inutilizacaoEdoc(&Q_inutilizacaoEdoc) {
   Q_Inutilizacoes.SQL.SetText(
       "SELECT n.*, substr(n.motivo,1,250) motivo_formatado, p.mensageiro\n"
       "  FROM korda_mat.inutilizacao_nfe n, korda_nfe.parametros p\n"
@@ -51,31 +61,8 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* AOwner)
       "       n.numero_protocolo, n.usuario_criacao, n.id_inutilizacao_nfe, n.codigo_empresa, n.indicador_operacao\n"
       "  FROM korda_mat.inutilizacao_nfe n\n"
       " WHERE n.id_inutilizacao_nfe = :id_inutilizacao_nfe");
-  Q_inutilizacaoEdoc.CachedUpdates = true;
-  Q_inutilizacaoEdoc.RequestLive = true;
-  Q_inutilizacaoEdoc.UpdateObject = &upd_inutilizacaoEdoc;
-  upd_inutilizacaoEdoc.InsertSQL.SetText(
-      " INSERT into korda_mat.inutilizacao_nfe\n"
-      "  (id_inutilizacao_nfe,\n   serie,\n   numero_inicial,\n   numero_final,\n   data_criacao,\n"
-      "   usuario_Criacao,\n   motivo,\n   codigo_empresa,\n   numero_protocolo,\n   INDICADOR_OPERACAO)\n"
-      " VALUES\n  (:id_inutilizacao_nfe,\n   :serie,\n   :numero_inicial,\n   :numero_final,\n   SYSDATE,\n"
-      "   USER,\n   :motivo,\n   :codigo_empresa,\n   :numero_protocolo,\n   :indicador_operacao)");
-  Q_inutilizacaoEdoc.AfterInsert = [this](data::TDataSet& ds) {
-    ds.FieldByName("id_inutilizacao_nfe")->SetAsFloat(U_KORDA::ProximoSequencial("korda_mat.sq_inutilizacao_nfe"));
-    ds.FieldByName("indicador_operacao")->SetAsInteger(cmbOperacao->ItemIndex());
-  };
-
-  auto edit = [this](const char* nome, const char* campo) {
-    auto* e = Componentes::Novo<ui::TDBEdit>(this, nome, this);
-    e->SetDataSource(&DS_inutilizacaoEdoc);
-    e->SetDataField(campo);
-    return e;
-  };
-  DBEdit1 = edit("DBEdit1", "SERIE");
-  DBEdit2 = edit("DBEdit2", "NUMERO_INICIAL");
-  DBEdit3 = edit("DBEdit3", "NUMERO_FINAL");
-  DBEdit4 = edit("DBEdit4", "MOTIVO");
-  DBEdit4->MaxLength = 60;
+  MontarRegistro(Q_inutilizacaoEdoc, upd_inutilizacaoEdoc);
+  MontarCampos(DS_inutilizacaoEdoc);
   lblOperacao = Componentes::Novo<ui::TLabel>(this, "lblOperacao", this);
   lblOperacao->Caption = "Operação";
   cmbOperacao = Componentes::Novo<ui::TComboBox>(this, "cmbOperacao", this);
@@ -85,18 +72,17 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* AOwner)
   cmbOperacao->SetItemIndex(1);
   // Only a mouse choice changes the operation.
   cmbOperacao->OnKeyPress = [](ui::TComponent*, char& k) { k = 0; };
-  cxGrid1 = Componentes::Novo<ui::TDBGrid>(this, "cxGrid1", this);
-  cxGrid1->SetDataSource(&DS_Inutilizacoes);
-  const std::pair<const char*, const char*> colunas[] = {
-      {"SERIE", "Série"},        {"NUMERO_INICIAL", "Faixa Inicial"}, {"NUMERO_FINAL", "Faixa Final"},
-      {"MOTIVO_FORMATADO", "Motivo"}, {"DATA_CRIACAO", "Data"},         {"NUMERO_PROTOCOLO", "Protocolo"},
-      {"USUARIO_CRIACAO", "Usuário"}, {"INDICADOR_OPERACAO", "Operação"}};
-  for (const auto& [campo, titulo] : colunas) cxGrid1->AddColumn(campo, titulo);
+  MontarGrade();
   ActiveControl = DBEdit1;
-  ui::Chain(OnShow, [this](ui::TComponent* s) { FormShow(s); });
 }
 
 TF_Inutilizacao_eDoc::~TF_Inutilizacao_eDoc() = default;
+
+void TF_Inutilizacao_eDoc::AposIncluir(data::TDataSet& ds) {
+  ds.FieldByName("indicador_operacao")->SetAsInteger(cmbOperacao->ItemIndex());
+}
+
+int TF_Inutilizacao_eDoc::Empresa() const { return static_cast<int>(U_KORDA::EmpresaAtual().AsFloat()); }
 
 void TF_Inutilizacao_eDoc::FormShow(ui::TComponent*) { Reabre(); }
 
@@ -108,21 +94,6 @@ void TF_Inutilizacao_eDoc::Reabre() {
   Q_inutilizacaoEdoc.Close();
   Q_inutilizacaoEdoc.Open();
   Q_inutilizacaoEdoc.Append();
-}
-
-void TF_Inutilizacao_eDoc::B_GravaClick(ui::TComponent*) {
-  if (FaixaInutilizacao::Confirma()) inutiliza();
-}
-
-void TF_Inutilizacao_eDoc::inutiliza() {
-  auto& q = Q_inutilizacaoEdoc;
-  const std::string motivo = DBEdit4->Text();
-  FaixaInutilizacao::ConfereFaixa(q, motivo);
-  const int empresa = static_cast<int>(U_KORDA::EmpresaAtual().AsFloat());
-  q.FieldByName("codigo_empresa")->SetAsInteger(empresa);
-  FaixaInutilizacao::Executa([&] {
-    inutilizarFaixa(Valor(q, "NUMERO_INICIAL"), Valor(q, "NUMERO_FINAL"), empresa, Valor(q, "SERIE"), motivo);
-  });
 }
 
 void TF_Inutilizacao_eDoc::inutilizarFaixa(const std::string& inicial, const std::string& final_, int empresa,
@@ -160,20 +131,14 @@ void TF_Inutilizacao_eDoc::inutilizarFaixa(const std::string& inicial, const std
   } catch (const std::exception& e) {
     Falha(e.what());
   }
-  std::string resposta;
+  GestorEdoc::TRetornoInutilizacao r;
   try {
     const std::string base = GestorEdoc::AplicarConexao(IdHTTP1, c);
-    const std::vector<std::string> linhas{"Grupo=" + c.grupo,   "CNPJ=" + c.cnpj,   "Ano=" + ano,
-                                          "Serie=" + serie,     "NFIni=" + inicial, "NFFin=" + final_,
-                                          "Justificativa=" + motivo};
-    resposta = GestorEdoc::PostarFormulario(
-        IdHTTP1, base + (nota_servico_eletronica != 0 ? "/EdocAPIWeb/nfse/inutiliza" : "/EdocAPIWeb/nfe/inutiliza"),
-        linhas);
-    GestorEdoc::ValidaInutilizacao(resposta);
+    r = PostarFaixa(base + (nota_servico_eletronica != 0 ? "/EdocAPIWeb/nfse/inutiliza" : "/EdocAPIWeb/nfe/inutiliza"),
+                    {c.grupo, c.cnpj, ano, serie, inicial, final_, motivo});
   } catch (const std::exception& e) {
     Falha(e.what());
   }
-  const GestorEdoc::TRetornoInutilizacao r = GestorEdoc::LerRetornoInutilizacao(resposta);
   Registra(r.protocolo);
   ui::MessageDlg(r.mensagem, ui::TMsgDlgType::mtInformation, ui::mbOK);
   Reabre();

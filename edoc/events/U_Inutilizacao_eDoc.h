@@ -6,14 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "forms/C_DetailGrid5.h"
+#include "edoc/events/U_InutilizacaoFaixa.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
-#include "platform/net/IdHTTP.h"
-#include "platform/ui/DBCtrls.h"
-#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace U_Inutilizacao_eDoc {
@@ -27,31 +24,30 @@ using TInutilizarNFe = std::function<U_KORDA::TRetornoManager(
 // 1 for NFS-e, 0 for NF-e: set by the managers before each showing.
 void setarTipoInutilizacao(double pnota_servico_eletronica);
 
-class TF_Inutilizacao_eDoc : public C_DetailGrid5::TF_DetailGrid5 {
+class TF_Inutilizacao_eDoc : public U_InutilizacaoFaixa::TF_InutilizacaoFaixa {
  public:
   explicit TF_Inutilizacao_eDoc(ui::TComponent* AOwner);
   ~TF_Inutilizacao_eDoc() override;
   std::string ClassName() const override { return "TF_Inutilizacao_eDoc"; }
 
-  db::TQuery Q_Inutilizacoes, Q_inutilizacaoEdoc;
+  db::TQuery Q_inutilizacaoEdoc;
   db::TUpdateSQL upd_inutilizacaoEdoc;
-  data::TDataSource DS_Inutilizacoes, DS_inutilizacaoEdoc;
-  ui::TDBEdit *DBEdit1 = nullptr, *DBEdit2 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr;
+  data::TDataSource DS_inutilizacaoEdoc;
   ui::TLabel* lblOperacao = nullptr;
   ui::TComboBox* cmbOperacao = nullptr;
-  ui::TDBGrid* cxGrid1 = nullptr;
-  net::TIdHTTP IdHTTP1;
   // The opening manager's voiding, for the native way.
   TInutilizarNFe InutilizarNFe;
 
-  void FormShow(ui::TComponent* Sender);
-  // Confirms, then checks and voids the typed range.
-  void B_GravaClick(ui::TComponent* Sender);
-  void inutiliza();
+  void FormShow(ui::TComponent* Sender) override;
+
+ protected:
+  db::TQuery& Faixa() override { return Q_inutilizacaoEdoc; }
+  int Empresa() const override;
+  void AposIncluir(data::TDataSet& ds) override;
+  void inutilizarFaixa(const std::string& inicial, const std::string& final_, int empresa, const std::string& serie,
+                       const std::string& motivo) override;
 
  private:
-  void inutilizarFaixa(const std::string& inicial, const std::string& final_, int empresa, const std::string& serie,
-                       const std::string& motivo);
   void gravarXmlInutilizacao(double id, const std::string& xml);
   void Registra(const std::string& protocolo);
   void Reabre();
