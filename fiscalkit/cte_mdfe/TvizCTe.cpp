@@ -1,5 +1,6 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
@@ -275,32 +276,16 @@ void TvizCTe::CheckConfig(const std::string& /*aConfigFile*/) {
 }
 
 void TvizCTe::ChecarEmailConfig() {
-  const TvizEmailSettings& m = FEmailSettings;
-  const std::pair<const char*, bool> campos[] = {
-      {"ServidorSmtp", m.ServidorSmtp.empty()}, {"Porta", m.Porta == 0},
-      {"Usuario", m.Usuario.empty()},           {"Senha", m.Senha.empty()},
-      {"Assunto", m.Assunto.empty()},           {"Mensagem", m.Mensagem.empty()}};
-  for (const auto& [nome, vazio] : campos)
-    if (vazio)
-      throw EvizCTeCheckParams::CreateFmt("O campo \"%s\" da configuração de e-mail está vazio.", {nome},
-                                          DiretorioLogErro());
+  const std::string campo = vizCTeMDFe::CampoEmailVazio(FEmailSettings, "Usuario");
+  if (!campo.empty())
+    throw EvizCTeCheckParams::CreateFmt("O campo \"%s\" da configuração de e-mail está vazio.", {campo},
+                                        DiretorioLogErro());
 }
 
 std::string TvizCTe::TestarEmailConfig() {
-  TvizEmailSettings& m = FEmailSettings;
-  const std::string assunto = m.Assunto, mensagem = m.Mensagem;
-  std::string resultado;
-  try {
-    ChecarEmailConfig();
-    m.Assunto = "Teste de configuração de e-mail do Componente CTe";
-    m.Mensagem = "Se você recebeu este email é porque suas configurações estão corretas!";
-    GetGov().SendEmail(m.EmailDestinatario, "");
-  } catch (const std::exception& e) {
-    resultado = std::string("Erro ao testar configurações de email: ") + e.what();
-  }
-  m.Assunto = assunto;
-  m.Mensagem = mensagem;
-  return resultado;
+  return vizCTeMDFe::TestarEmail(
+      FEmailSettings, "CTe", [this] { ChecarEmailConfig(); },
+      [this] { GetGov().SendEmail(FEmailSettings.EmailDestinatario, ""); });
 }
 
 }  // namespace vizCTe

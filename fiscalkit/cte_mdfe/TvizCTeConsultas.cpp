@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -176,16 +177,8 @@ std::string TvizCTe::ConsultarDistribuicaoDFe(const std::string& aCodigoUF, cons
 }
 
 std::string TvizCTe::DescompactarXMLZip(const std::string& aXML) {
-  try {
-    const std::string xml = GetUtils().DecompressBase64Gz(rtl::Trim(aXML));
-    if (xml.empty())
-      throw EvizCteDescompactarXMLException("Verifique se o conteúdo informado é um xml compactado válido",
-                                            DiretorioLogErro());
-    return xml;
-  } catch (const std::exception& e) {
-    throw EvizCteDescompactarXMLException(std::string("Ocorreu um erro ao descompactar o XML: ") + e.what(),
-                                          DiretorioLogErro());
-  }
+  const auto falhar = [this](const std::string& m) { throw EvizCteDescompactarXMLException(m, DiretorioLogErro()); };
+  return vizCTeMDFe::DescompactarXml(GetUtils(), aXML, falhar, falhar);
 }
 
 void TvizCTe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio) {

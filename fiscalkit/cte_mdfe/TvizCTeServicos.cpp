@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -31,14 +32,10 @@ void TvizCTe::UpdateIniServidores() {
   if (!AtualizarArquivoServidores) return;
   const std::string log = DiretorioLogErro();
   try {
-    const std::string prod = ArquivoServidoresProd(), hom = ArquivoServidoresHom();
-    if (vizNFe::ListasServidoresRecentes(prod, hom)) return;
-    if (rtl::Trim(UrlServidores).empty()) {
-      EvizCTeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
-      return;
-    }
-    vizNFe::BaixarListasServidores(
-        {UrlServidores, "cte", prod, hom, ArquivoCAConfiavel, TimeOut, ValidarListaServidoresCTe});
+    vizCTeMDFe::AtualizarServidores(
+        {UrlServidores, "cte", ArquivoServidoresProd(), ArquivoServidoresHom(), ArquivoCAConfiavel, TimeOut,
+               ValidarListaServidoresCTe},
+        [&](const std::string& m) { EvizCTeException registro(m, log); });
   } catch (const std::exception& e) {
     // The operation goes on with the lists it has; the failure is on the exception log.
     EvizCTeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);

@@ -1,5 +1,6 @@
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/foundation/vizCertificadosKit.h"
 
 #include <chrono>
@@ -401,14 +402,10 @@ vizGov::TvizGovUtils& TvizCustomCTe::GetUtils() {
   return *FUtils;
 }
 
-std::string TvizCustomCTe::Proteger(const std::string& aValor) {
-  if (aValor.empty()) return "";
-  return kPrefixoProtegidoCTe + GetUtils().Encrypt(aValor);
-}
+std::string TvizCustomCTe::Proteger(const std::string& aValor) { return vizCTeMDFe::ProtegerSegredo(GetUtils(), aValor); }
 
 std::string TvizCustomCTe::Desproteger(const std::string& aValor) {
-  if (!rtl::StartsStr(kPrefixoProtegidoCTe, aValor)) return aValor;  // a plain value written before protection
-  return GetUtils().Decrypt(aValor.substr(std::string(kPrefixoProtegidoCTe).size()));
+  return vizCTeMDFe::DesprotegerSegredo(GetUtils(), aValor);
 }
 
 }  // namespace vizCTe

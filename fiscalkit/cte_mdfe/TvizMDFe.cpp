@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 #include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
@@ -140,13 +141,11 @@ void TvizMDFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
 }
 
 std::string TvizMDFe::Proteger(const std::string& aValor) {
-  return aValor.empty() ? aValor : vizCTe::kPrefixoProtegidoCTe + ObterGovUtils().Encrypt(aValor);
+  return vizCTeMDFe::ProtegerSegredo(ObterGovUtils(), aValor);
 }
 
 std::string TvizMDFe::Desproteger(const std::string& aValor) {
-  const std::string prefixo = vizCTe::kPrefixoProtegidoCTe;
-  if (aValor.rfind(prefixo, 0) != 0) return aValor;  // written plain before protection existed
-  return ObterGovUtils().Decrypt(aValor.substr(prefixo.size()));
+  return vizCTeMDFe::DesprotegerSegredo(ObterGovUtils(), aValor);
 }
 
 // The store's keys in the order they are written, each with its place in the load order.
@@ -350,13 +349,9 @@ std::string TvizMDFe::ReformatXml(const std::string& aXml) {
 }
 
 std::string TvizMDFe::DescompactarXMLZip(const std::string& aXML) {
-  try {
-    const std::string xml = ObterGovUtils().DecompressBase64Gz(rtl::Trim(aXML));
-    if (xml.empty()) throw EvizMDFeException("Verifique se o conteúdo informado é um xml compactado válido");
-    return xml;
-  } catch (const std::exception& e) {
-    throw EvizMDFeDescompactarXMLException(std::string("Ocorreu um erro ao descompactar o XML: ") + e.what());
-  }
+  return vizCTeMDFe::DescompactarXml(
+      ObterGovUtils(), aXML, [](const std::string& m) { throw EvizMDFeException(m); },
+      [](const std::string& m) { throw EvizMDFeDescompactarXMLException(m); });
 }
 
 bool TvizMDFe::AtualizarVersao(const std::string& aVersao, const TAutoUpdaterMDFeOptions& aOpcoes) {
@@ -432,15 +427,12 @@ void TvizMDFe::UpdateIniServidores() {
   if (!AtualizarArquivoServidores) return;
   try {
     vizGov::TvizGovUtils& u = ObterGovUtils();
-    const std::string prod = u.ExpandPath(ArquivoServidoresProd), hom = u.ExpandPath(ArquivoServidoresHom);
-    if (vizNFe::ListasServidoresRecentes(prod, hom)) return;
-    if (rtl::Trim(UrlServidores).empty()) {
-      EvizMDFeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.");
-      return;
-    }
-    vizNFe::BaixarListasServidores(
-        {UrlServidores, "mdfe", prod, hom, ArquivoCAConfiavel, TimeOut > 0 ? TimeOut : 30000, ValidarListaServidoresMDFe});
-    FServidores.reset();
+    // Lists replaced on disk are read again at the next use.
+    if (vizCTeMDFe::AtualizarServidores(
+            {UrlServidores, "mdfe", u.ExpandPath(ArquivoServidoresProd), u.ExpandPath(ArquivoServidoresHom),
+             ArquivoCAConfiavel, TimeOut > 0 ? TimeOut : 30000, ValidarListaServidoresMDFe},
+            [](const std::string& m) { EvizMDFeException registro(m); }))
+      FServidores.reset();
   } catch (const std::exception& e) {
     // The operation goes on with the lists it has; the failure is on the exception log.
     EvizMDFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "fiscalkit/cte_mdfe/TvizMDFeDamdfe.h"
 #include "fiscalkit/foundation/XmlText.h"
@@ -330,25 +331,14 @@ void TvizMDFe::EnviarEmailAnexos(const std::string& xml, const std::string& arqu
 }
 
 std::string TvizMDFe::TestarEmailConfig() {
-  vizMDFeUtils::TvizEmailSettings& m = FEmailSettings;
-  const std::string assunto = m.Assunto, mensagem = m.Mensagem;
-  std::string resultado;
-  try {
-    const std::pair<const char*, bool> campos[] = {
-        {"ServidorSmtp", m.ServidorSmtp.empty()}, {"Porta", m.Porta == 0},
-        {"Usuário", m.Usuario.empty()},           {"Senha", m.Senha.empty()},
-        {"Assunto", m.Assunto.empty()},           {"Mensagem", m.Mensagem.empty()}};
-    for (const auto& [nome, vazio] : campos)
-      if (vazio) throw EvizMDFeException::CreateFmt("O campo %s da configuração de e-mail está vazio.", {nome});
-    m.Assunto = "Teste de configuração de e-mail do Componente MDFe";
-    m.Mensagem = "Se você recebeu este email é porque suas configurações estão corretas!";
-    ObterGovX().SendEmail(m.EmailDestinatario, "");
-  } catch (const std::exception& e) {
-    resultado = std::string("Erro ao testar configurações de email: ") + e.what();
-  }
-  m.Assunto = assunto;
-  m.Mensagem = mensagem;
-  return resultado;
+  return vizCTeMDFe::TestarEmail(
+      FEmailSettings, "MDFe",
+      [this] {
+        const std::string campo = vizCTeMDFe::CampoEmailVazio(FEmailSettings, "Usuário");
+        if (!campo.empty())
+          throw EvizMDFeException::CreateFmt("O campo %s da configuração de e-mail está vazio.", {campo});
+      },
+      [this] { ObterGovX().SendEmail(FEmailSettings.EmailDestinatario, ""); });
 }
 
 }  // namespace vizMDFe
