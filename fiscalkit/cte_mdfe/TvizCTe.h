@@ -321,6 +321,8 @@ class TvizCTe : public TvizCustomCTe {
   std::unique_ptr<TvizCTeEventos> FEventos;
   // Raises "O parâmetro <name> está vazio." for the first empty value.
   void ExigirParametros(const std::vector<std::pair<std::string, std::string>>& aParametros);
+  // Sends an event through the event component and takes over what it tells of the event's file.
+  std::string PeloComponenteEventos(const std::function<std::string(TvizCTeEventos&)>& aEnviar);
   // Builds a detail group from its template, validates it by its command and sends it.
   std::string EnviarDetalhe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                             const std::string& aTpEvento, const std::string& aSequenciaEvento,

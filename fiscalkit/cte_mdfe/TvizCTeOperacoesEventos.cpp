@@ -100,19 +100,21 @@ std::string TvizCTe::CancelarCT(const std::string&, const std::string&, const st
   throw EvizCTeDeprecatedException("O método CancelarCT está obsoleto. Utilize: CancelarCTEvento", DiretorioLogErro());
 }
 
-std::string TvizCTe::EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
-                               const std::string& aXmlEvento, const std::string& aSequenciaEvento) {
+std::string TvizCTe::PeloComponenteEventos(const std::function<std::string(TvizCTeEventos&)>& aEnviar) {
   TvizCTeEventos& e = Eventos();
-  const std::string resposta = e.EnviarCCe(aChaveCTe, aDataHoraEvento, aSequenciaEvento, aXmlEvento);
+  const std::string resposta = aEnviar(e);
   ErroArquivoEvento = e.ErroArquivoEvento;
   return resposta;
 }
 
+std::string TvizCTe::EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                               const std::string& aXmlEvento, const std::string& aSequenciaEvento) {
+  return PeloComponenteEventos(
+      [&](TvizCTeEventos& e) { return e.EnviarCCe(aChaveCTe, aDataHoraEvento, aSequenciaEvento, aXmlEvento); });
+}
+
 std::string TvizCTe::EnviarCCe(const std::string& aXmlEvento) {
-  TvizCTeEventos& e = Eventos();
-  const std::string resposta = e.EnviarCCe(aXmlEvento);
-  ErroArquivoEvento = e.ErroArquivoEvento;
-  return resposta;
+  return PeloComponenteEventos([&](TvizCTeEventos& e) { return e.EnviarCCe(aXmlEvento); });
 }
 
 std::string TvizCTe::GerarXMLCCeporTX2(const std::string& aTX2File) { return Eventos().GerarXMLCCeporTX2(aTX2File); }
@@ -132,10 +134,7 @@ std::string TvizCTe::AssinarEPEC(const std::string& aXMLEpec) {
 }
 
 std::string TvizCTe::EnviarEPEC(const std::string& aEPECAssinado) {
-  TvizCTeEventos& e = Eventos();
-  const std::string resposta = e.EnviarEPEC(aEPECAssinado);
-  ErroArquivoEvento = e.ErroArquivoEvento;
-  return resposta;
+  return PeloComponenteEventos([&](TvizCTeEventos& e) { return e.EnviarEPEC(aEPECAssinado); });
 }
 
 std::string TvizCTe::GerarXMLEventoMultimodal(const std::string& aChaveCTe, const std::string& aRegistro,
@@ -145,10 +144,7 @@ std::string TvizCTe::GerarXMLEventoMultimodal(const std::string& aChaveCTe, cons
 }
 
 std::string TvizCTe::EnviarEventoMultimodal(const std::string& aXmlMultimodal) {
-  TvizCTeEventos& e = Eventos();
-  const std::string resposta = e.EnvioMultimodalEvento(aXmlMultimodal);
-  ErroArquivoEvento = e.ErroArquivoEvento;
-  return resposta;
+  return PeloComponenteEventos([&](TvizCTeEventos& e) { return e.EnvioMultimodalEvento(aXmlMultimodal); });
 }
 
 void TvizCTe::ExigirParametros(const std::vector<std::pair<std::string, std::string>>& aParametros) {
