@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "slips/UCondicoesPix.h"
 #include "slips/bkCobCodBar.h"
 #include "slips/bkTexto.h"
 
@@ -223,25 +224,14 @@ class TbkCedente : public TbkPessoa {
   void Assign(const TbkCedente& o);
 };
 
-// PIX settings of one slip (filled by the issuing screen).
-struct TEmissaoQrCode {
+// PIX settings of one slip (filled by the issuing screen), with the terms of the charge.
+struct TEmissaoQrCode : TCondicoesPix {
   int Gerar = 0;
   std::string ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
   int Ambiente = 0;
   int TimeOut = 0;
   double CodigoBanco = 0;
   std::string ClientID, ClientSecret, ArqChavePrivada, ArqCertificado, CompradorDocumento, CompradorNome;
-  rtl::TDateTime Vencimento = 0;
-  int DiasPagarAposVenc = 0;
-  double ValorOriginal = 0;
-  int MultaModaliade = 0;
-  double MultaValorPerc = 0;
-  int JurosModaliade = 0;
-  double JurosValorPerc = 0;
-  int DescontoModaliade = 0;
-  double DescontoValorPerc = 0;
-  int TempoExpiracao = 0;
-  bool AlterarValor = false;
   std::string TXID, idLocation;
   // The provider's charge API and token addresses, and a PEM file of CAs to trust instead of the system's.
   std::string UrlApi, UrlToken, ArqCA;
