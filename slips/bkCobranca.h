@@ -164,7 +164,7 @@ class TbkBanco {
   void Assign(const TbkBanco& o) { SetCodigo(o.codigo_); }
 
  private:
-  std::string codigo_;
+  TbkTexto codigo_;
 };
 
 // A bank account, with the correspondent bank that may serve it.
@@ -173,7 +173,7 @@ class TbkContaBancaria {
   // Bank of the account.
   TbkBanco Banco;
   // Branch, its digit, account and its digit.
-  std::string CodigoAgencia, DigitoAgencia, NumeroConta, DigitoConta;
+  TbkTexto CodigoAgencia, DigitoAgencia, NumeroConta, DigitoConta;
   // Service post of the branch.
   TbkTexto PostoAgencia;
   // Correspondent bank that issues the account's slips, and the branch/account there.
@@ -197,7 +197,7 @@ class TbkPessoa {
   // Kind of tax registration (CPF, CNPJ, other).
   TTipoInscricao TipoInscricao = tiPessoaFisica;
   // Tax number and name.
-  std::string NumeroCPFCGC, Nome;
+  TbkTexto NumeroCPFCGC, Nome;
   // The whole address as one text, and the legal name.
   TbkTexto EnderecoCedente, RazaoSocial;
   // Postal address.
@@ -213,7 +213,7 @@ class TbkCedente : public TbkPessoa {
  public:
   // Agreement, company identification and code at the bank, beneficiary code and its digit.
   TbkTexto CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco;
-  std::string CodigoCedente, DigitoCodigoCedente;
+  TbkTexto CodigoCedente, DigitoCodigoCedente;
   // "1": the payer's receipt of the standard form shows the digitable line.
   TbkTexto LinhaDigitavelRecibPagador;
   // The beneficiary code has 7 positions (bank 104).
@@ -256,7 +256,7 @@ class TbkTitulo {
   // What the title asks of the bank (remittance) or what the bank reports (return).
   TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
   // The bank's own occurrence code as read from a return file, and its rejection reason.
-  std::string OcorrenciaOriginal, MotivoRejeicaoComando;
+  TbkTexto OcorrenciaOriginal, MotivoRejeicaoComando;
   // Place-of-payment text.
   TbkTexto LocalPagamento = TbkTexto::Fixo(LocalPagamentoPadrao());
   // Beneficiary.
@@ -264,7 +264,8 @@ class TbkTitulo {
   // Payer.
   TbkPessoa Sacado;
   // Beneficiary's reference, our-number (without digit), document number, portfolio.
-  std::string SeuNumero, NossoNumero, NumeroDocumento, Carteira;
+  std::string SeuNumero, NossoNumero;
+  TbkTexto NumeroDocumento, Carteira;
   // Acceptance, receipt parts and species of the document.
   TAceiteDocumento AceiteDocumento = adNao;
   TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
