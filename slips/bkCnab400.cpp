@@ -550,7 +550,9 @@ std::string_view Campo(std::string_view linha, std::size_t p, std::size_t n) {
 
 bool LinhaEmBranco(std::string_view l) { return l.find_first_not_of(" \t\x1A") == std::string_view::npos; }
 
-constexpr std::size_t kBloco = 256 * 1024;
+// Small enough to come from the heap's free room again at every read (not mapped and cleared anew), large
+// enough that the reads of the file are few.
+constexpr std::size_t kBloco = 64 * 1024;
 
 }  // namespace
 
@@ -584,7 +586,8 @@ TbkLinhasRetorno::TbkLinhasRetorno(const std::string& arquivo) : arquivo_(arquiv
   f_ = std::fopen(arquivo.c_str(), "rb");
   if (!f_) throw rtl::EInOutError("Não foi possível abrir o arquivo " + arquivo);
   try {
-    bloco_.resize(kBloco);
+    std::setvbuf(f_, nullptr, _IONBF, 0);  // the block is the only buffer
+    bloco_ = std::make_unique_for_overwrite<char[]>(kBloco);
     if (!LeLinha(cabecalho_)) return;
     // Three lines: a non-blank line after the header with a blank one before it, or two non-blank ones.
     bool saltouBranca = false;
@@ -606,7 +609,7 @@ bool TbkLinhasRetorno::LeLinha(std::string& destino) {
   for (;;) {
     if (ini_ == fim_) {
       if (fimArquivo_) return algo;
-      fim_ = std::fread(bloco_.data(), 1, bloco_.size(), f_);
+      fim_ = std::fread(bloco_.get(), 1, kBloco, f_);
       ini_ = 0;
       if (fim_ == 0) {
         if (std::ferror(f_)) throw rtl::EInOutError("Falha ao ler o arquivo " + arquivo_);
@@ -618,7 +621,7 @@ bool TbkLinhasRetorno::LeLinha(std::string& destino) {
         if (bloco_[0] == '\n' && ++ini_ == fim_) continue;
       }
     }
-    const char* d = bloco_.data();
+    const char* d = bloco_.get();
     const void* lf = std::memchr(d + ini_, '\n', fim_ - ini_);
     const std::size_t limite = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - d) : fim_;
     const void* cr = std::memchr(d + ini_, '\r', limite - ini_);

@@ -47,7 +47,7 @@ class TbkLinhasRetorno {
   std::string arquivo_;
   std::FILE* f_ = nullptr;
   std::uintmax_t tamanho_ = 0;
-  std::vector<char> bloco_;
+  std::unique_ptr<char[]> bloco_;
   std::size_t ini_ = 0, fim_ = 0;
   bool fimArquivo_ = false;
   bool pularLF_ = false;

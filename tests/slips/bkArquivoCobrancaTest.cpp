@@ -1087,3 +1087,33 @@ TEST_F(ArquivoCobranca, TitlesOfAReturnKeepTheirOwnTextsWhenOneIsChanged) {
   copia.Cedente.Nome = copia.Cedente.Nome.str();  // written from its own text
   EXPECT_EQ(copia.Cedente.Nome, "FRIGORIFICO KORDA LTDA");
 }
+
+TEST_F(ArquivoCobranca, ReturnLinesReadInBlocksAreTheLinesOfTheWholeFile) {
+  // Lines of six bytes after a header of 401: a CR falls on the last byte of every block of 4, 64 or
+  // 256 KiB and its LF on the first of the next, and the line endings change along the file.
+  std::string conteudo = std::string(399, 'H') + "\r\n";
+  char l[8];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(l, sizeof l, "1%03d", i % 1000);
+    conteudo += l;
+    conteudo += i < 60000 ? "\r\n" : i % 2 ? "\n\n" : "\r\r";
+  }
+  conteudo += "   \r\n\x1A";
+  {
+    std::ofstream f(Caminho("linhas.ret"), std::ios::binary);
+    f << conteudo;
+  }
+  TbkLinhas esperadas = DivideLinhas(conteudo);
+  while (esperadas.back().find_first_not_of(" \t\x1A") == std::string::npos) esperadas.pop_back();
+  TbkLinhasRetorno linhas(Caminho("linhas.ret"));
+  EXPECT_TRUE(linhas.TemTresLinhas());
+  EXPECT_EQ(linhas.Cabecalho(), esperadas[0]);
+  std::size_t i = 1;
+  for (std::string_view v; linhas.Proxima(v); ++i) {
+    while (i + 1 < esperadas.size() && esperadas[i].empty()) ++i;  // blank lines are not shown
+    ASSERT_LT(i + 1, esperadas.size());
+    ASSERT_EQ(v, esperadas[i]) << "linha " << i;
+  }
+  while (i + 1 < esperadas.size() && esperadas[i].empty()) ++i;
+  EXPECT_EQ(i + 1, esperadas.size());  // only the trailer is left
+}
