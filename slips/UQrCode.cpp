@@ -277,15 +277,8 @@ void Copia(const TEmissaoQrCode& e, TConfiguracaoPix& cfg, TCobranca& cob) {
                          e.ArqChavePrivada, e.ArqCertificado, e.UrlApi, e.UrlToken, e.ArqCA};
   cob.CompradorDocumento = e.CompradorDocumento;
   cob.CompradorNome = e.CompradorNome;
-  cob.Vencimento = e.Vencimento;
-  cob.DiasPagarAposVenc = e.DiasPagarAposVenc;
-  cob.ValorOriginal = e.ValorOriginal;
-  cob.MultaModaliade = e.MultaModaliade;
-  cob.MultaValorPerc = e.MultaValorPerc;
-  cob.JurosModaliade = e.JurosModaliade;
-  cob.JurosValorPerc = e.JurosValorPerc;
-  cob.DescontoModaliade = e.DescontoModaliade;
-  cob.DescontoValorPerc = e.DescontoValorPerc;
+  // The life and the amount switch are read by the immediate charge only.
+  static_cast<TCondicoesPix&>(cob) = e;
   cob.QR_TXID = e.TXID;
   cob.GuardaTxid = e.GuardaTxid;
 }
@@ -306,8 +299,6 @@ TQrCodePIX& GerarCobrancaImediataPix(TbkTitulo& t) {
   TConfiguracaoPix cfg;
   TCobranca cob;
   Copia(e, cfg, cob);
-  cob.TempoExpiracao = e.TempoExpiracao;
-  cob.AlterarValor = e.AlterarValor;
   cob.QR_IDLOCATION = e.idLocation;
   t.QRCodePix().QrCode.clear();
   e.TXID.clear();

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Types.h"
+#include "slips/UCondicoesPix.h"
 
 namespace bkCobranca {
 
@@ -31,19 +32,8 @@ struct TConfiguracaoPix {
 };
 
 // The charge asked for.
-struct TCobranca {
+struct TCobranca : TCondicoesPix {
   std::string CompradorDocumento, CompradorNome;
-  rtl::TDateTime Vencimento = 0;
-  int DiasPagarAposVenc = 0;
-  double ValorOriginal = 0;
-  int MultaModaliade = 0;
-  double MultaValorPerc = 0;
-  int JurosModaliade = 0;
-  double JurosValorPerc = 0;
-  int DescontoModaliade = 0;
-  double DescontoValorPerc = 0;
-  int TempoExpiracao = 0;
-  bool AlterarValor = false;
   std::string QR_TXID, QR_IDLOCATION;  // an earlier charge of this slip
   std::function<void(const std::string&)> GuardaTxid;
 };

@@ -15,6 +15,7 @@
 #include "slips/bkBancos.h"
 #include "slips/bkFuncoes.h"
 #include "slips/bkRegistroCnab.h"
+#include "slips/bkRetorno400.h"
 
 namespace bkCobranca {
 namespace {
@@ -171,30 +172,32 @@ bool TbkCobranca::GerarRemessa() {
   return ok;
 }
 
+namespace {
+
+// The whole file, for the readers that need every line at once.
+std::unique_ptr<char[]> LeArquivoInteiro(const std::string& nome, std::size_t& tamanho) {
+  // The file's bytes land in room that is not cleared first.
+  std::ifstream f(nome, std::ios::binary | std::ios::ate);
+  if (!f) throw rtl::EInOutError("Não foi possível abrir o arquivo " + nome);
+  tamanho = static_cast<std::size_t>(f.tellg());
+  auto bytes = std::make_unique_for_overwrite<char[]>(tamanho);
+  f.seekg(0);
+  f.read(bytes.get(), static_cast<std::streamsize>(tamanho));
+  if (!f) throw rtl::EInOutError("Falha ao ler o arquivo " + nome);
+  return bytes;
+}
+
+}  // namespace
+
 bool TbkCobranca::LerRetorno() {
   Titulos.Clear();
   Avisos.clear();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(NomeArquivo, ec))
-    throw rtl::Exception("O arquivo " + NomeArquivo + " não foi localizado");
-  // The file's bytes land in room that is not cleared first: a large return is written once, not twice.
-  std::unique_ptr<char[]> bytes;
-  std::size_t tamanho = 0;
-  {
-    std::ifstream f(NomeArquivo, std::ios::binary | std::ios::ate);
-    if (!f) throw rtl::EInOutError("Não foi possível abrir o arquivo " + NomeArquivo);
-    tamanho = static_cast<std::size_t>(f.tellg());
-    bytes = std::make_unique_for_overwrite<char[]>(tamanho);
-    f.seekg(0);
-    f.read(bytes.get(), static_cast<std::streamsize>(tamanho));
-    if (!f) throw rtl::EInOutError("Falha ao ler o arquivo " + NomeArquivo);
-  }
-  std::vector<std::string_view> linhas = DivideLinhas(std::string_view(bytes.get(), tamanho));
+  // The file is read block by block: a large return is not held whole while its titles are made.
+  TbkLinhasRetorno arquivo(NomeArquivo);
   // An end-of-file mark or blank lines after the trailer are not records.
-  while (!linhas.empty() && linhas.back().find_first_not_of(" \t\x1A") == std::string::npos) linhas.pop_back();
-  if (linhas.size() < 3) return false;
+  if (!arquivo.TemTresLinhas()) return false;
 
-  const std::string_view cab = linhas.front();
+  const std::string_view cab = arquivo.Cabecalho();
   std::string codigo;
   switch (TamanhoRegistro(cab)) {
     case 240:
@@ -216,6 +219,11 @@ bool TbkCobranca::LerRetorno() {
   TipoMovimento = tmRetorno;
   auto regra = RegraDoBanco(codigo, "Processamento de arquivos remessa / retorno para o banco %s não está disponível");
   ExigeOperacao(*regra, "LerRetorno", codigo, "O processamento de arquivo retorno do banco %s não está disponível");
+  if (regra->LerRetornoEmBlocos(*this, arquivo)) return true;
+  std::size_t tamanho = 0;
+  const std::unique_ptr<char[]> bytes = LeArquivoInteiro(NomeArquivo, tamanho);
+  std::vector<std::string_view> linhas = DivideLinhas(std::string_view(bytes.get(), tamanho));
+  while (!linhas.empty() && linhas.back().find_first_not_of(" \t\x1A") == std::string::npos) linhas.pop_back();
   regra->LerRetorno(*this, linhas);
   return true;
 }

@@ -10,6 +10,7 @@ namespace bkCobranca {
 
 class TbkTitulo;
 class TbkCobranca;
+class TbkLinhasRetorno;
 
 // Lines of a return file, viewed in the buffer that holds the file.
 using TbkLinhas = std::vector<std::string_view>;
@@ -38,6 +39,9 @@ class TbkRegraBanco {
   virtual bool GerarRemessa(TbkCobranca& ACobranca, std::vector<std::string>& Remessa) const = 0;
   // Reads the return lines into the component.
   virtual bool LerRetorno(TbkCobranca& ACobranca, const TbkLinhas& Retorno) const = 0;
+  // Reads the return as LerRetorno does, from its file read block by block instead of from every line
+  // held at once; false when the rule does not read this file that way (it is then given the lines).
+  virtual bool LerRetornoEmBlocos(TbkCobranca& ACobranca, TbkLinhasRetorno& Retorno) const { return false; }
 };
 
 using TbkFabricaRegra = std::function<std::unique_ptr<TbkRegraBanco>()>;

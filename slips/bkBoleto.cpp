@@ -540,7 +540,7 @@ void PreencherBoleto(TbkTitulo& t, TbkFormaBoleto forma, report::Report& form) {
   // Working values.
   Trabalho w;
   w.agenciaCodigo = (f021 || f104) ? t.Cedente.ContaBancaria.CodigoAgencia + "/" + t.Cedente.CodigoCedente
-                    : banco == "399" ? t.Cedente.CodigoCedente
+                    : banco == "399" ? t.Cedente.CodigoCedente.str()
                                      : t.Cedente.ContaBancaria.CodigoAgencia + "/" + t.Cedente.CodigoCedente;
   if (t.NossoNumero.empty() || rtl::StrToFloat(t.NossoNumero, rtl::TFormatSettings::Brazilian()) == 0)
     throw rtl::Exception("Nosso Número em branco ou Inválido (" + t.NossoNumero + ")!");
@@ -712,7 +712,7 @@ void PreencherBoleto(TbkTitulo& t, TbkFormaBoleto forma, report::Report& form) {
 
 std::string NomeArquivoPDFBoleto(const TbkTitulo& t, double agora) {
   std::string nome = "Tit";
-  for (const std::string* s : {&t.NossoNumero, &t.NumeroDocumento})
+  for (const std::string* s : {&t.NossoNumero, &t.NumeroDocumento.str()})
     for (char ch : *s)
       if (std::isalnum(static_cast<unsigned char>(ch))) nome += ch;
   for (char ch : rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora, rtl::TFormatSettings::Brazilian()))

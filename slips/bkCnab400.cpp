@@ -178,12 +178,12 @@ TTipoOcorrencia RetornoCaixa400(long long c) {
 
 // Header values of a CNAB 400 return handed to every title of the file.
 struct Cabecalho400 {
-  S nomeCedente;
-  TbkBanco banco;  // normalised once for the file, copied into each title
+  TbkTexto nomeCedente;  // one text held by every title
+  TbkBanco banco;        // normalised once for the file, copied into each title
 };
 
-Cabecalho400 NovoCabecalho400(const S& nomeCedente, std::string_view banco) {
-  Cabecalho400 cab{nomeCedente, {}};
+Cabecalho400 NovoCabecalho400(std::string nomeCedente, std::string_view banco) {
+  Cabecalho400 cab{std::move(nomeCedente), {}};
   cab.banco.SetCodigo(banco);
   return cab;
 }
@@ -203,11 +203,57 @@ std::unique_ptr<TbkTitulo> TituloDoCabecalho(const Cabecalho400& cab) {
   return t;
 }
 
+}  // namespace
+
+// The texts of the records read so far, by field: the beneficiary's account and codes, the portfolio,
+// the occurrence and the payers' names come back record after record, and a title whose field reads
+// the same bytes as an earlier record's holds that record's text instead of a copy of its own.
+class TbkTextosRetorno400 {
+ public:
+  // The field (position p, width n) as written, blank-filled when the record was cut short.
+  const TbkTexto& Bruto(const TbkLeitorCnab& r, std::size_t p, std::size_t n) {
+    return Busca(r, p, n, [&] { return r.Texto(p, n); });
+  }
+  // The field turned into UTF-8 and trimmed, as TbkLeitorCnab::TextoLimpo reads it.
+  const TbkTexto& Limpo(const TbkLeitorCnab& r, std::size_t p, std::size_t n) {
+    return Busca(r, p, n | kLimpo, [&] { return r.TextoLimpo(p, n); });
+  }
+
+ private:
+  static constexpr std::size_t kLimpo = std::size_t{1} << 16;
+  static constexpr std::size_t kEntradas = 256;
+  struct Entrada {
+    std::size_t p = 0, n = 0;
+    std::string bytes;
+    TbkTexto texto;
+  };
+  template <class Le>
+  const TbkTexto& Busca(const TbkLeitorCnab& r, std::size_t p, std::size_t n, Le le) {
+    const std::size_t largura = n & (kLimpo - 1);
+    const std::string_view bytes = r.Trecho(p, largura);
+    std::uint64_t h = 1469598103934665603ull ^ (p * 31 + n);
+    for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    Entrada& e = entradas_[h % kEntradas];
+    if (e.p != p || e.n != n || e.bytes != bytes) {
+      e.p = p;
+      e.n = n;
+      e.bytes.assign(bytes);
+      e.texto = le();
+    }
+    return e.texto;
+  }
+  Entrada entradas_[kEntradas];
+};
+
+namespace {
+
+using Textos400 = TbkTextosRetorno400;
+
 // Values common to both CNAB 400 return layouts.
-void LeValores400(const TbkLeitorCnab& r, TbkTitulo& t) {
+void LeValores400(const TbkLeitorCnab& r, Textos400& x, TbkTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(r.Texto(2, 2));
-  r.Atribui(t.Cedente.NumeroCPFCGC, 4, 14);
-  r.Atribui(t.Cedente.ContaBancaria.CodigoAgencia, 18, 4);
+  t.Cedente.NumeroCPFCGC = x.Bruto(r, 4, 14);
+  t.Cedente.ContaBancaria.CodigoAgencia = x.Bruto(r, 18, 4);
   t.SeuNumero = r.TextoLimpo(38, 25);
   t.ValorDocumento = r.Valor(153, 13);
   t.ValorDespesaCobranca = r.Valor(176, 13);
@@ -216,31 +262,28 @@ void LeValores400(const TbkLeitorCnab& r, TbkTitulo& t) {
   t.ValorDesconto = r.Valor(241, 13);
   t.ValorMoraJuros = r.Valor(267, 13);
   t.ValorOutrosCreditos = r.Valor(280, 13);
-  t.Sacado.Nome = r.TextoLimpo(325, 30);
+  t.Sacado.Nome = x.Limpo(r, 325, 30);
 }
 
-void LeItau400(const TbkLeitorCnab& r, TbkTitulo& t) {
+void LeItau400(const TbkLeitorCnab& r, Textos400& x, TbkTitulo& t) {
   t.Sacado.TipoInscricao = tiOutro;
-  r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 24, 5);
-  r.Atribui(t.Cedente.CodigoCedente, 24, 5);
-  r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 29, 1);
-  r.Atribui(t.Cedente.DigitoCodigoCedente, 29, 1);
+  t.Cedente.ContaBancaria.NumeroConta = t.Cedente.CodigoCedente = x.Bruto(r, 24, 5);
+  t.Cedente.ContaBancaria.DigitoConta = t.Cedente.DigitoCodigoCedente = x.Bruto(r, 29, 1);
   r.Atribui(t.NossoNumero, 63, 8);
-  r.Atribui(t.Carteira, 83, 3);
-  r.Atribui(t.OcorrenciaOriginal, 109, 2);
+  t.Carteira = x.Bruto(r, 83, 3);
+  t.OcorrenciaOriginal = x.Bruto(r, 109, 2);
   t.TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
   t.EspecieDocumento = EspecieRetornoItau(r);
   t.DataCredito = r.DataDDMMAA(296);
 }
 
-void LeCaixa400(const TbkLeitorCnab& r, TbkTitulo& t) {
-  r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 22, 11);
-  r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 33, 1);
+void LeCaixa400(const TbkLeitorCnab& r, Textos400& x, TbkTitulo& t) {
+  t.Cedente.ContaBancaria.NumeroConta = x.Bruto(r, 22, 11);
+  t.Cedente.ContaBancaria.DigitoConta = x.Bruto(r, 33, 1);
   r.Atribui(t.NossoNumero, 63, 10);
-  r.Atribui(t.MotivoRejeicaoComando, 80, 3);
-  r.Atribui(t.OcorrenciaOriginal, 80, 3);
+  t.MotivoRejeicaoComando = t.OcorrenciaOriginal = x.Bruto(r, 80, 3);
   t.TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
-  r.Atribui(t.Carteira, 107, 2);
+  t.Carteira = x.Bruto(r, 107, 2);
   t.DataCredito = r.DataDDMMAA(294);
 }
 
@@ -254,25 +297,43 @@ void ExigeBanco400(const TbkLeitorCnab& h, const S& codigo, const S& nome) {
     throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
 }
 
-using LeBanco400 = void (*)(const TbkLeitorCnab&, TbkTitulo&);
+using LeBanco400 = void (*)(const TbkLeitorCnab&, Textos400&, TbkTitulo&);
 
 // The title of one detail record: started from the header, the values common to the layouts, then
 // the bank's own fields.
-std::unique_ptr<TbkTitulo> TituloLido(const TbkLeitorCnab& r, const Cabecalho400& cab, LeBanco400 aLeBanco) {
+std::unique_ptr<TbkTitulo> TituloLido(const TbkLeitorCnab& r, const Cabecalho400& cab, Textos400& x,
+                                      LeBanco400 aLeBanco) {
   auto t = TituloDoCabecalho(cab);
-  LeValores400(r, *t);
-  aLeBanco(r, *t);
+  LeValores400(r, x, *t);
+  aLeBanco(r, x, *t);
   return t;
 }
 
+// The lines of a return held whole, shown one by one as the block reader shows them.
+struct LinhasInteiras {
+  const TbkLinhas& linhas;
+  std::size_t i = 1;
+  bool Proxima(std::string_view& l) {
+    if (i + 1 >= linhas.size()) return false;
+    l = linhas[i++];
+    return true;
+  }
+};
+
 // Every detail record ('1') between the header and the trailer becomes a title.
-void LeDetalhes400(TbkCobranca& c, const TbkLinhas& retorno, const Cabecalho400& cab, LeBanco400 aLeBanco) {
-  c.Titulos.Reserve(static_cast<int>(retorno.size()));
-  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
-    if (retorno[i].empty() || retorno[i][0] != '1') continue;
-    c.Titulos.Append(TituloLido(TbkLeitorCnab(retorno[i]), cab, aLeBanco));
+template <class Linhas>
+void LeDetalhes400(TbkCobranca& c, Linhas& linhas, std::size_t previstos, const Cabecalho400& cab,
+                   LeBanco400 aLeBanco) {
+  c.Titulos.Reserve(static_cast<int>(previstos));
+  Textos400 textos;
+  for (std::string_view l; linhas.Proxima(l);) {
+    if (l.empty() || l[0] != '1') continue;
+    c.Titulos.Append(TituloLido(TbkLeitorCnab(l), cab, textos, aLeBanco));
   }
 }
+
+// Records a file of that size may hold: 400 characters and at least one byte of line end each.
+std::size_t RegistrosPrevistos(const TbkLinhasRetorno& r) { return static_cast<std::size_t>(r.Tamanho() / 401); }
 
 }  // namespace
 
@@ -280,7 +341,7 @@ void LeDetalhes400(TbkCobranca& c, const TbkLinhas& retorno, const Cabecalho400&
 struct TbkLayoutRetorno400 {
   std::size_t posNossoNumero, tamNossoNumero, posOcorrencia, tamOcorrencia, posDataCredito, posNumeroArquivo;
   TTipoOcorrencia (*ocorrencia)(long long);
-  void (*leBanco)(const TbkLeitorCnab&, TbkTitulo&);
+  void (*leBanco)(const TbkLeitorCnab&, TbkTextosRetorno400&, TbkTitulo&);
 };
 
 namespace {
@@ -355,14 +416,31 @@ bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std
   return true;
 }
 
-bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const TbkLinhas& retorno) {
+namespace {
+
+Cabecalho400 CabecalhoItau400(const S& codigo, const S& nome, TbkCobranca& c, std::string_view linha) {
   c.Titulos.Clear();
-  ExigeLinhas(retorno);
-  const TbkLeitorCnab h(retorno[0]);
+  const TbkLeitorCnab h(linha);
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança");
   ExigeBanco400(h, codigo, nome);
-  LeDetalhes400(c, retorno, LeCabecalho400(c, h, kItau400.posNumeroArquivo, 5), kItau400.leBanco);
+  return LeCabecalho400(c, h, kItau400.posNumeroArquivo, 5);
+}
+
+}  // namespace
+
+bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const TbkLinhas& retorno) {
+  c.Titulos.Clear();
+  ExigeLinhas(retorno);
+  const Cabecalho400 cab = CabecalhoItau400(codigo, nome, c, retorno[0]);
+  LinhasInteiras linhas{retorno};
+  LeDetalhes400(c, linhas, retorno.size(), cab, kItau400.leBanco);
+  return true;
+}
+
+bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, TbkLinhasRetorno& retorno) {
+  const Cabecalho400 cab = CabecalhoItau400(codigo, nome, c, retorno.Cabecalho());
+  LeDetalhes400(c, retorno, RegistrosPrevistos(retorno), cab, kItau400.leBanco);
   return true;
 }
 
@@ -433,15 +511,32 @@ bool GerarRemessaCNAB400(TbkCobranca& c, std::vector<S>& remessa) {
   return true;
 }
 
-bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
+namespace {
+
+Cabecalho400 CabecalhoCaixa400(TbkCobranca& c, std::string_view linha) {
   c.Titulos.Clear();
-  ExigeLinhas(retorno);
-  ExigeTamanhoRegistro(c, retorno[0], 400, laCNAB400);
-  const TbkLeitorCnab h(retorno[0]);
+  ExigeTamanhoRegistro(c, linha, 400, laCNAB400);
+  const TbkLeitorCnab h(linha);
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
   ExigeBanco400(h, "104", "Caixa Econ. Federal");
-  LeDetalhes400(c, retorno, LeCabecalho400(c, h, kCaixa400.posNumeroArquivo, 5), kCaixa400.leBanco);
+  return LeCabecalho400(c, h, kCaixa400.posNumeroArquivo, 5);
+}
+
+}  // namespace
+
+bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
+  c.Titulos.Clear();
+  ExigeLinhas(retorno);
+  const Cabecalho400 cab = CabecalhoCaixa400(c, retorno[0]);
+  LinhasInteiras linhas{retorno};
+  LeDetalhes400(c, linhas, retorno.size(), cab, kCaixa400.leBanco);
+  return true;
+}
+
+bool LerRetornoCNAB400(TbkCobranca& c, TbkLinhasRetorno& retorno) {
+  const Cabecalho400 cab = CabecalhoCaixa400(c, retorno.Cabecalho());
+  LeDetalhes400(c, retorno, RegistrosPrevistos(retorno), cab, kCaixa400.leBanco);
   return true;
 }
 
@@ -455,7 +550,9 @@ std::string_view Campo(std::string_view linha, std::size_t p, std::size_t n) {
 
 bool LinhaEmBranco(std::string_view l) { return l.find_first_not_of(" \t\x1A") == std::string_view::npos; }
 
-constexpr std::size_t kBloco = 256 * 1024;
+// Small enough to come from the heap's free room again at every read (not mapped and cleared anew), large
+// enough that the reads of the file are few.
+constexpr std::size_t kBloco = 64 * 1024;
 
 }  // namespace
 
@@ -478,54 +575,41 @@ rtl::TDateTime TbkRegistroRetorno400::DataCredito() const {
   return TbkLeitorCnab(linha_).DataDDMMAA(layout_->posDataCredito);
 }
 std::unique_ptr<TbkTitulo> TbkRegistroRetorno400::Titulo() const {
-  return TituloLido(TbkLeitorCnab(linha_), NovoCabecalho400(*nomeCedente_, *banco_), layout_->leBanco);
+  return TituloLido(TbkLeitorCnab(linha_), NovoCabecalho400(*nomeCedente_, *banco_), *textos_, layout_->leBanco);
 }
 
-TbkLeitorRetorno400::TbkLeitorRetorno400(const std::string& arquivo) : arquivo_(arquivo) {
+TbkLinhasRetorno::TbkLinhasRetorno(const std::string& arquivo) : arquivo_(arquivo) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(arquivo, ec))
     throw rtl::Exception("O arquivo " + arquivo + " não foi localizado");
+  tamanho_ = std::filesystem::file_size(arquivo, ec);
   f_ = std::fopen(arquivo.c_str(), "rb");
   if (!f_) throw rtl::EInOutError("Não foi possível abrir o arquivo " + arquivo);
   try {
-    bloco_.resize(kBloco);
-    std::string cab;
-    const bool temCabecalho = LeLinha(cab);
-    const TbkLeitorCnab h(cab);
-    if (!temCabecalho || TamanhoRegistro(cab) != 400 || h.Texto(1, 19) != "02RETORNO01COBRANCA")
-      throw rtl::Exception(arquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
-    banco_ = h.Texto(77, 3);
-    auto regra =
-        RegraDoBanco(banco_, "Processamento de arquivos remessa / retorno para o banco %s não está disponível");
-    ExigeOperacao(*regra, "LerRetorno", banco_, "O processamento de arquivo retorno do banco %s não está disponível");
-    const TbkLayoutRetorno400* layout = banco_ == "341" || banco_ == "653" ? &kItau400
-                                        : banco_ == "104"                  ? &kCaixa400
-                                                                           : nullptr;
-    if (!layout)
-      throw rtl::Exception(Fmt("Leitura de retorno CNAB400 em fluxo não disponível para o banco %s", {banco_}));
-    nomeCedente_ = h.TextoLimpo(47, 30);
-    dataArquivo_ = h.DataDDMMAA(95);
-    numeroArquivo_ = static_cast<int>(h.Inteiro(layout->posNumeroArquivo, 5));
-    registro_.layout_ = layout;
-    registro_.nomeCedente_ = &nomeCedente_;
-    registro_.banco_ = &banco_;
-    temSeguinte_ = LeNaoVazia(seguinte_);
+    std::setvbuf(f_, nullptr, _IONBF, 0);  // the block is the only buffer
+    bloco_ = std::make_unique_for_overwrite<char[]>(kBloco);
+    if (!LeLinha(cabecalho_)) return;
+    // Three lines: a non-blank line after the header with a blank one before it, or two non-blank ones.
+    bool saltouBranca = false;
+    temSeguinte_ = LeNaoVazia(seguinte_, &saltouBranca);
+    if (temSeguinte_ && !saltouBranca) temTerceira_ = LeNaoVazia(terceira_);
+    tresLinhas_ = temSeguinte_ && (saltouBranca || temTerceira_);
   } catch (...) {
     std::fclose(f_);
     throw;
   }
 }
 
-TbkLeitorRetorno400::~TbkLeitorRetorno400() { std::fclose(f_); }
+TbkLinhasRetorno::~TbkLinhasRetorno() { std::fclose(f_); }
 
 // The next line of the file (ended by CR LF, LF or CR) copied into `destino`; false at the end.
-bool TbkLeitorRetorno400::LeLinha(std::string& destino) {
+bool TbkLinhasRetorno::LeLinha(std::string& destino) {
   destino.clear();
   bool algo = false;
   for (;;) {
     if (ini_ == fim_) {
       if (fimArquivo_) return algo;
-      fim_ = std::fread(bloco_.data(), 1, bloco_.size(), f_);
+      fim_ = std::fread(bloco_.get(), 1, kBloco, f_);
       ini_ = 0;
       if (fim_ == 0) {
         if (std::ferror(f_)) throw rtl::EInOutError("Falha ao ler o arquivo " + arquivo_);
@@ -537,7 +621,7 @@ bool TbkLeitorRetorno400::LeLinha(std::string& destino) {
         if (bloco_[0] == '\n' && ++ini_ == fim_) continue;
       }
     }
-    const char* d = bloco_.data();
+    const char* d = bloco_.get();
     const void* lf = std::memchr(d + ini_, '\n', fim_ - ini_);
     const std::size_t limite = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - d) : fim_;
     const void* cr = std::memchr(d + ini_, '\r', limite - ini_);
@@ -560,20 +644,58 @@ bool TbkLeitorRetorno400::LeLinha(std::string& destino) {
   }
 }
 
-bool TbkLeitorRetorno400::LeNaoVazia(std::string& destino) {
-  while (LeLinha(destino))
+bool TbkLinhasRetorno::LeNaoVazia(std::string& destino, bool* saltouBranca) {
+  while (LeLinha(destino)) {
     if (!LinhaEmBranco(destino)) return true;
+    if (saltouBranca) *saltouBranca = true;
+  }
   return false;
 }
 
-bool TbkLeitorRetorno400::Proximo() {
-  // A record is known to be a detail only when another line follows it: the last one is the trailer.
-  while (temSeguinte_) {
-    atual_.swap(seguinte_);
+bool TbkLinhasRetorno::Proxima(std::string_view& linha) {
+  // A line is known to lie before the trailer only when another non-blank line follows it.
+  if (!temSeguinte_) return false;
+  atual_.swap(seguinte_);
+  if (temTerceira_) {
+    seguinte_.swap(terceira_);
+    temTerceira_ = false;
+  } else {
     temSeguinte_ = LeNaoVazia(seguinte_);
-    if (!temSeguinte_) return false;
-    if (atual_[0] == '1') {
-      registro_.linha_ = atual_;
+  }
+  if (!temSeguinte_) return false;
+  linha = atual_;
+  return true;
+}
+
+TbkLeitorRetorno400::TbkLeitorRetorno400(const std::string& arquivo)
+    : linhas_(arquivo), textos_(std::make_unique<TbkTextosRetorno400>()) {
+  const std::string& cab = linhas_.Cabecalho();
+  const TbkLeitorCnab h(cab);
+  if (TamanhoRegistro(cab) != 400 || h.Texto(1, 19) != "02RETORNO01COBRANCA")
+    throw rtl::Exception(arquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
+  banco_ = h.Texto(77, 3);
+  auto regra = RegraDoBanco(banco_, "Processamento de arquivos remessa / retorno para o banco %s não está disponível");
+  ExigeOperacao(*regra, "LerRetorno", banco_, "O processamento de arquivo retorno do banco %s não está disponível");
+  const TbkLayoutRetorno400* layout = banco_ == "341" || banco_ == "653" ? &kItau400
+                                      : banco_ == "104"                  ? &kCaixa400
+                                                                         : nullptr;
+  if (!layout)
+    throw rtl::Exception(Fmt("Leitura de retorno CNAB400 em fluxo não disponível para o banco %s", {banco_}));
+  nomeCedente_ = h.TextoLimpo(47, 30);
+  dataArquivo_ = h.DataDDMMAA(95);
+  numeroArquivo_ = static_cast<int>(h.Inteiro(layout->posNumeroArquivo, 5));
+  registro_.layout_ = layout;
+  registro_.nomeCedente_ = &nomeCedente_;
+  registro_.banco_ = &banco_;
+  registro_.textos_ = textos_.get();
+}
+
+TbkLeitorRetorno400::~TbkLeitorRetorno400() = default;
+
+bool TbkLeitorRetorno400::Proximo() {
+  for (std::string_view l; linhas_.Proxima(l);) {
+    if (l[0] == '1') {
+      registro_.linha_ = l;
       return true;
     }
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "slips/UCondicoesPix.h"
 #include "slips/bkCobCodBar.h"
 #include "slips/bkTexto.h"
 
@@ -163,7 +164,7 @@ class TbkBanco {
   void Assign(const TbkBanco& o) { SetCodigo(o.codigo_); }
 
  private:
-  std::string codigo_;
+  TbkTexto codigo_;
 };
 
 // A bank account, with the correspondent bank that may serve it.
@@ -172,7 +173,7 @@ class TbkContaBancaria {
   // Bank of the account.
   TbkBanco Banco;
   // Branch, its digit, account and its digit.
-  std::string CodigoAgencia, DigitoAgencia, NumeroConta, DigitoConta;
+  TbkTexto CodigoAgencia, DigitoAgencia, NumeroConta, DigitoConta;
   // Service post of the branch.
   TbkTexto PostoAgencia;
   // Correspondent bank that issues the account's slips, and the branch/account there.
@@ -196,7 +197,7 @@ class TbkPessoa {
   // Kind of tax registration (CPF, CNPJ, other).
   TTipoInscricao TipoInscricao = tiPessoaFisica;
   // Tax number and name.
-  std::string NumeroCPFCGC, Nome;
+  TbkTexto NumeroCPFCGC, Nome;
   // The whole address as one text, and the legal name.
   TbkTexto EnderecoCedente, RazaoSocial;
   // Postal address.
@@ -212,7 +213,7 @@ class TbkCedente : public TbkPessoa {
  public:
   // Agreement, company identification and code at the bank, beneficiary code and its digit.
   TbkTexto CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco;
-  std::string CodigoCedente, DigitoCodigoCedente;
+  TbkTexto CodigoCedente, DigitoCodigoCedente;
   // "1": the payer's receipt of the standard form shows the digitable line.
   TbkTexto LinhaDigitavelRecibPagador;
   // The beneficiary code has 7 positions (bank 104).
@@ -223,25 +224,14 @@ class TbkCedente : public TbkPessoa {
   void Assign(const TbkCedente& o);
 };
 
-// PIX settings of one slip (filled by the issuing screen).
-struct TEmissaoQrCode {
+// PIX settings of one slip (filled by the issuing screen), with the terms of the charge.
+struct TEmissaoQrCode : TCondicoesPix {
   int Gerar = 0;
   std::string ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
   int Ambiente = 0;
   int TimeOut = 0;
   double CodigoBanco = 0;
   std::string ClientID, ClientSecret, ArqChavePrivada, ArqCertificado, CompradorDocumento, CompradorNome;
-  rtl::TDateTime Vencimento = 0;
-  int DiasPagarAposVenc = 0;
-  double ValorOriginal = 0;
-  int MultaModaliade = 0;
-  double MultaValorPerc = 0;
-  int JurosModaliade = 0;
-  double JurosValorPerc = 0;
-  int DescontoModaliade = 0;
-  double DescontoValorPerc = 0;
-  int TempoExpiracao = 0;
-  bool AlterarValor = false;
   std::string TXID, idLocation;
   // The provider's charge API and token addresses, and a PEM file of CAs to trust instead of the system's.
   std::string UrlApi, UrlToken, ArqCA;
@@ -266,7 +256,7 @@ class TbkTitulo {
   // What the title asks of the bank (remittance) or what the bank reports (return).
   TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
   // The bank's own occurrence code as read from a return file, and its rejection reason.
-  std::string OcorrenciaOriginal, MotivoRejeicaoComando;
+  TbkTexto OcorrenciaOriginal, MotivoRejeicaoComando;
   // Place-of-payment text.
   TbkTexto LocalPagamento = TbkTexto::Fixo(LocalPagamentoPadrao());
   // Beneficiary.
@@ -274,7 +264,8 @@ class TbkTitulo {
   // Payer.
   TbkPessoa Sacado;
   // Beneficiary's reference, our-number (without digit), document number, portfolio.
-  std::string SeuNumero, NossoNumero, NumeroDocumento, Carteira;
+  std::string SeuNumero, NossoNumero;
+  TbkTexto NumeroDocumento, Carteira;
   // Acceptance, receipt parts and species of the document.
   TAceiteDocumento AceiteDocumento = adNao;
   TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;

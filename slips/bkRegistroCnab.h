@@ -63,6 +63,10 @@ class TbkLeitorCnab {
   explicit TbkLeitorCnab(std::string_view linha) : linha_(linha) {}
   // The raw text at position p, width n (blanks past the end of a trimmed line).
   std::string Texto(std::size_t p, std::size_t n) const;
+  // The bytes at position p, width n, that the line holds (fewer, or none, past the end of a trimmed line).
+  std::string_view Trecho(std::size_t p, std::size_t n) const {
+    return p >= 1 && p <= linha_.size() ? linha_.substr(p - 1, n) : std::string_view();
+  }
   // Stores the raw text at position p, width n into `destino`, reusing its room.
   void Atribui(std::string& destino, std::size_t p, std::size_t n) const;
   // The text converted from the file's single-byte code page to UTF-8, trimmed.

@@ -11,6 +11,7 @@
 #include "slips/bkCobranca.h"
 #include "slips/bkFuncoes.h"
 #include "slips/bkRegistroCnab.h"
+#include "slips/bkRetorno400.h"
 
 namespace bkCobranca {
 namespace {
@@ -722,13 +723,30 @@ class TbkBancoTabela final : public TbkRegraBanco {
       }
       case Arquivos::Recusa: break;
     }
+    RecusaRetorno();
+  }
+  bool LerRetornoEmBlocos(TbkCobranca& c, TbkLinhasRetorno& retorno) const override {
+    switch (d_.arquivos) {
+      case Arquivos::Falso: return true;  // nothing is read
+      case Arquivos::Itau400: return LerRetornoCnab400Itau(d_.codigo, d_.nome, c, retorno);
+      case Arquivos::Caixa:
+        // CNAB 240 records are paired (T with U) over the lines held whole.
+        if (TamanhoRegistro(retorno.Cabecalho()) != 400) return false;
+        c.LayoutArquivo = laCNAB400;
+        return LerRetornoCNAB400(c, retorno);
+      case Arquivos::Recusa: break;
+    }
+    RecusaRetorno();
+  }
+
+ private:
+  [[noreturn]] void RecusaRetorno() const {
     throw rtl::Exception(Fmt(d_.retornoDizRemessa
                                  ? "Processamento de arquivo remessa não está disponível para o banco %s - %s"
                                  : "Processamento de arquivo retorno não está disponível para o banco %s - %s",
                              {d_.codigoMsg, d_.nome}));
   }
 
- private:
   const DefinicaoBanco& d_;
 };
 

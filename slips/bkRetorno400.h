@@ -4,6 +4,7 @@
 // place, its fields decoded when asked. Memory stays that of one block and one record, plus the
 // titles the caller chooses to make (Titulo()). The titles made are the ones TbkCobranca::LerRetorno
 // gives for the same records.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,43 @@
 namespace bkCobranca {
 
 struct TbkLayoutRetorno400;
+class TbkTextosRetorno400;
+
+// The lines of a return file read block by block, split as DivideLinhas splits them (CR LF, LF or CR),
+// the blank lines after the last record left out as LerRetorno leaves them out: only the header, the
+// line being read and the next non-blank one are held.
+class TbkLinhasRetorno {
+ public:
+  // Opens the file and reads ahead to its third line. Raises "O arquivo %s não foi localizado" for a
+  // missing file and the platform's input error for one that cannot be read.
+  explicit TbkLinhasRetorno(const std::string& arquivo);
+  ~TbkLinhasRetorno();
+  TbkLinhasRetorno(const TbkLinhasRetorno&) = delete;
+  TbkLinhasRetorno& operator=(const TbkLinhasRetorno&) = delete;
+
+  // The file's first line (empty for an empty file).
+  const std::string& Cabecalho() const { return cabecalho_; }
+  // Whether the file holds at least three lines once the blank lines at its end are left out.
+  bool TemTresLinhas() const { return tresLinhas_; }
+  // The next non-blank line between the header and the last line (the trailer, which is not shown);
+  // false once only the trailer is left. The view lasts until the next call.
+  bool Proxima(std::string_view& linha);
+  // Size of the file in bytes.
+  std::uintmax_t Tamanho() const { return tamanho_; }
+
+ private:
+  bool LeLinha(std::string& destino);
+  bool LeNaoVazia(std::string& destino, bool* saltouBranca = nullptr);
+  std::string arquivo_;
+  std::FILE* f_ = nullptr;
+  std::uintmax_t tamanho_ = 0;
+  std::unique_ptr<char[]> bloco_;
+  std::size_t ini_ = 0, fim_ = 0;
+  bool fimArquivo_ = false;
+  bool pularLF_ = false;
+  std::string cabecalho_, atual_, seguinte_, terceira_;
+  bool temSeguinte_ = false, temTerceira_ = false, tresLinhas_ = false;
+};
 
 // One detail record of the return, valid until the reader moves on.
 class TbkRegistroRetorno400 {
@@ -47,6 +85,7 @@ class TbkRegistroRetorno400 {
   const TbkLayoutRetorno400* layout_ = nullptr;
   const std::string* nomeCedente_ = nullptr;
   const std::string* banco_ = nullptr;
+  TbkTextosRetorno400* textos_ = nullptr;
 };
 
 class TbkLeitorRetorno400 {
@@ -71,16 +110,8 @@ class TbkLeitorRetorno400 {
   const TbkRegistroRetorno400& Registro() const { return registro_; }
 
  private:
-  bool LeLinha(std::string& destino);
-  bool LeNaoVazia(std::string& destino);
-  std::string arquivo_;
-  std::FILE* f_ = nullptr;
-  std::vector<char> bloco_;
-  std::size_t ini_ = 0, fim_ = 0;
-  bool fimArquivo_ = false;
-  bool pularLF_ = false;
-  std::string atual_, seguinte_;
-  bool temSeguinte_ = false;
+  TbkLinhasRetorno linhas_;
+  std::unique_ptr<TbkTextosRetorno400> textos_;
   std::string banco_, nomeCedente_;
   rtl::TDateTime dataArquivo_ = 0;
   int numeroArquivo_ = 0;

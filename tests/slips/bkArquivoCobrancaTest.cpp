@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
@@ -892,4 +893,227 @@ TEST_F(ArquivoCobranca, Cnab400ReturnReadAsAStreamShowsTheTitlesOfLerRetorno) {
               TbkLeitorRetorno400 l(PastaAmostras() + "341-cnab400-remessa-a.rem");
             }).find("não é um arquivo de retorno de cobrança com layout CNAB400"),
             std::string::npos);
+}
+
+namespace {
+
+// Every field of a title as text, one "name=value" line each, so two titles compare field by field.
+std::string TodosOsCampos(const TbkTitulo& t) {
+  std::ostringstream o;
+  auto endereco = [&](const char* q, const TbkEndereco& e) {
+    o << q << ".Endereco=" << e.Rua << '|' << e.Numero << '|' << e.Complemento << '|' << e.Bairro << '|' << e.Cidade
+      << '|' << e.Estado() << '|' << e.CEP() << '|' << e.EMail << '\n';
+  };
+  auto conta = [&](const char* q, const TbkContaBancaria& c) {
+    o << q << ".Conta=" << c.Banco.Codigo() << '|' << c.CodigoAgencia << '|' << c.DigitoAgencia << '|'
+      << c.PostoAgencia << '|' << c.NumeroConta << '|' << c.DigitoConta << '|' << c.BancoCorrespondente << '|'
+      << c.CodigoAgenciaCorrespondente << '|' << c.DigitoAgenciaCorrespondente << '|' << c.NumeroContaCorrespondente
+      << '|' << c.DigitoContaCorrespondente << '|' << c.CIP << '|' << c.NomeCliente << '|' << c.TipoConta << '|'
+      << c.UsoBanco << '|' << c.TipoContrato << '|' << c.NumeroContrato << '|' << c.DigitoContrato << '|'
+      << c.ImprimirDigitoBoleto << '|' << c.NossoNumeroRegraPadrao << '|' << c.BoletoResponsabilidade << '\n';
+  };
+  auto pessoa = [&](const char* q, const TbkPessoa& p) {
+    o << q << '=' << p.TipoInscricao << '|' << p.NumeroCPFCGC << '|' << p.Nome << '|' << p.EnderecoCedente << '|'
+      << p.RazaoSocial << '\n';
+    endereco(q, p.Endereco);
+    conta(q, p.ContaBancaria);
+  };
+  const TbkCedente& c = t.Cedente;
+  pessoa("Cedente", c);
+  o << "Cedente.Codigos=" << c.CodigoConvenio << '|' << c.IdentificacaoEmpresa << '|' << c.CodigoEmpresaBanco << '|'
+    << c.CodigoCedente << '|' << c.DigitoCodigoCedente << '|' << c.LinhaDigitavelRecibPagador << '|'
+    << c.Cedente7posicoes << '|' << c.IOS << '\n';
+  pessoa("Sacado", t.Sacado);
+  pessoa("SacadoAvalista", std::as_const(t).SacadoAvalista());
+  o << "Textos=" << t.TipoOcorrencia << '|' << t.OcorrenciaOriginal << '|' << t.MotivoRejeicaoComando << '|'
+    << t.LocalPagamento << '|' << t.SeuNumero << '|' << t.NossoNumero << '|' << t.NumeroDocumento << '|'
+    << t.Carteira << '|' << t.Parcela << '|' << t.Modalidade << '|' << t.DataJuliana << '|' << t.ChaveASBACE << '\n';
+  o << "Tipos=" << t.AceiteDocumento << '|' << t.ImprimeComprovanteEntrega << '|' << t.ImprimeFichaRegistro << '|'
+    << t.EspecieDocumento << '|' << t.EmissaoBoleto << '|' << t.TipoIdentificadorBoleto << '|'
+    << t.CobrancaRegistrada << '|' << t.GeraObsevacaoPadraoVariaveis << '|' << t.TipoImpressaoBoleto << '\n';
+  o << "Datas=";
+  for (rtl::TDateTime d : {t.DataProcessamento, t.DataDocumento, t.DataVencimento, t.DataOcorrencia, t.DataCredito,
+                           t.DataAbatimento, t.DataDesconto, t.DataMoraJuros, t.DataProtesto, t.DataBaixa})
+    o << d << '|';
+  o << "\nValores=";
+  for (rtl::Currency v : {t.ValorDocumento, t.ValorDespesaCobranca, t.ValorAbatimento, t.ValorDesconto,
+                          t.ValorMoraJuros, t.ValorIOF, t.ValorOutrasDespesas, t.ValorOutrosCreditos,
+                          t.DescontoAbatimento, t.ValorCobrado})
+    o << v.scaled << '|';
+  o << "\nInstrucoes=" << t.Instrucoes.size() << "\nPix=" << std::as_const(t).EmissaoQrCode().Gerar << '|'
+    << std::as_const(t).QRCodePix().QrCode << '\n';
+  return o.str();
+}
+
+// LerRetorno reads the file block by block; the bank's reader given every line of the file held whole
+// (the road of every return before) must make the same titles, every field, and the same file values.
+void ComparaBlocosComLinhasInteiras(const std::string& arquivo, int titulos) {
+  SCOPED_TRACE(arquivo);
+  TbkCobranca blocos;
+  blocos.NomeArquivo = arquivo;
+  ASSERT_TRUE(blocos.LerRetorno());
+  const std::string conteudo = Le(arquivo);
+  TbkLinhas linhas = DivideLinhas(conteudo);
+  while (!linhas.empty() && linhas.back().find_first_not_of(" \t\x1A") == std::string::npos) linhas.pop_back();
+  TbkCobranca inteiras;
+  inteiras.NomeArquivo = arquivo;
+  CriaRegra("TbkBanco" + std::string(linhas[0].substr(76, 3)))->LerRetorno(inteiras, linhas);
+  EXPECT_EQ(blocos.DataArquivo, inteiras.DataArquivo);
+  EXPECT_EQ(blocos.NumeroArquivo, inteiras.NumeroArquivo);
+  EXPECT_EQ(blocos.LayoutArquivo, inteiras.LayoutArquivo);
+  ASSERT_EQ(blocos.Titulos.Count(), titulos);
+  ASSERT_EQ(inteiras.Titulos.Count(), titulos);
+  for (int i = 0; i < titulos; ++i)
+    ASSERT_EQ(TodosOsCampos(blocos.Titulos[i]), TodosOsCampos(inteiras.Titulos[i])) << "título " << i;
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, Cnab400ReturnReadInBlocksGivesEveryFieldOfTheLinesHeldWhole) {
+  ComparaBlocosComLinhasInteiras(PastaAmostras() + "341-cnab400-retorno-a.RET", 52);
+  ComparaBlocosComLinhasInteiras(PastaAmostras() + "341-cnab400-retorno-b.ret", 4);
+  // Padded, Latin-1, UTF-8, control bytes and a record cut short; payers and occurrences that repeat
+  // and alternate, so the texts held by several titles are told apart from the ones that differ.
+  auto largura = [](std::string v, std::size_t n) {
+    v.resize(n, ' ');
+    return v;
+  };
+  std::vector<std::string> linhas = {Cabecalho341("341", "200513", "00031")};
+  linhas[0].replace(46, 30, largura("\x01 FRIGOR\xCD" "FICO S\xC3\x83O JO\xC3\x83O\t", 30));
+  const char* const nomes[] = {"\tA\xC7OUGUE DO Z\xC9 ", "", "  CASA DE CARNES BOA VISTA    ",
+                               "\x7F\x1F  X  \x1F", "MERCADO S\xC3\x83O JO\xC3\x83O\x02 "};
+  const char* const contas[] = {"12345 6", "12345 6", "54321 0", "12345 6", "12345 7"};
+  char nosso[16];
+  for (int i = 0; i < 1200; ++i) {
+    std::snprintf(nosso, sizeof nosso, "%08d", 1000 + i);
+    std::string d = Detalhe341(nosso, i % 3 ? "06" : "09", "0000000001999", i % 2 ? "01" : "  ", "0000000000000",
+                               i % 4 ? "210513" : "      ");
+    d.replace(324, 30, largura(nomes[i % 5], 30));
+    d.replace(23, 7, contas[(i / 7) % 5]);
+    d.replace(82, 3, i % 11 ? "109" : "112");
+    linhas.push_back(d);
+    if (i == 600) linhas.push_back("");
+  }
+  linhas.push_back(Detalhe341("00009999", "06", "0000000001999", "01", "0000000000000", "210513").substr(0, 330));
+  linhas.back().replace(324, 6, "  ACOU");
+  linhas.push_back("9" + std::string(393, ' ') + "001203");
+  linhas.push_back("\x1A");
+  for (const char* fim : {"\r\n", "\n", "\r"})
+    ComparaBlocosComLinhasInteiras(Grava("blocos.ret", linhas, fim), 1201);
+  // Bank 104, its own positions: a rejected command between two settled ones.
+  auto reg400 = [](std::initializer_list<std::pair<std::size_t, std::string>> campos) {
+    std::string l(400, ' ');
+    for (auto& [p, v] : campos) l.replace(p - 1, v.size(), v);
+    return l;
+  };
+  const std::string valor = "0000000001000";
+  const std::string hc = reg400({{1, "02RETORNO01COBRANCA"}, {47, "FRIGORIFICO KORDA LTDA"}, {77, "104"},
+                                 {80, "C ECON FEDERAL"}, {95, "140225"}, {390, "00012000001"}});
+  auto detalhe = [&](const char* ocorrencia) {
+    return reg400({{1, "102123456780001900570000001234566"}, {63, "0001234560"}, {80, ocorrencia}, {153, valor},
+                   {176, valor}, {215, valor}, {228, valor}, {241, valor}, {267, valor}, {280, valor},
+                   {294, "150325"}});
+  };
+  ComparaBlocosComLinhasInteiras(
+      Grava("cx.ret", {hc, detalhe("021"), detalhe("099"), detalhe("021"), reg400({{1, "9"}, {395, "000005"}})}),
+      3);
+}
+
+TEST_F(ArquivoCobranca, Cnab400ReturnCountsItsLinesAsBefore) {
+  // Fewer than three lines once the blank ones at the end are left out: nothing read. A blank line in
+  // the middle is a line.
+  const std::string h = Cabecalho341("341", "200513", "00031");
+  const std::string d = Detalhe341("00001000", "06", "0000000001999", "01", "0000000000000", "210513");
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> linhas;
+    bool lido;
+    int titulos;
+  } casos[] = {
+      {"cabeçalho e trailer", {h, "9"}, false, 0},
+      {"trailer e brancos depois", {h, "9", "", "  \t", "\x1A"}, false, 0},
+      {"só brancos depois do cabeçalho", {h, "", " ", ""}, false, 0},
+      {"branco no meio", {h, "", "9"}, true, 0},
+      {"detalhe, branco e trailer", {h, d, "", "9", " "}, true, 1},
+      {"detalhe sem trailer", {h, d, d}, true, 1},
+  };
+  for (const Caso& c : casos) {
+    TbkCobranca cob;
+    cob.NomeArquivo = Grava("n.ret", c.linhas);
+    EXPECT_EQ(cob.LerRetorno(), c.lido) << c.nome;
+    EXPECT_EQ(cob.Titulos.Count(), c.titulos) << c.nome;
+  }
+  TbkCobranca cob;
+  cob.NomeArquivo = Grava("vazio.ret", {});
+  EXPECT_FALSE(cob.LerRetorno());
+  // A blank first line is the header all the same.
+  cob.NomeArquivo = Grava("branco.ret", {"", d, "9"});
+  EXPECT_NE(Mensagem([&] { cob.LerRetorno(); }).find("layout CNAB240 ou CNAB400"), std::string::npos);
+}
+
+TEST_F(ArquivoCobranca, TitlesOfAReturnKeepTheirOwnTextsWhenOneIsChanged) {
+  // The beneficiary's name, account and portfolio of every title read from one file are one text held by
+  // all of them: a title changed by its caller changes alone.
+  const std::string h = Cabecalho341("341", "200513", "00031");
+  const std::string d = Detalhe341("00001000", "06", "0000000001999", "01", "0000000000000", "210513");
+  TbkCobranca cob;
+  cob.NomeArquivo = Grava("r.ret", {h, d, d, d, "9"});
+  ASSERT_TRUE(cob.LerRetorno());
+  ASSERT_EQ(cob.Titulos.Count(), 3);
+  const std::string antes = TodosOsCampos(cob.Titulos[1]);
+  ASSERT_EQ(TodosOsCampos(cob.Titulos[2]), antes);
+  TbkTitulo& a = cob.Titulos[0];
+  const std::string& nomeDeB = cob.Titulos[1].Cedente.Nome;
+  a.Cedente.Nome = "OUTRO CEDENTE";
+  a.Cedente.ContaBancaria.NumeroConta += "9";
+  a.Carteira = "";
+  a.Sacado.Nome = std::string("OUTRO SACADO");
+  a.Cedente.ContaBancaria.Banco.SetCodigo("104");
+  EXPECT_EQ(TodosOsCampos(cob.Titulos[1]), antes);
+  EXPECT_EQ(TodosOsCampos(cob.Titulos[2]), antes);
+  EXPECT_EQ(nomeDeB, "FRIGORIFICO KORDA LTDA");
+  EXPECT_EQ(a.Cedente.Nome, "OUTRO CEDENTE");
+  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, cob.Titulos[1].Cedente.ContaBancaria.NumeroConta + "9");
+  EXPECT_EQ(a.Cedente.CodigoCedente, cob.Titulos[1].Cedente.CodigoCedente);
+  EXPECT_EQ(a.Carteira, "");
+  EXPECT_EQ(a.Sacado.Nome, "OUTRO SACADO");
+  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "104");
+  // A title copied from a read one, then the read ones destroyed: the copy keeps its texts.
+  TbkTitulo copia;
+  copia.Assign(cob.Titulos[2]);
+  cob.Titulos.Clear();
+  EXPECT_EQ(copia.Cedente.Nome, "FRIGORIFICO KORDA LTDA");
+  EXPECT_EQ(copia.Sacado.Nome, "CASA DE CARNES");
+  copia.Cedente.Nome = copia.Cedente.Nome.str();  // written from its own text
+  EXPECT_EQ(copia.Cedente.Nome, "FRIGORIFICO KORDA LTDA");
+}
+
+TEST_F(ArquivoCobranca, ReturnLinesReadInBlocksAreTheLinesOfTheWholeFile) {
+  // Lines of six bytes after a header of 401: a CR falls on the last byte of every block of 4, 64 or
+  // 256 KiB and its LF on the first of the next, and the line endings change along the file.
+  std::string conteudo = std::string(399, 'H') + "\r\n";
+  char l[8];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(l, sizeof l, "1%03d", i % 1000);
+    conteudo += l;
+    conteudo += i < 60000 ? "\r\n" : i % 2 ? "\n\n" : "\r\r";
+  }
+  conteudo += "   \r\n\x1A";
+  {
+    std::ofstream f(Caminho("linhas.ret"), std::ios::binary);
+    f << conteudo;
+  }
+  TbkLinhas esperadas = DivideLinhas(conteudo);
+  while (esperadas.back().find_first_not_of(" \t\x1A") == std::string::npos) esperadas.pop_back();
+  TbkLinhasRetorno linhas(Caminho("linhas.ret"));
+  EXPECT_TRUE(linhas.TemTresLinhas());
+  EXPECT_EQ(linhas.Cabecalho(), esperadas[0]);
+  std::size_t i = 1;
+  for (std::string_view v; linhas.Proxima(v); ++i) {
+    while (i + 1 < esperadas.size() && esperadas[i].empty()) ++i;  // blank lines are not shown
+    ASSERT_LT(i + 1, esperadas.size());
+    ASSERT_EQ(v, esperadas[i]) << "linha " << i;
+  }
+  while (i + 1 < esperadas.size() && esperadas[i].empty()) ++i;
+  EXPECT_EQ(i + 1, esperadas.size());  // only the trailer is left
 }
