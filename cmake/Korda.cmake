@@ -150,6 +150,10 @@ function(korda_fuzz name)
   if(KORDA_FUZZ)
     add_executable(${name} ${K_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(KORDA_CLANG_RUNTIME_DIR)
+      # libFuzzer's link puts the C++ library first; the checkers' runtime must come before it.
+      target_link_options(${name} BEFORE PRIVATE ${KORDA_CLANG_RUNTIME_DIR}/libclang_rt.asan-x86_64.so)
+    endif()
     # libFuzzer runs every seed once and stops when asked for no runs of its own.
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} -runs=0 ${K_SEEDS})
   else()

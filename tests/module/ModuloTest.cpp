@@ -1,5 +1,6 @@
 // libkordaedoc.so as the host sees it: loaded with dlopen, its exported names, the hand-over of
 // the host's session through DBSync, the print exports and LibExit.
+#include "tests/support/Sanitizers.h"
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ const char* kExports[] = {"DBSync",
 
 // Under the leak checker the module stays mapped after dlclose: what its globals hold is then
 // still reachable and named, instead of reported as leaked from an unknown module.
-#if defined(__SANITIZE_ADDRESS__)
+#if KORDA_ADDRESS_SANITIZER
 constexpr int kKeepMapped = RTLD_NODELETE;
 #else
 constexpr int kKeepMapped = 0;
