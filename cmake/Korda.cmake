@@ -150,12 +150,12 @@ function(korda_fuzz name)
   if(KORDA_FUZZ)
     add_executable(${name} ${K_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    if(KORDA_CLANG_RUNTIME_DIR)
-      # libFuzzer's link puts the C++ library first; the checkers' runtime must come before it.
-      target_link_options(${name} BEFORE PRIVATE ${KORDA_CLANG_RUNTIME_DIR}/libclang_rt.asan-x86_64.so)
-    endif()
-    # libFuzzer runs every seed once and stops when asked for no runs of its own.
+    # libFuzzer runs every seed once and stops when asked for no runs of its own. Its link puts the
+    # C++ library before the checkers' shared runtime, which the runtime would refuse to start with
+    # (scripts/fuzz.sh says the same).
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} -runs=0 ${K_SEEDS})
+    set_tests_properties(Fuzz.${name}.Seeds PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
   else()
     add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} ${K_SEEDS})

@@ -17,7 +17,7 @@ for t in $targets; do
   corpus="$DIR/corpus/$t"; crashes="$DIR/crashes/$t"
   mkdir -p "$corpus" "$crashes"
   echo "== $t (${SECONDS_EACH}s)"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$DIR/$(find "$DIR" -name "$t" -type f -perm -u+x -printf '%P\n' | head -1)" \
+  if ! ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 "$DIR/$(find "$DIR" -name "$t" -type f -perm -u+x -printf '%P\n' | head -1)" \
       -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/" \
       -print_final_stats=0 "$corpus" $seeds > "$DIR/fuzz-$t.log" 2>&1; then
     echo "FALHA em $t:"; tail -40 "$DIR/fuzz-$t.log"; fails=$((fails + 1))
