@@ -2,18 +2,27 @@
 include(GNUInstallDirs)
 find_package(PkgConfig REQUIRED)
 
-set(KORDA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+# -Wshadow=local is gcc's alone.
+set(KORDA_WARNINGS -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
     -Wno-unused-parameter -Wno-missing-field-initializers)
 if(KORDA_WERROR)
   list(APPEND KORDA_WARNINGS -Werror)
 endif()
 if(KORDA_FUZZ)
   # Every library gets coverage feedback; the fuzz targets add libFuzzer's own main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-elseif(KORDA_SANITIZE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(KORDA_FUZZ OR KORDA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang links the checkers' runtime into executables only, so a shared library linked with
+    # --no-undefined (the module) would miss its symbols: every program and library uses the
+    # runtime's shared form instead, found through the run path.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+      OUTPUT_VARIABLE KORDA_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    add_link_options(-shared-libasan -Wl,-rpath,${KORDA_CLANG_RUNTIME_DIR})
+  endif()
 endif()
 
 # korda_public_folder(<target> <scope> [<folder>])
@@ -141,15 +150,22 @@ function(korda_fuzz name)
   if(KORDA_FUZZ)
     add_executable(${name} ${K_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # libFuzzer runs every seed once and stops when asked for no runs of its own. Its link puts the
+    # C++ library before the checkers' shared runtime, which the runtime would refuse to start with
+    # (scripts/fuzz.sh says the same).
+    add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} -runs=0 ${K_SEEDS})
+    set_tests_properties(Fuzz.${name}.Seeds PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
   else()
     add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} ${K_SEEDS})
-    set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
   endif()
+  set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
   korda_tree_paths(${name})
   target_link_libraries(${name} PRIVATE ${K_DEPS})
+  add_dependencies(fuzz-targets ${name})
   string(REPLACE ";" " " seeds "${K_SEEDS}")
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name} ${seeds}\n")
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need; does nothing when all are present.
-# "deps.sh fuzz" adds clang and its libFuzzer for scripts/fuzz.sh.
+# "deps.sh fuzz" adds clang 16 (the first to take C++20 whole: lambdas capture structured
+# bindings) and its sanitizers and libFuzzer, for scripts/build-asan.sh.
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
@@ -11,7 +12,7 @@ PACKAGES=(
   poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind qpdf
   libreoffice-writer-nogui
 )
-if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
+if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang-16 libclang-rt-16-dev); fi
 # Node and npm run the outside validators of tests/tools (a node installed otherwise is kept).
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 missing=()

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -49,10 +46,13 @@ void WritePdf(const std::string& path, int pages) {
   cairo_surface_destroy(s);
 }
 
+// Read by the qpdf program: its headers do not build as C++20 under clang (see korda_frame_pdf).
 int PageCount(const std::string& path) {
-  QPDF pdf;
-  pdf.processFile(path.c_str());
-  return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
+  FILE* p = popen(("qpdf --show-npages '" + path + "'").c_str(), "r");
+  if (!p) return -1;
+  int n = -1;
+  if (std::fscanf(p, "%d", &n) != 1) n = -1;
+  return pclose(p) == 0 ? n : -1;
 }
 
 TEST(U_KORDA_Arquivos, UneArquivosPDFKeepsEveryPageInOrder) {

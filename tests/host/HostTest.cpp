@@ -1,5 +1,6 @@
 // korda-host end to end: it loads a stand-in module, hands over the session, calls the exports
 // in order with the user script's answers, and unloads without leaks.
+#include "tests/support/Sanitizers.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -760,7 +761,7 @@ TEST_F(HostFixture, HelpIsInPortugueseAndEnglish) {
 }
 
 TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
-#ifdef __SANITIZE_ADDRESS__
+#if KORDA_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer build checks leaks itself";
 #endif
   // scripts/deps.sh installs valgrind: in CI its absence is a fault of the set-up, not a reason to skip.

@@ -9,8 +9,9 @@
 //   usa-descarrega-e-sai: uses the module and lets it go with LibExit while the library stays loaded,
 //     has it again without LibExit, unloads it (dlclose leaves it loaded) and ends the process after
 //     its own session is gone.
+#include "tests/support/Sanitizers.h"
 #include <dlfcn.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if KORDA_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -51,7 +52,7 @@ long Empresas(erpdb::Fixture& host) {
 void DescarregaESai() {
   erpdb::Fixture host("Host_Base");
   {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORDA_ADDRESS_SANITIZER
     // A host that skips LibExit leaves blocks of the module's libraries behind, which the leak
     // checker reports once the library is gone; what is checked is that the unload reads no freed
     // memory, which the address checker still sees.

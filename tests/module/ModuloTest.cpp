@@ -1,5 +1,6 @@
 // libkordaedoc.so as the host sees it: loaded with dlopen, its exported names, the hand-over of
 // the host's session through DBSync, the print exports and LibExit.
+#include "tests/support/Sanitizers.h"
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ const char* kExports[] = {"DBSync",
 
 // Under the leak checker the module stays mapped after dlclose: what its globals hold is then
 // still reachable and named, instead of reported as leaked from an unknown module.
-#if defined(__SANITIZE_ADDRESS__)
+#if KORDA_ADDRESS_SANITIZER
 constexpr int kKeepMapped = RTLD_NODELETE;
 #else
 constexpr int kKeepMapped = 0;
@@ -95,7 +96,11 @@ TEST(Modulo, ExportsExactlyTheFortyOneEntryPoints) {
   std::istringstream lines(nm.out);
   for (std::string line; std::getline(lines, line);) {
     char addr[64], kind[8], name[400];
-    if (std::sscanf(line.c_str(), "%63s %7s %399s", addr, kind, name) == 3) names.insert(name);
+    if (std::sscanf(line.c_str(), "%63s %7s %399s", addr, kind, name) != 3) continue;
+    // A local symbol can stand in the dynamic table without being exported (clang's sanitizer build
+    // leaves one there); nm writes those in lower case, but for 'u', a unique global.
+    if (kind[0] >= 'a' && kind[0] <= 'z' && kind[0] != 'u') continue;
+    names.insert(name);
   }
   EXPECT_EQ(names, std::set<std::string>(std::begin(kExports), std::end(kExports)));
   EXPECT_EQ(names.size(), 41u);

@@ -1,4 +1,5 @@
 // The reusable libcurl handle over many exchanges.
+#include "tests/support/Sanitizers.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ void RunExchanges(int count) {
 // exchanges in this process); a byte lost per exchange shows up as definitely lost.
 TEST(CurlSession, ExchangesLeakNothing) {
   if (std::getenv("KORDA_LEAK_PROBE")) return RunExchanges(25);
-#ifdef __SANITIZE_ADDRESS__
+#if KORDA_ADDRESS_SANITIZER
   return RunExchanges(25);
 #endif
   if (!std::filesystem::exists("/usr/bin/valgrind")) GTEST_SKIP() << "valgrind not installed";
