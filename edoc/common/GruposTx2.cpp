@@ -1,5 +1,6 @@
 #include "edoc/common/GruposTx2.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "edoc/common/ProgressoEdoc.h"
@@ -33,6 +34,57 @@ db::TQuery& TConsultasTx2::Abrir(const std::string& sql, const std::string& para
 
 void TConsultasTx2::Fechar() {
   for (auto& [sql, q] : consultas_) q->Close();
+}
+
+namespace {
+
+// Ids bound per statement: far below the database's limit of parameters, and a batch of the
+// screen is one statement.
+constexpr std::size_t kIdsPorConsulta = 500;
+constexpr const char* kMarcaIds = "(:ids)";
+
+}  // namespace
+
+TGrupoLoteTx2::TGrupoLoteTx2(const std::string& alias, const std::string& sql, const std::vector<double>& ids,
+                             const std::vector<std::string>& valores,
+                             const std::function<void(db::TQuery&)>& parametros) {
+  const std::size_t marca = sql.find(kMarcaIds);
+  if (marca == std::string::npos) throw rtl::Exception("Consulta de lote sem a lista de documentos.");
+  for (std::size_t inicio = 0; inicio < ids.size(); inicio += kIdsPorConsulta) {
+    const std::size_t fim = std::min(ids.size(), inicio + kIdsPorConsulta);
+    // Only parameter names go into the text; the ids are bound.
+    std::string lista = "(";
+    for (std::size_t i = inicio; i < fim; ++i) lista += (i > inicio ? ", :id_lote_" : ":id_lote_") + std::to_string(i - inicio);
+    lista += ")";
+    std::string texto = sql;
+    for (std::size_t p = texto.find(kMarcaIds); p != std::string::npos; p = texto.find(kMarcaIds, p + lista.size()))
+      texto.replace(p, std::string(kMarcaIds).size(), lista);
+    db::TQuery q(alias);
+    q.SQL.Add(texto);
+    for (std::size_t i = inicio; i < fim; ++i) q.ParamByName("id_lote_" + std::to_string(i - inicio)).SetAsFloat(ids[i]);
+    if (parametros) parametros(q);
+    q.Open();
+    const int colunas = q.FieldCount();
+    if (colunas < 2) throw rtl::Exception("Consulta de lote sem a coluna do documento.");
+    data::TField* documento = q.Fields(colunas - 1);
+    std::vector<data::TField*> campos;
+    for (const std::string& v : valores) campos.push_back(q.FieldByName(v));
+    for (; !q.Eof(); q.Next()) {
+      TLinhaGrupoTx2 linha;
+      rtl::TStringList linhasCampos;
+      adicionarCamposTx2(linhasCampos, q, colunas - 1);
+      linha.campos.reserve(linhasCampos.Count());
+      for (std::size_t i = 0; i < linhasCampos.Count(); ++i) linha.campos.push_back(linhasCampos[i]);
+      for (data::TField* f : campos) linha.valores.push_back(f->AsVariant());
+      linhas_[documento->AsFloat()].push_back(std::move(linha));
+    }
+  }
+}
+
+const std::vector<TLinhaGrupoTx2>& TGrupoLoteTx2::Linhas(double id) const {
+  static const std::vector<TLinhaGrupoTx2> kNenhuma;
+  const auto it = linhas_.find(id);
+  return it == linhas_.end() ? kNenhuma : it->second;
 }
 
 std::unique_ptr<db::TQuery> abrirConsultaTx2(const std::string& alias, const std::string& sql,
