@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/TextoTx2.h"
 #include "platform/data/Field.h"
@@ -36,32 +37,12 @@ void TConsultasTx2::Fechar() {
   for (auto& [sql, q] : consultas_) q->Close();
 }
 
-namespace {
-
-// Ids bound per statement: far below the database's limit of parameters, and a batch of the
-// screen is one statement.
-constexpr std::size_t kIdsPorConsulta = 500;
-constexpr const char* kMarcaIds = "(:ids)";
-
-}  // namespace
-
 TGrupoLoteTx2::TGrupoLoteTx2(const std::string& alias, const std::string& sql, const std::vector<double>& ids,
                              const std::vector<std::string>& valores,
                              const std::function<void(db::TQuery&)>& parametros) {
-  const std::size_t marca = sql.find(kMarcaIds);
-  if (marca == std::string::npos) throw rtl::Exception("Consulta de lote sem a lista de documentos.");
-  for (std::size_t inicio = 0; inicio < ids.size(); inicio += kIdsPorConsulta) {
-    const std::size_t fim = std::min(ids.size(), inicio + kIdsPorConsulta);
-    // Only parameter names go into the text; the ids are bound.
-    std::string lista = "(";
-    for (std::size_t i = inicio; i < fim; ++i) lista += (i > inicio ? ", :id_lote_" : ":id_lote_") + std::to_string(i - inicio);
-    lista += ")";
-    std::string texto = sql;
-    for (std::size_t p = texto.find(kMarcaIds); p != std::string::npos; p = texto.find(kMarcaIds, p + lista.size()))
-      texto.replace(p, std::string(kMarcaIds).size(), lista);
+  for (std::size_t inicio = 0; inicio < ids.size(); inicio += kDocumentosPorComando) {
     db::TQuery q(alias);
-    q.SQL.Add(texto);
-    for (std::size_t i = inicio; i < fim; ++i) q.ParamByName("id_lote_" + std::to_string(i - inicio)).SetAsFloat(ids[i]);
+    textoComDocumentos(q, sql, ids, inicio, std::min(ids.size(), inicio + kDocumentosPorComando));
     if (parametros) parametros(q);
     q.Open();
     const int colunas = q.FieldCount();

@@ -312,9 +312,10 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
       Dormir(FIntervaloConsultaSefaz);
       consultar();
     }
+    // The batch's receipt goes into all its invoices by one statement.
+    if (!envio.recibo.empty()) Edoc::setarReciboNFe(Ids(rows), envio.recibo);
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      if (!envio.recibo.empty()) setarReciboNFe(id, envio.recibo);
       if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
     }
     if (recibo.cStat == "104") {
