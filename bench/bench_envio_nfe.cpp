@@ -13,6 +13,10 @@
 //   notas/s_CPU  invoices per CPU-second of the module's threads (the process's CPU time less the
 //                peer threads');
 //   CPU_ms       the module's CPU time per batch;
+//   CPU_ms_nota  the same per invoice (the figure of the goal: at most 1.5 ms);
+//   piso_ms_nota the floor beside it, from the same batches: the CPU time per invoice of building the
+//                NF-e XML from the batch's TX2 and signing it (the component's conversion and
+//                signature calls of the send), which no send can do without;
 //   espera_ms    real time less the module's CPU time and its fila_ms, per batch: the module off the
 //                CPU waiting on the peer's answers (and on the flushes of its files and database);
 //   fila_ms      time per batch the module was ready to run but its core ran another process (a busy
@@ -70,6 +74,30 @@ double CpuProcessoNs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e9 + t.tv_nsec;
 }
+
+double CpuThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// The screen's component, counting the CPU time of the calls that build and sign the batch's NF-e.
+class NFeComPiso : public lotesnfe::NFeSemEmail {
+ public:
+  double* pisoNs = nullptr;
+  std::string ConverterLoteParaXml(const std::string& aLoteTx2) override {
+    const double t0 = CpuThreadNs();
+    std::string xml = lotesnfe::NFeSemEmail::ConverterLoteParaXml(aLoteTx2);
+    *pisoNs += CpuThreadNs() - t0;
+    return xml;
+  }
+  std::string AssinarNota(const std::string& aXml) override {
+    const double t0 = CpuThreadNs();
+    std::string assinado = lotesnfe::NFeSemEmail::AssinarNota(aXml);
+    *pisoNs += CpuThreadNs() - t0;
+    return assinado;
+  }
+};
 
 // The cores of the module and of the peer: the module keeps the first core it was started on, the
 // peer gets every other core of the machine.
@@ -138,7 +166,9 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   auto usuario = std::make_shared<ui::ScriptedUiDriver>();
   ui::ScopedUiDriver scoped(usuario);
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
-  auto c = std::make_unique<lotesnfe::NFeSemEmail>();
+  double pisoNs = 0;
+  auto c = std::make_unique<NFeComPiso>();
+  c->pisoNs = &pisoNs;
   m.amb.Configurar(c->Componente());
   c->Componente().SetUF("MS");
   f->DefinirComponentes(std::move(c), nullptr, nullptr);
@@ -183,6 +213,8 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   const double lotes = std::max<double>(1, static_cast<double>(state.iterations()));
   state.counters["notas/s_CPU"] = moduloNs > 0 ? lotes * kLote / (moduloNs / 1e9) : 0;
   state.counters["CPU_ms"] = moduloNs / lotes / 1e6;
+  state.counters["CPU_ms_nota"] = moduloNs / lotes / kLote / 1e6;
+  state.counters["piso_ms_nota"] = pisoNs / lotes / kLote / 1e6;
   state.counters["espera_ms"] = (realNs - moduloNs - filaNs) / lotes / 1e6;
   state.counters["fila_ms"] = filaNs / lotes / 1e6;
   state.counters["par_CPU_ms"] = parNs / lotes / 1e6;

@@ -20,6 +20,21 @@ double Numero(const std::string& sql, double chave) {
 
 }  // namespace
 
+void textoComDocumentos(db::TQuery& q, const std::string& sql, const std::vector<double>& ids, std::size_t inicio,
+                        std::size_t fim) {
+  static const std::string kMarca = "(:ids)";
+  if (sql.find(kMarca) == std::string::npos) throw rtl::Exception("Comando sem a lista de documentos.");
+  std::string lista = "(";
+  for (std::size_t i = inicio; i < fim; ++i) lista += (i > inicio ? ", :id_lote_" : ":id_lote_") + std::to_string(i - inicio);
+  lista += ")";
+  std::string texto = sql;
+  for (std::size_t p = texto.find(kMarca); p != std::string::npos; p = texto.find(kMarca, p + lista.size()))
+    texto.replace(p, kMarca.size(), lista);
+  q.SQL.Clear();
+  q.SQL.Add(texto);
+  for (std::size_t i = inicio; i < fim; ++i) q.ParamByName("id_lote_" + std::to_string(i - inicio)).SetAsFloat(ids[i]);
+}
+
 double empresaDaNota(double idNota) {
   return Numero("SELECT CODIGO_EMPRESA FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", idNota);
 }

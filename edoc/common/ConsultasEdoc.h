@@ -1,11 +1,26 @@
 #pragma once
 // The managers' look-ups of a document's company and the business checks they make before
 // opening a cattle purchase order or sending the invoices of a load manifest.
+#include <cstddef>
 #include <string>
+#include <vector>
+
+namespace db {
+class TQuery;
+}
 
 namespace Edoc {
 
 class TLogProgresso;
+
+// Documents bound per statement that names a list of them: far below the database's limit of
+// parameters (a batch of the screens is one statement).
+constexpr std::size_t kDocumentosPorComando = 500;
+// Gives the query the text `sql` where "(:ids)" stands for a list of parameters, one per id of
+// ids[inicio, fim), and binds those ids. Only parameter names go into the text. Raises when the
+// text names no such list.
+void textoComDocumentos(db::TQuery& q, const std::string& sql, const std::vector<double>& ids, std::size_t inicio,
+                        std::size_t fim);
 
 // The company of an invoice (0 when the invoice does not exist).
 double empresaDaNota(double idNota);

@@ -181,7 +181,7 @@ const char* const kCabecalho = R"SQL(SELECT r.versao_xml versao_A02,
            AND c.codigo_cliente(+) = v.codigo_cliente
            AND v.visualizar = 1) r)SQL";
 
-const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
+const char* const kItem = R"SQL(SELECT ROW_NUMBER() OVER (PARTITION BY r.id_nota_fiscal ORDER BY r.id_item_nota) nItem_H02,
        r.codigo_produto cProd_I02,
        CASE WHEN r.v3 = 1 THEN NVL(TRIM(r.dun14_comercial), TRIM(r.ean))
             WHEN r.caixa = 1
@@ -331,8 +331,8 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CAST(NULL AS VARCHAR2(1)) xPED_I30,
        CAST(NULL AS VARCHAR2(1)) nItemPed_I31,
        TRIM(r.pedido_cliente) xPED_I60,
-       CASE WHEN r.pedido_cliente IS NOT NULL THEN TO_CHAR(NVL(r.pedido_cliente_item, ROWNUM), 'FM000000') END nItemPed_I61,
-       r.id_item_nota id_item_nota
+       CASE WHEN r.pedido_cliente IS NOT NULL THEN TO_CHAR(NVL(r.pedido_cliente_item, ROW_NUMBER() OVER (PARTITION BY r.id_nota_fiscal ORDER BY r.id_item_nota)), 'FM000000') END nItemPed_I61,
+       r.id_item_nota id_item_nota, r.id_nota_fiscal id_lote
   FROM (SELECT i.*, x.uf_dest, em.uf uf_emit, x.sub_operacao, nf.tipo_documento, x.origem_nota, nf.codigo_empresa codigo_empresa_nota,
                x.identificacao_ie_destinatario, x.codigo_ajuste_apuracao_df, e.regime_tributario,
                CAST(NULL AS VARCHAR2(60)) pedido_cliente_item_produto,
@@ -360,7 +360,7 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
           FROM KORDA_NFE.vw_item_nfe2 i, KORDA_NFE.nota_fiscal nf, KORDA_NFE.nota_fiscal_nfe x, KORDA_FIS.empresa em,
                KORDA_NFE.parametros p, KORDA_FIS.empresa_dados_nfe e,
                KORDA_VEN.produto pr, KORDA_FIN.cliente c
-         WHERE i.id_nota_fiscal = :id_nota_fiscal
+         WHERE i.id_nota_fiscal IN (:ids)
            AND nf.id_nota_fiscal = i.id_nota_fiscal
            AND x.id_nota_fiscal = i.id_nota_fiscal
            AND em.codigo_empresa = nf.codigo_empresa
@@ -368,14 +368,17 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
            AND e.codigo_empresa = nf.codigo_empresa
            AND pr.sequencial_produto(+) = i.sequencial_produto
            AND c.codigo_cliente(+) = x.codigo_cliente
-         ORDER BY i.id_item_nota) r
- ORDER BY 1)SQL";
+         ORDER BY i.id_nota_fiscal, i.id_item_nota) r
+ ORDER BY r.id_nota_fiscal, 1)SQL";
 
-const char* const kExisteCST900 = R"SQL(SELECT COUNT(*) existe FROM KORDA_NFE.item_nota i, KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND i.id_nota_fiscal = :id_nota AND y.cst_icms = '900')SQL";
-
-const char* const kExisteCST51 = R"SQL(SELECT COUNT(*) existe FROM KORDA_NFE.item_nota i, KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND i.id_nota_fiscal = :id_nota AND y.cst_icms IN ('051', '151', '251'))SQL";
-
-const char* const kExisteCSTMonofasica = R"SQL(SELECT COUNT(*) existe FROM KORDA_NFE.item_nota i, KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND i.id_nota_fiscal = :id_nota AND y.cst_icms IN ('002', '015', '053'))SQL";
+// Per invoice of the batch, how many of its items have the CST 900, a CST 51 and a single-phase CST.
+const char* const kExisteCSTs = R"SQL(SELECT SUM(CASE WHEN y.cst_icms = '900' THEN 1 ELSE 0 END) existe900,
+       SUM(CASE WHEN y.cst_icms IN ('051', '151', '251') THEN 1 ELSE 0 END) existe51,
+       SUM(CASE WHEN y.cst_icms IN ('002', '015', '053') THEN 1 ELSE 0 END) existeMonofasica,
+       i.id_nota_fiscal chave, i.id_nota_fiscal id_lote
+  FROM KORDA_NFE.item_nota i, KORDA_NFE.item_nota_nfe y
+ WHERE y.id_item_nota = i.id_item_nota AND i.id_nota_fiscal IN (:ids)
+ GROUP BY i.id_nota_fiscal)SQL";
 
 const char* const kCategoriaEntradaSemEstorno = R"SQL(SELECT c.sequencial_categoria_entrada categoria, c.descricao
   FROM KORDA_NFE.nota_fiscal n, KORDA_NFE.nota_fiscal_nfe x, KORDA_MAT.categoria_nota_entrada c
@@ -564,11 +567,13 @@ const char* const kFatura = R"SQL(SELECT f.numero_documento nFat_Y03, f.vorig vO
          WHERE n.id_nota_fiscal = :id_nota AND d.id_nota_fiscal = n.id_nota_fiscal
          GROUP BY n.numero_documento, n.id_nota_fiscal) f)SQL";
 
-const char* const kDuplicatas = R"SQL(SELECT TO_CHAR(ROWNUM, 'FM000') nDup_Y08, d.dvenc dVenc_Y09, d.vdup vDup_Y10, d.id_nota_fiscal chave
-  FROM (SELECT TO_CHAR(data_vencimento, 'YYYY-MM-DD') dvenc, TO_CHAR(valor, 'FM999999999999990.00') vdup, id_nota_fiscal
+const char* const kDuplicatas = R"SQL(SELECT TO_CHAR(d.ordem, 'FM000') nDup_Y08, d.dvenc dVenc_Y09, d.vdup vDup_Y10, d.id_nota_fiscal chave,
+       d.id_nota_fiscal id_lote
+  FROM (SELECT TO_CHAR(data_vencimento, 'YYYY-MM-DD') dvenc, TO_CHAR(valor, 'FM999999999999990.00') vdup, id_nota_fiscal,
+               ROW_NUMBER() OVER (PARTITION BY id_nota_fiscal ORDER BY data_vencimento, numero) ordem
           FROM KORDA_NFE.nota_fiscal_duplicata
-         WHERE id_nota_fiscal = :id_nota
-         ORDER BY data_vencimento, numero) d)SQL";
+         WHERE id_nota_fiscal IN (:ids)) d
+ ORDER BY d.id_nota_fiscal, d.ordem)SQL";
 
 const char* const kExportacao = R"SQL(SELECT CAST(NULL AS VARCHAR2(1)) UFEmbarq_ZA02, x.uf_embarque UFSaidaPais_ZA02,
        CAST(NULL AS VARCHAR2(1)) xLocEmbarq_ZA03, x.local_embarque xLocExporta_ZA03, x.id_nota_fiscal chave
@@ -596,10 +601,10 @@ const char* const kObsCont = R"SQL(SELECT o.xCampo_Z05, o.xTexto_Z06, o.id_nota
  ORDER BY o.ordem)SQL";
 
 const char* const kAutorizaXml = R"SQL(SELECT CASE WHEN LENGTH(a.cpf_cnpj) = 14 THEN a.cpf_cnpj END CNPJ_GA02,
-       CASE WHEN LENGTH(a.cpf_cnpj) < 14 THEN a.cpf_cnpj END CPF_GA03, a.id_nota_fiscal chave
+       CASE WHEN LENGTH(a.cpf_cnpj) < 14 THEN a.cpf_cnpj END CPF_GA03, a.id_nota_fiscal chave, a.id_nota_fiscal id_lote
   FROM KORDA_NFE.nota_fiscal_autoriza_xml a
- WHERE a.id_nota_fiscal = :id_nota
- ORDER BY a.cpf_cnpj)SQL";
+ WHERE a.id_nota_fiscal IN (:ids)
+ ORDER BY a.id_nota_fiscal, a.cpf_cnpj)SQL";
 
 const char* const kDI = R"SQL(SELECT di.numero_di nDI_I19, TO_CHAR(di.data_desembaraco, 'YYYY-MM-DD') dDI_I20,
        di.local_desembaraco xLocDesemb_I21, di.uf_desembaraco UFDesemb_I22,
@@ -830,17 +835,18 @@ const char* const kPagamento = R"SQL(SELECT t.tpag TPAG_YA02,
   LEFT JOIN KORDA_FIN.agencia ag ON ag.sequencial_agencia = t0.id_agencia) t)SQL";
 
 // The billing addresses of the invoice's recipient ("D") and of its carrier ("T").
-const char* const kEmail = R"SQL(SELECT e.tipo, TRIM(e.email) email, TO_CHAR(n.numero_documento) numero, e.id_entidade_email
-  FROM (SELECT 'D' tipo, ee.email, ee.id_entidade_email, 1 ordem
+const char* const kEmail = R"SQL(SELECT e.tipo, TRIM(e.email) email, TO_CHAR(n.numero_documento) numero, e.id_entidade_email,
+       n.id_nota_fiscal id_lote
+  FROM (SELECT 'D' tipo, ee.email, ee.id_entidade_email, 1 ordem, nd.id_nota_fiscal id_nota
           FROM KORDA_NFE.nota_fiscal nd, KORDA_VEN.entidade_email ee
-         WHERE nd.id_nota_fiscal = :id_nota AND ee.id_entidade = nd.id_entidade_dest AND ee.tipo_mail = 'FA'
+         WHERE nd.id_nota_fiscal IN (:ids) AND ee.id_entidade = nd.id_entidade_dest AND ee.tipo_mail = 'FA'
         UNION ALL
-        SELECT 'T', ee.email, ee.id_entidade_email, 2
+        SELECT 'T', ee.email, ee.id_entidade_email, 2, ns.id_nota_fiscal
           FROM KORDA_MAT.nota_saida ns, KORDA_VEN.transportadora t, KORDA_VEN.entidade_email ee
-         WHERE ns.id_nota_fiscal = :id_nota AND t.sequencial_transportadora = ns.sequencial_transportadora
+         WHERE ns.id_nota_fiscal IN (:ids) AND t.sequencial_transportadora = ns.sequencial_transportadora
            AND ee.id_entidade = t.id_entidade AND ee.tipo_mail = 'FA') e, KORDA_NFE.nota_fiscal n
- WHERE n.id_nota_fiscal = :id_nota AND TRIM(e.email) IS NOT NULL
- ORDER BY e.ordem, e.id_entidade_email)SQL";
+ WHERE n.id_nota_fiscal = e.id_nota AND TRIM(e.email) IS NOT NULL
+ ORDER BY n.id_nota_fiscal, e.ordem, e.id_entidade_email)SQL";
 
 const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_di di WHERE di.id_item_nota = i.id_item_nota) tem_di,
@@ -852,9 +858,10 @@ const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
            AND c.id_pedido_container = pc.id_pedido_container AND NVL(c.exportacao_indireta, 0) = 1) tem_container,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_origem_combustivel po WHERE po.id_item_nota = i.id_item_nota)
        + (SELECT COUNT(*) FROM KORDA_VEN.produto_origem_combustivel pc WHERE pc.sequencial_produto = i.sequencial_produto) tem_combustivel,
-       (SELECT y.drawback FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota) numero_drawnback
+       (SELECT y.drawback FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota) numero_drawnback,
+       i.id_nota_fiscal id_lote
   FROM KORDA_NFE.item_nota i
- WHERE i.id_nota_fiscal = :id_nota_fiscal)SQL";
+ WHERE i.id_nota_fiscal IN (:ids))SQL";
 
 const TReferencia kReferencias[9] = {
     {kRefComplementoEntrada, true}, {kRefExportacaoIndireta, true}, {kRefDevolucao, true},

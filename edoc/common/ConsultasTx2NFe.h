@@ -1,14 +1,16 @@
 #pragma once
 // The queries the NF-e text is built from: one per group, their column aliases being the text's keys
-// and the last column the row's key, never written.
+// and the last column the row's key, never written. A query of the batch ("(:ids)" its list of
+// invoices) reads its group for every invoice of a send at once: its last column is the row's
+// invoice, the one before it the row's key.
 
 namespace Edoc::sql {
 
 extern const char* const kCabecalho;
+// Of the batch.
 extern const char* const kItem;
-extern const char* const kExisteCST900;
-extern const char* const kExisteCST51;
-extern const char* const kExisteCSTMonofasica;
+// Of the batch: the invoice's item counts of CST 900, 51 and single-phase CSTs.
+extern const char* const kExisteCSTs;
 extern const char* const kCategoriaEntradaSemEstorno;
 // The referenced-document queries, in the order they are written.
 extern const char* const kRefComplementoEntrada;
@@ -21,9 +23,11 @@ extern const char* const kRefCupom;
 extern const char* const kRefNotasProdutor;
 extern const char* const kRefDevolucaoExportIndireta;
 extern const char* const kFatura;
+// Of the batch.
 extern const char* const kDuplicatas;
 extern const char* const kExportacao;
 extern const char* const kObsCont;
+// Of the batch.
 extern const char* const kAutorizaXml;
 extern const char* const kDI;
 extern const char* const kAdicoes;
@@ -35,11 +39,13 @@ extern const char* const kExportContainer;
 // the entry or remittance invoice, and the container splits of the item and of a returned invoice.
 extern const char* const kExportacaoServidor;
 extern const char* const kDrawback;
-// Which item parts each item of an invoice has (one count per part query) and its drawback.
+// Of the batch: which item parts each item of an invoice has (one count per part query) and its
+// drawback.
 extern const char* const kPartesDosItens;
 extern const char* const kOrigemCombustivel;
 extern const char* const kPagamentoCartao;
 extern const char* const kPagamento;
+// Of the batch.
 extern const char* const kEmail;
 
 // A referenced-document query and whether its keys join IN-list key 33.

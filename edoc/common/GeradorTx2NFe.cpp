@@ -1,12 +1,16 @@
 #include "edoc/common/GeradorTx2NFe.h"
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/ConsultasTx2NFe.h"
+#include "edoc/common/GruposTx2.h"
 #include "edoc/common/PagamentosTx2.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/RegrasTx2NFe.h"
@@ -68,18 +72,73 @@ rtl::Variant Valor(const std::string& alias, const char* sql, double chave) {
 
 // The customer's order number goes whole into xPed (at most 15 characters in the layout): a
 // longer one is refused, naming the item, instead of being cut to another order's number.
-void validarPedidoCliente(data::TDataSet& item) {
+// The values an item row keeps, in this order.
+enum ValorItem { kIdItem, kPedido, kNumeroItem, kProduto };
+const std::vector<std::string> kValoresItem{"id_item_nota", "xPED_I60", "nItem_H02", "cProd_I02"};
+enum ValorPartes { kParteItem, kTemDI, kTemCredito, kTemExportacao, kTemIndireta, kTemCombustivel, kDrawback, kTemContainer };
+const std::vector<std::string> kValoresPartes{"id_item_nota",   "tem_di",          "tem_credito",      "tem_exportacao",
+                                              "tem_indireta",   "tem_combustivel", "numero_drawnback", "tem_container"};
+const std::vector<std::string> kValoresExiste{"existe900", "existe51", "existeMonofasica"};
+enum ValorEmail { kTipoEmail, kEmail, kNumeroEmail };
+const std::vector<std::string> kValoresEmail{"tipo", "email", "numero"};
+
+void validarPedidoCliente(const TLinhaGrupoTx2& item) {
   constexpr std::size_t kTamanhoXPed = 15;
-  data::TField* f = item.FindField("xPED_I60");
-  if (!f || f->IsNull()) return;
-  const std::string pedido = rtl::Trim(f->AsString());
+  const rtl::Variant& f = item.valores[kPedido];
+  if (f.IsNull()) return;
+  const std::string pedido = rtl::Trim(f.AsString());
   const std::size_t tamanho = rtl::Utf8ToCodePoints(pedido).size();
   if (tamanho <= kTamanhoXPed) return;
   throw rtl::Exception("Atenção! O Pedido do Cliente \"" + pedido + "\" do item " +
-                       item.FieldByName("nItem_H02")->AsString() + " (produto " +
-                       item.FieldByName("cProd_I02")->AsString() + ") tem " + std::to_string(tamanho) +
-                       " caracteres: a NF-e aceita no máximo " + std::to_string(kTamanhoXPed) + ".");
+                       item.valores[kNumeroItem].AsString() + " (produto " + item.valores[kProduto].AsString() +
+                       ") tem " + std::to_string(tamanho) + " caracteres: a NF-e aceita no máximo " +
+                       std::to_string(kTamanhoXPed) + ".");
 }
+
+void Adicionar(rtl::TStringList& linhas, const TLinhaGrupoTx2& linha) {
+  for (const std::string& l : linha.campos) linhas.Add(l);
+}
+
+// The lines of each row inside "INCLUIRPARTE=grupo" ... "SALVARPARTE=grupo".
+void Partes(rtl::TStringList& linhas, const std::string& grupo, const std::vector<TLinhaGrupoTx2>& rows) {
+  for (const TLinhaGrupoTx2& l : rows) {
+    linhas.Add("INCLUIRPARTE=" + grupo);
+    Adicionar(linhas, l);
+    linhas.Add("SALVARPARTE=" + grupo);
+  }
+}
+
+// The mail lines of an invoice from its address rows.
+void EmailTx2(rtl::TStringList& linhas, const std::vector<TLinhaGrupoTx2>& enderecos, const TMensagemEmailTx2& mensagem) {
+  std::string para, cco, numero;
+  const std::string separador(1, mensagem.separador);
+  for (const TLinhaGrupoTx2& e : enderecos) {
+    std::string& lista = e.valores[kTipoEmail].AsString() == "D" ? para : cco;
+    // An address field holding several addresses keeps them apart with the list's separator.
+    lista += (lista.empty() ? "" : separador) +
+             rtl::StringReplace(e.valores[kEmail].AsString(), ",", separador, rtl::rfReplaceAll);
+    numero = e.valores[kNumeroEmail].AsString();
+  }
+  para = rtl::Trim(para);
+  cco = rtl::Trim(cco);
+  if (para.empty() && cco.empty()) return;
+  // Without an address of the recipient the carrier becomes the addressee.
+  linhas.Add("EmailDestinatario=" + (para.empty() ? cco : para));
+  if (!para.empty() && !cco.empty()) linhas.Add("EmailCCo=" + cco);
+  linhas.Add("Assunto=" + mensagem.assunto + numero);
+  linhas.Add("Texto=" + mensagem.texto);
+  if (mensagem.anexaPdf) linhas.Add("AnexaPDF=1");
+}
+
+// The rows of one group for one invoice.
+std::vector<TLinhaGrupoTx2> GrupoDaNota(const std::string& alias, const char* sql, double id,
+                                        const std::vector<std::string>& valores,
+                                        const std::function<void(db::TQuery&)>& parametros = {}) {
+  return TGrupoLoteTx2(alias, sql, {id}, valores, parametros).Linhas(id);
+}
+
+// The send's batch whose invoices are being built on this thread (none outside a send).
+thread_local TLoteTx2NFe* loteAtivo = nullptr;
 
 // The item's export parts: one "detExport" per export row (in the native screen the stored split
 // rows, then the containers' rows; on the document server the rows of the service or order item and
@@ -107,14 +166,6 @@ void Exportacao(rtl::TStringList& linhas, const std::string& drawback, std::init
   linhas.Add("INCLUIRPARTE=detExport");
   linhas.Add("nDraw_I51=" + drawback);
   linhas.Add("SALVARPARTE=detExport");
-}
-
-int Existe(const std::string& alias, const char* sql, double idNota) {
-  db::TQuery q(alias);
-  q.SQL.Add(sql);
-  q.ParamByName("id_nota").SetAsFloat(idNota);
-  q.Open();
-  return !q.IsEmpty() && q.FieldByName("existe")->AsInteger() > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -157,6 +208,80 @@ TGeradorTx2NFe::DadosNota TGeradorTx2NFe::dadosNota(double idNota) {
   return DadosNota{idNota, modeloDocumentoNFe(idNota), empresaDaNota(idNota)};
 }
 
+// The group rows of one invoice's text.
+struct TGeradorTx2NFe::Grupos {
+  DadosNota dados;
+  bool existeCST900 = false, existeCST51 = false, existeCSTMonofasica = false;
+  std::vector<TLinhaGrupoTx2> itens, partes, duplicatas, autorizados, email;
+};
+
+struct TLoteTx2NFe::Dados {
+  std::string alias, ambiente;
+  std::map<double, TGeradorTx2NFe::Grupos> notas;
+};
+
+TLoteTx2NFe::TLoteTx2NFe(std::vector<double> ids) : ids_(std::move(ids)), anterior_(loteAtivo) {
+  std::sort(ids_.begin(), ids_.end());
+  ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+  loteAtivo = this;
+}
+
+TLoteTx2NFe::~TLoteTx2NFe() { loteAtivo = anterior_; }
+
+TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
+  auto lerGrupos = [this](const std::vector<double>& ids) {
+    std::map<double, Grupos> notas;
+    // The items' query takes the invoice's model and company: one query per model and company.
+    std::map<std::pair<std::string, double>, std::vector<double>> porModelo;
+    for (double id : ids) {
+      Grupos& g = notas[id];
+      g.dados = dadosNota(id);
+      porModelo[{g.dados.modelo, g.dados.empresa}].push_back(id);
+    }
+    for (const auto& [modelo, doModelo] : porModelo) {
+      const TGrupoLoteTx2 itens(alias_, sql::kItem, doModelo, kValoresItem, [&, m = modelo](db::TQuery& q) {
+        q.ParamByName("MODELO_DOC").SetAsString(m.first);
+        q.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
+        q.ParamByName("EMPRESA").SetAsFloat(m.second);
+      });
+      for (double id : doModelo) notas[id].itens = itens.Linhas(id);
+    }
+    const TGrupoLoteTx2 existe(alias_, sql::kExisteCSTs, ids, kValoresExiste);
+    const TGrupoLoteTx2 partes(alias_, sql::kPartesDosItens, ids, kValoresPartes);
+    const TGrupoLoteTx2 duplicatas(alias_, sql::kDuplicatas, ids);
+    const TGrupoLoteTx2 autorizados(alias_, sql::kAutorizaXml, ids);
+    const TGrupoLoteTx2 email(alias_, sql::kEmail, ids, kValoresEmail);
+    for (auto& [id, g] : notas) {
+      for (const TLinhaGrupoTx2& e : existe.Linhas(id)) {
+        g.existeCST900 = e.valores[0].AsInteger() > 0;
+        g.existeCST51 = e.valores[1].AsInteger() > 0;
+        g.existeCSTMonofasica = e.valores[2].AsInteger() > 0;
+      }
+      g.partes = partes.Linhas(id);
+      g.duplicatas = duplicatas.Linhas(id);
+      g.autorizados = autorizados.Linhas(id);
+      g.email = email.Linhas(id);
+    }
+    return notas;
+  };
+  if (TLoteTx2NFe* lote = loteAtivo; lote && std::binary_search(lote->ids_.begin(), lote->ids_.end(), idNota)) {
+    if (!lote->dados_) {
+      lote->dados_ = std::make_unique<TLoteTx2NFe::Dados>();
+      lote->dados_->alias = alias_;
+      lote->dados_->ambiente = opcoes_.ambiente;
+      lote->dados_->notas = lerGrupos(lote->ids_);
+    }
+    auto& notas = lote->dados_->notas;
+    if (auto it = notas.find(idNota);
+        it != notas.end() && lote->dados_->alias == alias_ && lote->dados_->ambiente == opcoes_.ambiente) {
+      Grupos g = std::move(it->second);
+      notas.erase(it);
+      return g;
+    }
+  }
+  return std::move(lerGrupos({idNota}).at(idNota));
+}
+
 void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   const double idNota = documento.id_nota;
   // The invoice's model and company are looked up once for the build, and forgotten after it.
@@ -165,7 +290,8 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     ~Esquece() { nota.reset(); }
   } esquece{notaEmConstrucao_};
   notaEmConstrucao_.reset();
-  notaEmConstrucao_ = dadosNota(idNota);
+  const Grupos g = grupos(idNota);
+  notaEmConstrucao_ = g.dados;
   documento.NFe = std::make_shared<rtl::TStringList>();
   rtl::TStringList& linhas = *documento.NFe;
   linhas.Add("INCLUIR");
@@ -186,9 +312,9 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     hash = hashCSRT(csrt, chave);
 
   cabecalho.ParamByName("id_nota").SetAsFloat(idNota);
-  cabecalho.ParamByName("existeCST900").SetAsInteger(Existe(alias_, sql::kExisteCST900, idNota));
-  cabecalho.ParamByName("existeCST51").SetAsInteger(Existe(alias_, sql::kExisteCST51, idNota));
-  cabecalho.ParamByName("existeCSTMonofasica").SetAsInteger(Existe(alias_, sql::kExisteCSTMonofasica, idNota));
+  cabecalho.ParamByName("existeCST900").SetAsInteger(g.existeCST900 ? 1 : 0);
+  cabecalho.ParamByName("existeCST51").SetAsInteger(g.existeCST51 ? 1 : 0);
+  cabecalho.ParamByName("existeCSTMonofasica").SetAsInteger(g.existeCSTMonofasica ? 1 : 0);
   cabecalho.ParamByName("impressora_edoc").SetAsString(opcoes_.impressora);
   cabecalho.ParamByName("NAO_ENVIA_TRANSP")
       .SetAsInteger(static_cast<int>(Valor(alias_,
@@ -218,14 +344,14 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     validarSeriePessoaFisica(cabecalho.FieldByName("serie_B07")->AsInteger(), pessoaFisica);
     adicionarCamposTx2(linhas, cabecalho);
     escreverReferencias(linhas, idNota);
-    escreverCobranca(linhas, idNota);
+    escreverCobranca(linhas, idNota, g);
     escreverPrimeiraLinha(linhas, sql::kExportacao, idNota);
     escreverPrimeiraLinha(linhas, sql::kObsCont, idNota);
-    adicionarAutorizadosXmlTx2(linhas, idNota);
+    Partes(linhas, "AUTXML", g.autorizados);
   }
-  escreverItensNFe(linhas, idNota);
+  escreverItens(linhas, g);
   incluirPagamentosNFe(linhas, idNota);
-  adicionarEmailTx2NFe(linhas, idNota);
+  EmailTx2(linhas, g.email, kMensagemEmailNFe);
   linhas.Add("SALVAR");
   gravarTx2NFe(documento, log_);
 }
@@ -246,7 +372,7 @@ void TGeradorTx2NFe::escreverReferencias(rtl::TStringList& linhas, double idNota
   }
 }
 
-void TGeradorTx2NFe::escreverCobranca(rtl::TStringList& linhas, double idNota) {
+void TGeradorTx2NFe::escreverCobranca(rtl::TStringList& linhas, double idNota, const Grupos& grupos) {
   auto fatura = Consulta(alias_, sql::kFatura);
   fatura->ParamByName("id_nota").SetAsFloat(idNota);
   fatura->ParamByName("ambiente")
@@ -261,11 +387,9 @@ void TGeradorTx2NFe::escreverCobranca(rtl::TStringList& linhas, double idNota) {
   linhas.Add("INCLUIRCOBRANCA");
   adicionarCamposTx2(linhas, *fatura);
   linhas.Add("SALVARCOBRANCA");
-  auto duplicatas = Consulta(alias_, sql::kDuplicatas);
-  duplicatas->ParamByName("id_nota").SetAsFloat(idNota);
-  for (duplicatas->Open(); !duplicatas->Eof(); duplicatas->Next()) {
+  for (const TLinhaGrupoTx2& duplicata : grupos.duplicatas) {
     linhas.Add("INCLUIRCOBRANCA");
-    adicionarCamposTx2(linhas, *duplicatas);
+    Adicionar(linhas, duplicata);
     linhas.Add("SALVARCOBRANCA");
   }
 }
@@ -278,16 +402,23 @@ void TGeradorTx2NFe::escreverPrimeiraLinha(rtl::TStringList& linhas, const char*
 }
 
 void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
-  const DadosNota dados = dadosNota(idNota);
+  Grupos g;
+  g.dados = dadosNota(idNota);
+  g.itens = GrupoDaNota(alias_, sql::kItem, idNota, kValoresItem, [&](db::TQuery& q) {
+    q.ParamByName("MODELO_DOC").SetAsString(g.dados.modelo);
+    q.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
+    q.ParamByName("EMPRESA").SetAsFloat(g.dados.empresa);
+  });
+  g.partes = GrupoDaNota(alias_, sql::kPartesDosItens, idNota, kValoresPartes);
+  escreverItens(linhas, g);
+}
+
+void TGeradorTx2NFe::escreverItens(rtl::TStringList& linhas, const Grupos& grupos) {
+  const DadosNota& dados = grupos.dados;
   const std::string& modelo = dados.modelo;
   const double empresa = dados.empresa;
   const bool creditoPresumido = opcoes_.modoServidor || envioGrupoCreditoPresumido(empresa) == 1;
 
-  auto itens = Consulta(alias_, sql::kItem);
-  itens->ParamByName("id_nota_fiscal").SetAsFloat(idNota);
-  itens->ParamByName("MODELO_DOC").SetAsString(modelo);
-  itens->ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
-  itens->ParamByName("EMPRESA").SetAsFloat(empresa);
   auto di = Consulta(alias_, sql::kDI);
   auto adicoes = Consulta(alias_, sql::kAdicoes);
   auto credito = Consulta(alias_, sql::kCreditoPresumido);
@@ -304,20 +435,16 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
     bool container = false;
   };
   std::map<double, Partes> partes;
-  {
-    auto q = Consulta(alias_, sql::kPartesDosItens);
-    q->ParamByName("id_nota_fiscal").SetAsFloat(idNota);
-    for (q->Open(); !q->Eof(); q->Next())
-      partes[q->FieldByName("id_item_nota")->AsFloat()] =
-          Partes{q->FieldByName("tem_di")->AsInteger() > 0, q->FieldByName("tem_credito")->AsInteger() > 0,
-                 q->FieldByName("tem_exportacao")->AsInteger() > 0, q->FieldByName("tem_indireta")->AsInteger() > 0,
-                 q->FieldByName("tem_combustivel")->AsInteger() > 0,
-                 rtl::Trim(q->FieldByName("numero_drawnback")->AsString()),
-                 q->FieldByName("tem_container")->AsInteger() > 0};
+  for (const TLinhaGrupoTx2& l : grupos.partes) {
+    const auto& v = l.valores;
+    partes[v[kParteItem].AsFloat()] =
+        Partes{v[kTemDI].AsInteger() > 0,        v[kTemCredito].AsInteger() > 0,    v[kTemExportacao].AsInteger() > 0,
+               v[kTemIndireta].AsInteger() > 0,  v[kTemCombustivel].AsInteger() > 0, rtl::Trim(v[kDrawback].AsString()),
+               v[kTemContainer].AsInteger() > 0};
   }
 
-  for (itens->Open(); !itens->Eof(); itens->Next()) {
-    const double item = itens->FieldByName("id_item_nota")->AsFloat();
+  for (const TLinhaGrupoTx2& linhaItem : grupos.itens) {
+    const double item = linhaItem.valores[kIdItem].AsFloat();
     const Partes& p = partes[item];
     auto abrir = [&](db::TQuery& q) {
       q.Close();
@@ -327,9 +454,9 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
       if (TemParametro(q, "EMPRESA")) q.ParamByName("EMPRESA").SetAsFloat(empresa);
       q.Open();
     };
-    validarPedidoCliente(*itens);
+    validarPedidoCliente(linhaItem);
     linhas.Add("INCLUIRITEM");
-    adicionarCamposTx2(linhas, *itens);
+    Adicionar(linhas, linhaItem);
 
     // The import declaration is one part of the item, with its additions inside; the fuel origin
     // (LA18) is a group of its own and repeats nothing of it.
@@ -370,9 +497,7 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
 }
 
 void TGeradorTx2NFe::adicionarAutorizadosXmlTx2(rtl::TStringList& linhas, double idNota) {
-  auto aut = Consulta(alias_, sql::kAutorizaXml);
-  aut->ParamByName("id_nota").SetAsFloat(idNota);
-  for (aut->Open(); !aut->Eof(); aut->Next()) Parte(linhas, "AUTXML", *aut);
+  Partes(linhas, "AUTXML", GrupoDaNota(alias_, sql::kAutorizaXml, idNota, {}));
 }
 
 void TGeradorTx2NFe::adicionarExportacaoTx2(rtl::TStringList& linhas, double idItem) {
@@ -488,10 +613,6 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
   }
 }
 
-void TGeradorTx2NFe::adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota) {
-  adicionarEmailTx2(alias_, linhas, idNota, kMensagemEmailNFe);
-}
-
 const TMensagemEmailTx2 kMensagemEmailNFe{',', "NOTA FISCAL ELETRÔNICA : ",
                                           "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ", true};
 const TMensagemEmailTx2 kMensagemEmailNFSe{';', "NOTA FISCAL DE SERVICO ELETRONICA : ",
@@ -499,26 +620,7 @@ const TMensagemEmailTx2 kMensagemEmailNFSe{';', "NOTA FISCAL DE SERVICO ELETRONI
 
 void adicionarEmailTx2(const std::string& alias, rtl::TStringList& linhas, double idNota,
                        const TMensagemEmailTx2& mensagem) {
-  auto q = Consulta(alias, sql::kEmail);
-  q->ParamByName("id_nota").SetAsFloat(idNota);
-  std::string para, cco, numero;
-  const std::string separador(1, mensagem.separador);
-  for (q->Open(); !q->Eof(); q->Next()) {
-    std::string& lista = q->FieldByName("tipo")->AsString() == "D" ? para : cco;
-    // An address field holding several addresses keeps them apart with the list's separator.
-    lista += (lista.empty() ? "" : separador) +
-             rtl::StringReplace(q->FieldByName("email")->AsString(), ",", separador, rtl::rfReplaceAll);
-    numero = q->FieldByName("numero")->AsString();
-  }
-  para = rtl::Trim(para);
-  cco = rtl::Trim(cco);
-  if (para.empty() && cco.empty()) return;
-  // Without an address of the recipient the carrier becomes the addressee.
-  linhas.Add("EmailDestinatario=" + (para.empty() ? cco : para));
-  if (!para.empty() && !cco.empty()) linhas.Add("EmailCCo=" + cco);
-  linhas.Add("Assunto=" + mensagem.assunto + numero);
-  linhas.Add("Texto=" + mensagem.texto);
-  if (mensagem.anexaPdf) linhas.Add("AnexaPDF=1");
+  EmailTx2(linhas, GrupoDaNota(alias, sql::kEmail, idNota, kValoresEmail), mensagem);
 }
 
 void gerarTx2NFe(const std::string& alias, TNFe& documento, const IConfiguracaoTx2NFe& configuracao,

@@ -2,9 +2,12 @@
 // The NF-e (model 55) TX2 text built from the ERP database: header groups, referenced documents,
 // billing, export and observation fields, the parties allowed to download the XML, the items with
 // their import, export and fuel parts, the payment groups and the e-mail lines. Both manager screens
-// call it once per invoice they send; it needs no screen.
+// call it once per invoice they send (the native screen's send inside a batch, TLoteTx2NFe); it needs
+// no screen.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "edoc/common/EdocTypes.h"
 #include "platform/rtl/StringList.h"
@@ -35,6 +38,8 @@ struct TOpcoesTx2NFe {
   bool modoServidor = false;
 };
 
+class TLoteTx2NFe;
+
 class TGeradorTx2NFe {
  public:
   // `alias` names the database connection the queries run on ("Data_Base" in the screens).
@@ -62,10 +67,15 @@ class TGeradorTx2NFe {
   void validarRegraTransportadora(double idNota);
 
  private:
+  struct DadosNota;
+  struct Grupos;
+  // The invoice's group rows: taken from the batch being built when the invoice is one of it
+  // (each invoice's rows are taken once), else read for that invoice alone.
+  Grupos grupos(double idNota);
+  void escreverItens(rtl::TStringList& linhas, const Grupos& grupos);
   void escreverReferencias(rtl::TStringList& linhas, double idNota);
-  void escreverCobranca(rtl::TStringList& linhas, double idNota);
+  void escreverCobranca(rtl::TStringList& linhas, double idNota, const Grupos& grupos);
   void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
-  void adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota);
 
   // The invoice's model and company, asked for by the items and by the payments: while
   // gerarTx2NFe builds an invoice they are looked up once for it, otherwise on every call.
@@ -75,12 +85,34 @@ class TGeradorTx2NFe {
     double empresa = 0;
   };
   DadosNota dadosNota(double idNota);
+  friend class TLoteTx2NFe;
 
   std::string alias_;
   const IConfiguracaoTx2NFe& configuracao_;
   TLogProgresso& log_;
   TOpcoesTx2NFe opcoes_;
   std::optional<DadosNota> notaEmConstrucao_;
+};
+
+// The invoices of one send, whose texts are built one after the other: while it lives (on the
+// thread that made it), the first build of one of its invoices reads each group of the text (items
+// and their parts, duplicates, the parties allowed the XML, the mail addresses, the CST counts) by
+// one query for all of them, and every build of one of them takes its own rows from there. Each
+// invoice's rows serve one build: a second build of the same invoice reads its rows again, as a
+// build outside a batch does. The text of every invoice is the same as built alone.
+class TLoteTx2NFe {
+ public:
+  explicit TLoteTx2NFe(std::vector<double> ids);
+  ~TLoteTx2NFe();
+  TLoteTx2NFe(const TLoteTx2NFe&) = delete;
+  TLoteTx2NFe& operator=(const TLoteTx2NFe&) = delete;
+
+ private:
+  friend class TGeradorTx2NFe;
+  struct Dados;
+  std::vector<double> ids_;
+  std::unique_ptr<Dados> dados_;
+  TLoteTx2NFe* anterior_;
 };
 
 // The same as one call: builds, fills and stores the text of documento.id_nota.

@@ -1,7 +1,9 @@
 #include "edoc/common/GruposTx2.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/TextoTx2.h"
 #include "platform/data/Field.h"
@@ -33,6 +35,37 @@ db::TQuery& TConsultasTx2::Abrir(const std::string& sql, const std::string& para
 
 void TConsultasTx2::Fechar() {
   for (auto& [sql, q] : consultas_) q->Close();
+}
+
+TGrupoLoteTx2::TGrupoLoteTx2(const std::string& alias, const std::string& sql, const std::vector<double>& ids,
+                             const std::vector<std::string>& valores,
+                             const std::function<void(db::TQuery&)>& parametros) {
+  for (std::size_t inicio = 0; inicio < ids.size(); inicio += kDocumentosPorComando) {
+    db::TQuery q(alias);
+    textoComDocumentos(q, sql, ids, inicio, std::min(ids.size(), inicio + kDocumentosPorComando));
+    if (parametros) parametros(q);
+    q.Open();
+    const int colunas = q.FieldCount();
+    if (colunas < 2) throw rtl::Exception("Consulta de lote sem a coluna do documento.");
+    data::TField* documento = q.Fields(colunas - 1);
+    std::vector<data::TField*> campos;
+    for (const std::string& v : valores) campos.push_back(q.FieldByName(v));
+    for (; !q.Eof(); q.Next()) {
+      TLinhaGrupoTx2 linha;
+      rtl::TStringList linhasCampos;
+      adicionarCamposTx2(linhasCampos, q, colunas - 1);
+      linha.campos.reserve(linhasCampos.Count());
+      for (std::size_t i = 0; i < linhasCampos.Count(); ++i) linha.campos.push_back(linhasCampos[i]);
+      for (data::TField* f : campos) linha.valores.push_back(f->AsVariant());
+      linhas_[documento->AsFloat()].push_back(std::move(linha));
+    }
+  }
+}
+
+const std::vector<TLinhaGrupoTx2>& TGrupoLoteTx2::Linhas(double id) const {
+  static const std::vector<TLinhaGrupoTx2> kNenhuma;
+  const auto it = linhas_.find(id);
+  return it == linhas_.end() ? kNenhuma : it->second;
 }
 
 std::unique_ptr<db::TQuery> abrirConsultaTx2(const std::string& alias, const std::string& sql,

@@ -1,11 +1,14 @@
 #pragma once
 // What the transport-document builders share around the TX2 writer: a group query opened with its
 // key, and each row of a query written as one group between its opening and closing lines.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 
 namespace data {
 class TDataSet;
@@ -46,6 +49,31 @@ class TConsultasTx2 {
  private:
   std::string alias_;
   std::map<std::string, std::unique_ptr<db::TQuery>> consultas_;
+};
+
+// One row of a group query read for a batch of documents: its field lines as adicionarCamposTx2
+// writes them, and the values of the columns the builder asks for (in the order it named them).
+struct TLinhaGrupoTx2 {
+  std::vector<std::string> campos;
+  std::vector<rtl::Variant> valores;
+};
+
+// A group query run once for a batch of documents instead of once per document. Its text names
+// the batch as "(:ids)", each id bound as a parameter of its own; its last column is the row's
+// document (never written), the one before it the row's key as in a query of one document. The
+// rows of each document are kept in the order the query gives them.
+class TGrupoLoteTx2 {
+ public:
+  // `valores`: the columns whose values each row keeps. `parametros` binds the query's other
+  // parameters (the same for every document of the batch).
+  TGrupoLoteTx2(const std::string& alias, const std::string& sql, const std::vector<double>& ids,
+                const std::vector<std::string>& valores = {},
+                const std::function<void(db::TQuery&)>& parametros = {});
+  // The rows of that document, in the query's order (none for a document without rows).
+  const std::vector<TLinhaGrupoTx2>& Linhas(double id) const;
+
+ private:
+  std::map<double, std::vector<TLinhaGrupoTx2>> linhas_;
 };
 
 // A new query on the connection `alias` with the SQL and one numeric parameter, opened.

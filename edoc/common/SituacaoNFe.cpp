@@ -1,7 +1,9 @@
 #include "edoc/common/SituacaoNFe.h"
 
+#include <algorithm>
 #include <functional>
 
+#include "edoc/common/ConsultasEdoc.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
@@ -55,6 +57,13 @@ const char* const kRecibo =
     "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
     "  RAISE;\n"
     "END;";
+// The same for every invoice of a batch at once.
+const std::string kReciboLoteSql = [] {
+  std::string s = kRecibo;
+  const std::string um = "ID_NOTA_FISCAL = :id_nota_fiscal";
+  return s.replace(s.find(um), um.size(), "ID_NOTA_FISCAL IN (:ids)");
+}();
+const char* const kReciboLote = kReciboLoteSql.c_str();
 // Committed like the other setters: the XML must not wait for whatever commit comes next (a
 // rollback of a later step would lose the authorised document's only stored copy).
 const char* const kXml =
@@ -83,8 +92,8 @@ const char* const kCancelada =
 const char* const kDescricao =
     "SELECT SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(:situacao, 'NFE'), 1, 100) DESCRICAO FROM DUAL";
 
-const char* const kTodos[] = {kProcessamento, kAutorizada, kDenegada, kDigitacao, kImpressa, kRecibo,
-                              kXml,           kFormaEmissao, kCancelada, kDescricao, nullptr};
+const char* const kTodos[] = {kProcessamento, kAutorizada, kDenegada,  kDigitacao, kImpressa, kRecibo,
+                              kReciboLote,    kXml,        kFormaEmissao, kCancelada, kDescricao, nullptr};
 
 // Runs the block with the parameters the caller binds; a failure becomes the step's own text.
 void Bloco(const char* sql, const std::string& prefixo, const std::function<void(db::TQuery&)>& parametros) {
@@ -142,6 +151,19 @@ void setarReciboNFe(double id, const std::string& recibo) {
     q.ParamByName("numero_recibo").SetAsString(recibo);
     q.ParamByName("id_nota_fiscal").SetAsFloat(id);
   });
+}
+
+void setarReciboNFe(const std::vector<double>& ids, const std::string& recibo) {
+  for (std::size_t inicio = 0; inicio < ids.size(); inicio += kDocumentosPorComando) {
+    try {
+      db::TQuery q("Data_Base");
+      textoComDocumentos(q, kReciboLote, ids, inicio, std::min(ids.size(), inicio + kDocumentosPorComando));
+      q.ParamByName("numero_recibo").SetAsString(recibo);
+      q.ExecSQL();
+    } catch (const std::exception& e) {
+      throw rtl::Exception(std::string("Problemas ao setar o recibo na NFe! \r") + e.what());
+    }
+  }
 }
 
 void setarXmlNFe(double id, const rtl::TStringList& xml) {

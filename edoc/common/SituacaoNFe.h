@@ -5,6 +5,7 @@
 // the step's own line and a carriage return, followed by the database's message.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/StringList.h"
 
@@ -34,6 +35,8 @@ void setarSituacaoNFeDigitacao(double id);
 void setarSituacaoNFeImpressa(double id);
 // The batch's receipt number, inside the replication mode.
 void setarReciboNFe(double id, const std::string& recibo);
+// The same receipt in every invoice of the batch, by one statement.
+void setarReciboNFe(const std::vector<double>& ids, const std::string& recibo);
 // The document's XML (the lines' text); nothing when the list is empty.
 void setarXmlNFe(double id, const rtl::TStringList& xml);
 // The document's XML as the given bytes; nothing when empty.

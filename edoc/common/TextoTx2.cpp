@@ -1,5 +1,6 @@
 #include "edoc/common/TextoTx2.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -43,7 +44,11 @@ std::size_t Caracteres(const std::string& s) { return rtl::Utf8ToCodePoints(s).s
 }  // namespace
 
 void adicionarCamposTx2(rtl::TStringList& linhas, data::TDataSet& query) {
-  int n = query.FieldCount();
+  adicionarCamposTx2(linhas, query, query.FieldCount());
+}
+
+void adicionarCamposTx2(rtl::TStringList& linhas, data::TDataSet& query, int colunas) {
+  const int n = std::min(colunas, query.FieldCount());
   for (int i = 0; i + 1 < n; ++i) {
     data::TField* f = query.Fields(i);
     if (f->IsNull()) continue;

@@ -22,6 +22,8 @@ class TLogProgresso;
 // lines is written as its trimmed lines joined by one blank. Nothing is escaped. A query of fewer
 // than two columns writes nothing.
 void adicionarCamposTx2(rtl::TStringList& linhas, data::TDataSet& query);
+// The same over the first `colunas` columns of the query only (the last of them not written).
+void adicionarCamposTx2(rtl::TStringList& linhas, data::TDataSet& query, int colunas);
 // The same for the point-of-sale builders' connection (every dataset reads alike here).
 inline void adicionarCamposTx2FD(rtl::TStringList& linhas, data::TDataSet& query) { adicionarCamposTx2(linhas, query); }
 

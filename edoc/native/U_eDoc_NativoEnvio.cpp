@@ -220,6 +220,9 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   rtl::TStringList lote;
   const std::string numeroLote = iniciarLoteNFe(lote);
   int qtd = 0;
+  // The TX2 of the whole selection is read by one query per group; each invoice's steps before its
+  // TX2 (emission form, processing, carrier rule) touch none of those groups.
+  Edoc::TLoteTx2NFe loteTx2(Ids(rows));
   for (rows.First(); !rows.Eof(); rows.Next()) {
     Edoc::TNFe nfe;
     nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
@@ -309,9 +312,10 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
       Dormir(FIntervaloConsultaSefaz);
       consultar();
     }
+    // The batch's receipt goes into all its invoices by one statement.
+    if (!envio.recibo.empty()) Edoc::setarReciboNFe(Ids(rows), envio.recibo);
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      if (!envio.recibo.empty()) setarReciboNFe(id, envio.recibo);
       if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
     }
     if (recibo.cStat == "104") {

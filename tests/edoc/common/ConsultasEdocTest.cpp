@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "edoc/common/ConsultasEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/common/SituacaoNFe.h"
 #include "erpdb/Fixture.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -96,6 +98,19 @@ TEST_F(ConsultasEdoc, CompanyAndCategoryOfAnInvoice) {
   EXPECT_EQ(Edoc::empresaDaNota(9102), 0);
   EXPECT_EQ(Edoc::geraDocSemValidadeFiscal(9101), 1);
   EXPECT_EQ(Edoc::geraDocSemValidadeFiscal(9102), 0);
+}
+
+// A batch's receipt goes into every invoice of the batch, and into no other, also when the batch
+// takes more than one statement (ids past the first statement's list).
+TEST_F(ConsultasEdoc, BatchReceiptInEveryInvoiceOfTheBatchOnly) {
+  std::vector<double> lote;
+  for (int id = 1; id <= static_cast<int>(Edoc::kDocumentosPorComando) + 2; ++id) lote.push_back(id);
+  for (int id : {1, 500, 501, 502, 9999})
+    fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA) VALUES (" + std::to_string(id) + ", 1)"});
+  Edoc::setarReciboNFe(lote, "351000000000123");
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = '351000000000123'").AsInteger(), 4);
+  EXPECT_TRUE(fx.Scalar("SELECT NUMERO_RECIBO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9999").IsNull());
+  EXPECT_NO_THROW(Edoc::setarReciboNFe(std::vector<double>{}, "351000000000124"));
 }
 
 }  // namespace

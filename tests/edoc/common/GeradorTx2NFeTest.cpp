@@ -431,4 +431,66 @@ TEST_F(GeradorTx2NFe, MailLinesOfRecipientAndCarrier) {
   }
 }
 
+// A send builds its invoices as one batch: each group of the text is read once for all of them, and
+// every invoice's text (and the copy stored with it) is byte for byte the one built alone, in the
+// native screen and on the document server, whatever order the invoices are built in. Several
+// duplicates (two on one day), parties allowed the XML, mail addresses and customer orders without
+// their item number are spread over the batch; invoices without rows in a group sit beside them.
+TEST_F(GeradorTx2NFe, ABatchGivesEveryInvoiceTheTextItHasAlone) {
+  fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) VALUES "
+           "(4411, 2, TO_DATE('2027-03-10', 'YYYY-MM-DD'), 700.5)",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) VALUES "
+           "(4411, 1, TO_DATE('2027-03-10', 'YYYY-MM-DD'), 300)",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) VALUES "
+           "(4411, 3, TO_DATE('2027-02-01', 'YYYY-MM-DD'), 10)",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL, CPF_CNPJ) VALUES (4413, '98765432000198')",
+           "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PC-' || ID_ITEM_NOTA WHERE ID_ITEM_NOTA IN "
+           "(SELECT ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4411)"});
+  const std::vector<int> ordem = {4416, 4401, 4411, 4403, 4409, 4402, 4415, 4404, 4413, 4405, 4414, 4406, 4412, 4407, 4408};
+  auto armazenado = [&](int id) {
+    return rtl::VarToStr(
+        fx.Scalar("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id)));
+  };
+  for (bool servidor : {false, true}) {
+    SCOPED_TRACE(servidor ? "servidor" : "tela nativa");
+    opcoes.modoServidor = servidor;
+    std::map<int, std::string> sozinha;
+    for (int id : kNotas) sozinha[id] = Texto(id);
+    ASSERT_NE(sozinha[4411].find("NDUP_Y08=003"), std::string::npos);
+    ASSERT_NE(sozinha[4411].find("NITEMPED_I61=000020"), std::string::npos);
+    fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = NULL"});
+    Edoc::TLoteTx2NFe lote(std::vector<double>(ordem.begin(), ordem.end()));
+    for (int id : ordem) {
+      EXPECT_EQ(Texto(id), sozinha[id]) << id;
+      EXPECT_EQ(armazenado(id), sozinha[id]) << id;
+    }
+  }
+  for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;
+}
+
+// The batch reads its rows at the first build of one of its invoices (one send, whose invoices
+// nothing else writes in between), and each invoice's rows serve one build: built again, the
+// invoice reads its rows again and the text shows what changed meanwhile. An invoice outside the
+// batch is built alone beside it; an invoice the rules refuse is refused in the batch as alone,
+// with nothing stored, and the batch goes on with the next.
+TEST_F(GeradorTx2NFe, ABatchKeepsNoRowsPastTheirBuildAndRefusesAsAlone) {
+  fx.Exec({"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PC-88123-2026-AB' WHERE ID_ITEM_NOTA IN "
+           "(SELECT ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4403)",
+           "UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = NULL"});
+  Edoc::TLoteTx2NFe lote({4401, 4403, 4411});
+  EXPECT_TRUE(Tem(Texto(4401), "VDUP_Y10=5000.00"));
+  fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL_DUPLICATA SET VALOR = 4321 WHERE ID_NOTA_FISCAL = 4401 AND NUMERO = 1"});
+  EXPECT_TRUE(Tem(Texto(4401), "VDUP_Y10=4321.00"));
+  EXPECT_EQ(Texto(4402), Ler(kPastaGolden + "4402.tx2"));
+  try {
+    Gerar(4403);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Atenção! O Pedido do Cliente \"PC-88123-2026-AB\" do item 1 (produto ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_TRUE(fx.Scalar("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4403").IsNull());
+  EXPECT_EQ(Texto(4411), Ler(kPastaGolden + "4411.tx2"));
+}
+
 }  // namespace
