@@ -536,6 +536,9 @@ class TvizNFe : public TvizCustomNFe {
   enum class TRotaEvento { Estado, Nacional, SvcrsNacional };
   // The event component after ConfigurarEventos (and the service checks), routed for one call.
   TvizNFeEventos& EventosRoteados(TRotaEvento aRota);
+  // aEnvio on the event component routed by aRota; any failure as EvizNFeException aPrefixo + the cause.
+  std::string EncaminharEvento(TRotaEvento aRota, const char* aPrefixo,
+                               const std::function<std::string(TvizNFeEventos&)>& aEnvio);
   // The DANFE parameters as ordered name=value pairs (setting a name replaces its line in place).
   void DefinirParametro(const std::string& aNome, const std::string& aValor);
   std::string ValorParametro(const std::string& aNome) const;

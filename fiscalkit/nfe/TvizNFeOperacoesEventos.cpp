@@ -212,14 +212,35 @@ TvizNFeEventos& TvizNFe::EventosRoteados(TRotaEvento aRota) {
   return e;
 }
 
+std::string TvizNFe::EncaminharEvento(TRotaEvento aRota, const char* aPrefixo,
+                                      const std::function<std::string(TvizNFeEventos&)>& aEnvio) {
+  return ComPrefixo(aPrefixo, DiretorioLogErro(), [&] { return aEnvio(EventosRoteados(aRota)); });
+}
+
+namespace {
+// Each family's failures: the long form's prefix, and the short form's where the two differ.
+const char* const kErroProrrogacao = "Erro ao enviar o Pedido de Prorrogação: ";
+const char* const kErroCancProrrogacao = "Erro ao enviar o cancelamento do Pedido de Prorrogação: ";
+const char* const kErroAtor = "Erro ao enviar o Ator Interessado: ";
+const char* const kErroComprovante = "Erro ao enviar o Comprovante Entrega: ";
+const char* const kErroCancComprovante = "Erro ao enviar o Cancelamento do Comprovante Entrega: ";
+const char* const kErroInsucesso = "Erro ao enviar o Insucesso na Entrega: ";
+const char* const kErroCancInsucesso = "Erro ao enviar o Cancelamento do Insucesso na Entrega: ";
+const char* const kErroConciliacao = "Erro ao enviar a Conciliação Financeira: ";
+const char* const kErroConciliacaoCurta = "Erro ao enviar a Conciliação financeira: ";
+const char* const kErroCancConciliacao = "Erro ao enviar o Cancelamento da Conciliação Financeira: ";
+const char* const kErroCancConciliacaoCurta = "Erro ao cancelar a Conciliação financeira: ";
+}  // namespace
+
 std::string TvizNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
                                              const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
                                              const std::string& aOrgao, TTipoPedidoProrrogacao aTpEvento,
                                              int aSequenciaEvento, const std::string& aFusoHorario) {
-  return ComPrefixo("Erro ao enviar o Pedido de Prorrogação: ", DiretorioLogErro(), [&] {
-    TvizNFeEventos& e = EventosRoteados(TRotaEvento::Estado);
-    std::string r = e.EnviarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento, aOrgao,
-                                              TipoPedidoProrrogacaoToStr(aTpEvento), aSequenciaEvento, aFusoHorario);
+  return EncaminharEvento(TRotaEvento::Estado, kErroProrrogacao, [&](TvizNFeEventos& e) {
+    std::string r = e.EnviarPedidoProrrogacao(TvizNFeEventos::TPedidoProrrogacao{
+        .IdLote = aIdLote, .ChaveNFe = aChaveNFe, .NumProtocolo = aNumProtocolo, .DataHoraEvento = aDataHoraEvento,
+        .Orgao = aOrgao, .TpEvento = TipoPedidoProrrogacaoToStr(aTpEvento), .SequenciaEvento = aSequenciaEvento,
+        .FusoHorario = aFusoHorario});
     e.Itens.clear();
     e.Quantidades.clear();
     return r;
@@ -227,19 +248,19 @@ std::string TvizNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const s
 }
 
 std::string TvizNFe::EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao) {
-  return ComPrefixo("Erro ao enviar o Pedido de Prorrogação: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Estado).EnviarPedidoProrrogacao(aIdLote, aXmlPedProrrogacao);
-  });
+  return EncaminharEvento(TRotaEvento::Estado, kErroProrrogacao,
+                          [&](TvizNFeEventos& e) { return e.EnviarPedidoProrrogacao(aIdLote, aXmlPedProrrogacao); });
 }
 
 std::string TvizNFe::CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
                                                const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
                                                TTipoCancelamentoPedidoProrrogacao aTpEvento, int aSequenciaEvento,
                                                const std::string& aFusoHorario) {
-  return ComPrefixo("Erro ao enviar o cancelamento do Pedido de Prorrogação: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Estado)
-        .CancelarPedidoProrrogacao(aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento,
-                                   TipoCancelamentoPedidoProrrogacaoToStr(aTpEvento), aSequenciaEvento, aFusoHorario);
+  return EncaminharEvento(TRotaEvento::Estado, kErroCancProrrogacao, [&](TvizNFeEventos& e) {
+    return e.CancelarPedidoProrrogacao(TvizNFeEventos::TCancelamentoPedidoProrrogacao{
+        .IdLote = aIdLote, .ChaveNFe = aChaveNFe, .NumProtocolo = aNumProtocolo, .DataHoraEvento = aDataHoraEvento,
+        .TpEvento = TipoCancelamentoPedidoProrrogacaoToStr(aTpEvento), .SequenciaEvento = aSequenciaEvento,
+        .FusoHorario = aFusoHorario});
   });
 }
 
@@ -265,18 +286,18 @@ std::string TvizNFe::EnviarAtorInteressado(const std::string& aChaveNFe, const s
                                            const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                            TTipoAutorAtorInteressado aTpAutor, TTipoAutorizacao aTpAutorizacao,
                                            const std::string& aFusoHorario) {
-  return ComPrefixo("Erro ao enviar o Ator Interessado: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional)
-        .EnviarAtorInteressado(aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aCnpjCpfAutorizado,
-                               TipoAutorAtorInteressadoToStr(aTpAutor), TipoAutorizacaoToStr(aTpAutorizacao),
-                               aVersaoAplicativo, aSequenciaEvento, aFusoHorario);
+  return EncaminharEvento(TRotaEvento::Nacional, kErroAtor, [&](TvizNFeEventos& e) {
+    return e.EnviarAtorInteressado(TvizNFeEventos::TAtorInteressado{
+        .ChaveNFe = aChaveNFe, .Orgao = aOrgao, .DataHoraEvento = aDataHoraEvento, .IdLote = aIdLote,
+        .OrgaoAutor = aOrgaoAutor, .CnpjCpfAutorizado = aCnpjCpfAutorizado,
+        .TpAutor = TipoAutorAtorInteressadoToStr(aTpAutor), .TpAutorizacao = TipoAutorizacaoToStr(aTpAutorizacao),
+        .VersaoAplicativo = aVersaoAplicativo, .SequenciaEvento = aSequenciaEvento, .FusoHorario = aFusoHorario});
   });
 }
 
 std::string TvizNFe::EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado) {
-  return ComPrefixo("Erro ao enviar o Ator Interessado: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional).EnviarAtorInteressado(aIdLote, aXmlAtorInteressado);
-  });
+  return EncaminharEvento(TRotaEvento::Nacional, kErroAtor,
+                          [&](TvizNFeEventos& e) { return e.EnviarAtorInteressado(aIdLote, aXmlAtorInteressado); });
 }
 
 std::string TvizNFe::EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
@@ -287,17 +308,19 @@ std::string TvizNFe::EnviarComprovanteEntrega(const std::string& aChaveNFe, cons
                                               const std::string& aLatitude, const std::string& aLongitude,
                                               const std::string& aPathImagemEntrega, int aSequenciaEvento,
                                               TTipoAutorNFe aTpAutor) {
-  return ComPrefixo("Erro ao enviar o Comprovante Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional)
-        .EnviarComprovanteEntrega(aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aDataHoraEntrega,
-                                  aVersaoAplicativo, TipoAutorToStr(aTpAutor), aFusoHorario, aNumDocIdent,
-                                  aNomeAssinanteComp, aLatitude, aLongitude, aPathImagemEntrega, aSequenciaEvento);
+  return EncaminharEvento(TRotaEvento::Nacional, kErroComprovante, [&](TvizNFeEventos& e) {
+    return e.EnviarComprovanteEntrega(TvizNFeEventos::TComprovanteEntrega{
+        .ChaveNFe = aChaveNFe, .Orgao = aOrgao, .DataHoraEvento = aDataHoraEvento, .IdLote = aIdLote,
+        .OrgaoAutor = aOrgaoAutor, .DataHoraEntrega = aDataHoraEntrega, .VersaoAplicativo = aVersaoAplicativo,
+        .TpAutor = TipoAutorToStr(aTpAutor), .FusoHorario = aFusoHorario, .NumDocIdent = aNumDocIdent,
+        .NomeAssinanteComp = aNomeAssinanteComp, .Latitude = aLatitude, .Longitude = aLongitude,
+        .PathImagemEntrega = aPathImagemEntrega, .SequenciaEvento = aSequenciaEvento});
   });
 }
 
 std::string TvizNFe::EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega) {
-  return ComPrefixo("Erro ao enviar o Comprovante Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional).EnviarComprovanteEntrega(aIdLote, aXmlComprovanteEntrega);
+  return EncaminharEvento(TRotaEvento::Nacional, kErroComprovante, [&](TvizNFeEventos& e) {
+    return e.EnviarComprovanteEntrega(aIdLote, aXmlComprovanteEntrega);
   });
 }
 
@@ -306,18 +329,18 @@ std::string TvizNFe::CancelarComprovanteEntrega(const std::string& aIdLote, cons
                                                 const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
                                                 const std::string& aDataHoraEvento, const std::string& aFusoHorario,
                                                 int aSequenciaEvento, TTipoAutorNFe aTpAutor) {
-  return ComPrefixo("Erro ao enviar o Cancelamento do Comprovante Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional)
-        .CancelarComprovanteEntrega(aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao, aDataHoraEvento, aOrgaoAutor,
-                                    aVersaoAplicativo, TipoAutorToStr(aTpAutor), aFusoHorario, aSequenciaEvento);
+  return EncaminharEvento(TRotaEvento::Nacional, kErroCancComprovante, [&](TvizNFeEventos& e) {
+    return e.CancelarComprovanteEntrega(TvizNFeEventos::TCancelamentoComprovanteEntrega{
+        .IdLote = aIdLote, .ChaveNFe = aChaveNFe, .NumProtocoloEvento = aNumProtocoloEvento, .Orgao = aOrgao,
+        .DataHoraEvento = aDataHoraEvento, .OrgaoAutor = aOrgaoAutor, .VersaoAplicativo = aVersaoAplicativo,
+        .TpAutor = TipoAutorToStr(aTpAutor), .FusoHorario = aFusoHorario, .SequenciaEvento = aSequenciaEvento});
   });
 }
 
 std::string TvizNFe::CancelarComprovanteEntrega(const std::string& aIdLote,
                                                 const std::string& aXmlCancelamentoComprovanteEntrega) {
-  return ComPrefixo("Erro ao enviar o Cancelamento do Comprovante Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::Nacional)
-        .CancelarComprovanteEntrega(aIdLote, aXmlCancelamentoComprovanteEntrega);
+  return EncaminharEvento(TRotaEvento::Nacional, kErroCancComprovante, [&](TvizNFeEventos& e) {
+    return e.CancelarComprovanteEntrega(aIdLote, aXmlCancelamentoComprovanteEntrega);
   });
 }
 
@@ -331,19 +354,20 @@ std::string TvizNFe::EnviarInsucessoEntrega(const std::string& aChaveNFe, const 
                                             const std::string& aPathImagemTentativaEntrega,
                                             const std::string& aJustMotivo, int aSequenciaEvento,
                                             TTipoMotivoInsucesso aTpMotivo) {
-  return ComPrefixo("Erro ao enviar o Insucesso na Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .EnviarInsucessoEntrega(aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aDataHoraTentativaEntrega,
-                                aVersaoAplicativo, aFusoHorario, aNumTentativa, aLatitude, aLongitude,
-                                aPathImagemTentativaEntrega, TipoMotivoInsucessoToStr(aTpMotivo), aJustMotivo,
-                                aSequenciaEvento);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroInsucesso, [&](TvizNFeEventos& e) {
+    return e.EnviarInsucessoEntrega(TvizNFeEventos::TInsucessoEntrega{
+        .ChaveNFe = aChaveNFe, .Orgao = aOrgao, .DataHoraEvento = aDataHoraEvento, .IdLote = aIdLote,
+        .OrgaoAutor = aOrgaoAutor, .DataHoraTentativaEntrega = aDataHoraTentativaEntrega,
+        .VersaoAplicativo = aVersaoAplicativo, .FusoHorario = aFusoHorario, .NumTentativa = aNumTentativa,
+        .Latitude = aLatitude, .Longitude = aLongitude, .PathImagemTentativaEntrega = aPathImagemTentativaEntrega,
+        .TpMotivo = TipoMotivoInsucessoToStr(aTpMotivo), .JustMotivo = aJustMotivo,
+        .SequenciaEvento = aSequenciaEvento});
   });
 }
 
 std::string TvizNFe::EnviarInsucessoEntrega(const std::string& aIdLote, const std::string& aXmlInsucessoEntrega) {
-  return ComPrefixo("Erro ao enviar o Insucesso na Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional).EnviarInsucessoEntrega(aIdLote, aXmlInsucessoEntrega);
-  });
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroInsucesso,
+                          [&](TvizNFeEventos& e) { return e.EnviarInsucessoEntrega(aIdLote, aXmlInsucessoEntrega); });
 }
 
 std::string TvizNFe::CancelarInsucessoEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
@@ -351,18 +375,18 @@ std::string TvizNFe::CancelarInsucessoEntrega(const std::string& aIdLote, const 
                                               const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
                                               const std::string& aDataHoraEvento, const std::string& aFusoHorario,
                                               int aSequenciaEvento) {
-  return ComPrefixo("Erro ao enviar o Cancelamento do Insucesso na Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .CancelarInsucessoEntrega(aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao, aOrgaoAutor, aVersaoAplicativo,
-                                  aDataHoraEvento, aFusoHorario, aSequenciaEvento);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroCancInsucesso, [&](TvizNFeEventos& e) {
+    return e.CancelarInsucessoEntrega(TvizNFeEventos::TCancelamentoInsucessoEntrega{
+        .IdLote = aIdLote, .ChaveNFe = aChaveNFe, .NumProtocoloEvento = aNumProtocoloEvento, .Orgao = aOrgao,
+        .OrgaoAutor = aOrgaoAutor, .VersaoAplicativo = aVersaoAplicativo, .DataHoraEvento = aDataHoraEvento,
+        .FusoHorario = aFusoHorario, .SequenciaEvento = aSequenciaEvento});
   });
 }
 
 std::string TvizNFe::CancelarInsucessoEntrega(const std::string& aIdLote,
                                               const std::string& aXmlCancelamentoInsucessoEntrega) {
-  return ComPrefixo("Erro ao enviar o Cancelamento do Insucesso na Entrega: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .CancelarInsucessoEntrega(aIdLote, aXmlCancelamentoInsucessoEntrega);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroCancInsucesso, [&](TvizNFeEventos& e) {
+    return e.CancelarInsucessoEntrega(aIdLote, aXmlCancelamentoInsucessoEntrega);
   });
 }
 
@@ -374,20 +398,22 @@ std::string TvizNFe::EnviarConciliacaoFinanceira(
     const std::string& aCNPJPagamento, const std::string& aUFPagamento, const std::string& aCNPJInstituicaoFinanceira,
     const std::string& aBandeira, const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
     const std::string& aUFRecebedor) {
-  return ComPrefixo("Erro ao enviar a Conciliação Financeira: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .EnviarConciliacaoFinanceira(aChaveNFe, aOrgao, aVersaoAplicativo, aDataHoraEvento, aIdLote, aFusoHorario,
-                                     aSequenciaEvento, aIndicadorPagamento, aTipoPagamento, aDescricaoPagamento,
-                                     aValorPagamento, aDataPagamento, aCNPJPagamento, aUFPagamento,
-                                     aCNPJInstituicaoFinanceira, aBandeira, aNumeroAutorizacao, aCNPJRecebedor,
-                                     aUFRecebedor);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroConciliacao, [&](TvizNFeEventos& e) {
+    return e.EnviarConciliacaoFinanceira(TvizNFeEventos::TConciliacaoFinanceira{
+        .ChaveNFe = aChaveNFe, .Orgao = aOrgao, .VersaoAplicativo = aVersaoAplicativo,
+        .DataHoraEvento = aDataHoraEvento, .IdLote = aIdLote, .FusoHorario = aFusoHorario,
+        .SequenciaEvento = aSequenciaEvento, .IndicadorPagamento = aIndicadorPagamento,
+        .TipoPagamento = aTipoPagamento, .DescricaoPagamento = aDescricaoPagamento, .ValorPagamento = aValorPagamento,
+        .DataPagamento = aDataPagamento, .CNPJPagamento = aCNPJPagamento, .UFPagamento = aUFPagamento,
+        .CNPJInstituicaoFinanceira = aCNPJInstituicaoFinanceira, .Bandeira = aBandeira,
+        .NumeroAutorizacao = aNumeroAutorizacao, .CNPJRecebedor = aCNPJRecebedor, .UFRecebedor = aUFRecebedor});
   });
 }
 
 std::string TvizNFe::EnviarConciliacaoFinanceira(const std::string& aIdLote,
                                                  const std::string& aXmlConciliacaoFinanceira) {
-  return ComPrefixo("Erro ao enviar a Conciliação financeira: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional).EnviarConciliacaoFinanceira(aIdLote, aXmlConciliacaoFinanceira);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroConciliacaoCurta, [&](TvizNFeEventos& e) {
+    return e.EnviarConciliacaoFinanceira(aIdLote, aXmlConciliacaoFinanceira);
   });
 }
 
@@ -396,19 +422,19 @@ std::string TvizNFe::CancelarConciliacaoFinanceira(const std::string& aChaveNFe,
                                                    const std::string& aDataHoraEvento, const std::string& aIdLote,
                                                    const std::string& aFusoHorario, int aSequenciaEvento,
                                                    const std::string& aNumProtocoloEvento) {
-  return ComPrefixo("Erro ao enviar o Cancelamento da Conciliação Financeira: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .CancelarConciliacaoFinanceira(aChaveNFe, aOrgao, aVersaoAplicativo, aDataHoraEvento, aIdLote, aFusoHorario,
-                                       aSequenciaEvento, aNumProtocoloEvento);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroCancConciliacao, [&](TvizNFeEventos& e) {
+    return e.CancelarConciliacaoFinanceira(TvizNFeEventos::TCancelamentoConciliacaoFinanceira{
+        .ChaveNFe = aChaveNFe, .Orgao = aOrgao, .VersaoAplicativo = aVersaoAplicativo,
+        .DataHoraEvento = aDataHoraEvento, .IdLote = aIdLote, .FusoHorario = aFusoHorario,
+        .SequenciaEvento = aSequenciaEvento, .NumProtocoloEvento = aNumProtocoloEvento});
   });
 }
 
 std::string TvizNFe::CancelarConciliacaoFinanceira(const std::string& aIdLote,
                                                    const std::string& aXmlConciliacaoFinanceira) {
   // The signed cancellation goes to the cancellation's send (its logs and its recipient file).
-  return ComPrefixo("Erro ao cancelar a Conciliação financeira: ", DiretorioLogErro(), [&] {
-    return EventosRoteados(TRotaEvento::SvcrsNacional)
-        .CancelarConciliacaoFinanceira(aIdLote, aXmlConciliacaoFinanceira);
+  return EncaminharEvento(TRotaEvento::SvcrsNacional, kErroCancConciliacaoCurta, [&](TvizNFeEventos& e) {
+    return e.CancelarConciliacaoFinanceira(aIdLote, aXmlConciliacaoFinanceira);
   });
 }
 
