@@ -195,6 +195,7 @@ std::string TvizNFe::ObterVersaoEnvio() {
 
 std::string TvizNFe::ConverterLoteParaXml(const std::string& ArquivoLoteTxt, vizNFeModel::TLayoutConvKind aLayoutConv,
                                           TVersaoEsquema aVersaoEsquema, bool aExportacao) {
+  const TOperacaoPastas operacao(*this);
   AtualizarNFeData();
   ValidarVersaoEsquema(VersaoEsquemaToStr(aVersaoEsquema));
   auto& conv = ObterConversor();
@@ -337,6 +338,8 @@ std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string&
 }
 
 std::string TvizNFe::AssinarNota(const std::string& aXML) {
+  // One operation: the folders are checked once for the batch, not once per note and step.
+  const TOperacaoPastas operacao(*this);
   std::string resultado;
   AtualizarNFeData();
   const std::string log = DiretorioLogErro();
@@ -370,6 +373,7 @@ void TvizNFe::ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas) {
 }
 
 std::string TvizNFe::ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas) {
+  const TOperacaoPastas operacao(*this);
   std::string notas = rtl::StringReplace(aLoteNotas, "\n", "", rtl::rfReplaceAll);
   notas = rtl::StringReplace(notas, "\r", "", rtl::rfReplaceAll);
   const std::string lote = rtl::Format(LoadTemplate("pedido_enviarnota.xml"), {aNumLote, notas, std::string()});
@@ -383,6 +387,7 @@ std::string TvizNFe::ValidarLoteParaEnvio(const std::string& aNumLote, const std
 }
 
 void TvizNFe::ValidarEsquemaXml(const std::string& aXml, const std::string& aComando) {
+  const TOperacaoPastas operacao(*this);
   const std::string log = DiretorioLogErro();
   vizGov::TvizGovX& gov = ObterGov();
   try {
@@ -430,6 +435,7 @@ void TvizNFe::GravarPonteirosLote(const std::string& aLogEnvio) {
 }
 
 std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado) {
+  const TOperacaoPastas operacao(*this);
   if (rtl::Trim(aLoteNotas).empty())
     throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNotas", DiretorioLogErro());
   AtualizarNFeData();
@@ -454,6 +460,7 @@ std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aL
 }
 
 std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado) {
+  const TOperacaoPastas operacao(*this);
   if (VersaoManual() < vm50a)
     throw EvizNFeException("Só é possível fazer o envio síncrono de NF-e com versão manual 5.0a ou superior.", "");
   if (rtl::Trim(aLoteNota).empty())
