@@ -145,30 +145,38 @@ double CpuThreadNs() {
 // One 10-item document converted and signed (with `validar`, its batch checked against the schema
 // too) beside one RSA-2048 signature by the same key, in turn, each iteration: the pair shares
 // whatever the machine does meanwhile. pct_piso is the floor's CPU time over the document's (100:
-// the document costs one signature); doc_us and piso_us their CPU microseconds.
+// the document costs one signature); doc_us and piso_us their CPU microseconds, conv_us and
+// assin_us the document's conversion and signing.
 void DocumentoAoLadoDoPiso(benchmark::State& state, bool validar) {
   auto& a = Compartilhado();
   const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
   const std::string signedInfo(600, 'x');
   const std::string tx2 = DezItens(a.tx2);
   const std::string lote = a.nfe->LoadTemplate("pedido_enviarnota.xml");
-  double pisoNs = 0, docNs = 0;
+  double pisoNs = 0, docNs = 0, conversaoNs = 0, assinaturaNs = 0;
   for (auto _ : state) {
     const double t0 = CpuThreadNs();
     benchmark::DoNotOptimize(cert.Sign(signedInfo, "SHA1"));
     const double t1 = CpuThreadNs();
-    const std::string assinado =
-        a.nfe->AssinarNota(a.nfe->ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+    const std::string xml = a.nfe->ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false);
+    const double tc = CpuThreadNs();
+    const std::string assinado = a.nfe->AssinarNota(xml);
+    const double ta = CpuThreadNs();
     if (validar) a.nfe->ValidarEsquemaXml(rtl::Format(lote, {std::string("1"), assinado, std::string()}), "ENVIO");
     benchmark::DoNotOptimize(assinado);
     const double t2 = CpuThreadNs();
     pisoNs += t1 - t0;
     docNs += t2 - t1;
+    conversaoNs += tc - t1;
+    assinaturaNs += ta - tc;
   }
   const double n = std::max<double>(1, static_cast<double>(state.iterations()));
   state.counters["pct_piso"] = docNs > 0 ? 100 * pisoNs / docNs : 0;
   state.counters["doc_us"] = docNs / n / 1e3;
   state.counters["piso_us"] = pisoNs / n / 1e3;
+  // Where the document's time goes: the conversion, the signing (its own RSA signature included).
+  state.counters["conv_us"] = conversaoNs / n / 1e3;
+  state.counters["assin_us"] = assinaturaNs / n / 1e3;
 }
 void BM_Dez_ConvertSign_VsFloor(benchmark::State& state) { DocumentoAoLadoDoPiso(state, false); }
 BENCHMARK(BM_Dez_ConvertSign_VsFloor)->Unit(benchmark::kMicrosecond);

@@ -65,20 +65,48 @@ std::string PastaComVersao(const TvizCustomNFe& c, const std::string& aValor, co
 }
 }  // namespace
 
-std::string TvizCustomNFe::DiretorioTemplates() const {
-  return PastaComVersao(*this, FDiretorioTemplates, "Templates/");
+TvizCustomNFe::TOperacaoPastas::TOperacaoPastas(const TvizCustomNFe& aComponente) : fComponente(aComponente) {
+  ++fComponente.fOperacoesAbertas;
 }
-std::string TvizCustomNFe::DiretorioEsquemas() const { return PastaComVersao(*this, FDiretorioEsquemas, "Esquemas/"); }
+TvizCustomNFe::TOperacaoPastas::~TOperacaoPastas() {
+  if (--fComponente.fOperacoesAbertas == 0)
+    for (auto& p : fComponente.fPastasDaOperacao) p.Valida = false;
+}
+
+template <class F>
+std::string TvizCustomNFe::PastaDaOperacao(TQualPasta aQual, const std::string& aValor, F&& aCalcular) const {
+  if (fOperacoesAbertas == 0) return aCalcular();
+  TPastaDaOperacao& p = fPastasDaOperacao[aQual];
+  if (p.Valida && p.Valor == aValor && p.Versao == fVersaoManual) return p.Pasta;
+  p.Valida = false;
+  p.Pasta = aCalcular();
+  p.Valor = aValor;
+  p.Versao = fVersaoManual;
+  p.Valida = true;
+  return p.Pasta;
+}
+
+std::string TvizCustomNFe::DiretorioTemplates() const {
+  return PastaDaOperacao(qpTemplates, FDiretorioTemplates,
+                         [&] { return PastaComVersao(*this, FDiretorioTemplates, "Templates/"); });
+}
+std::string TvizCustomNFe::DiretorioEsquemas() const {
+  return PastaDaOperacao(qpEsquemas, FDiretorioEsquemas,
+                         [&] { return PastaComVersao(*this, FDiretorioEsquemas, "Esquemas/"); });
+}
 
 std::string TvizCustomNFe::DiretorioLog() const {
-  return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
+  return PastaDaOperacao(qpLog, FDiretorioLog, [&] {
+    return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
+  });
 }
 void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
   FDiretorioLog = aValue.empty() ? aValue : ComBarra(aValue);
 }
 
 std::string TvizCustomNFe::DiretorioLogErro() const {
-  return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath);
+  return PastaDaOperacao(qpLogErro, FDiretorioLogErro,
+                         [&] { return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath); });
 }
 void TvizCustomNFe::SetDiretorioLogErro(const std::string& aValue) {
   FDiretorioLogErro = vizConfigStore::DefinirPastaLogErro(aValue, ExpandPath);

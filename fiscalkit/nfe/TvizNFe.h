@@ -116,6 +116,21 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   // Must name a state of the table (or AN); stored upper case.
   virtual void SetUF(const std::string& aValue);
   std::string Versao() const { return "13.1.88.6556"; }
+  // One operation's folders: while a TOperacaoPastas of this component lives, each of the getters
+  // of the templates, schemas, log and error-log folders checks (and makes) its folder on its first
+  // get and gives that answer to the later gets; a value set meanwhile is checked anew. When the
+  // last one ends the answers are forgotten: the next operation checks again, so a folder removed
+  // between two operations is made or refused again.
+  class TOperacaoPastas {
+   public:
+    explicit TOperacaoPastas(const TvizCustomNFe& aComponente);
+    ~TOperacaoPastas();
+    TOperacaoPastas(const TOperacaoPastas&) = delete;
+    TOperacaoPastas& operator=(const TOperacaoPastas&) = delete;
+
+   private:
+    const TvizCustomNFe& fComponente;
+  };
   std::string DiretorioTemplates() const;
   virtual void SetDiretorioTemplates(const std::string& aValue) { FDiretorioTemplates = aValue; }
   std::string DiretorioEsquemas() const;
@@ -197,6 +212,22 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<TvizNFEInterface> fNFe;
   TNFeData fNFeData;
+
+ private:
+  // The folders answered in the open operation, by getter: the stored value and manual version
+  // they were worked out from, and the answer.
+  struct TPastaDaOperacao {
+    bool Valida = false;
+    std::string Valor;
+    vizNFeUtils::TVersaoManual Versao = vizNFeUtils::vm60;
+    std::string Pasta;
+  };
+  enum TQualPasta { qpTemplates, qpEsquemas, qpLog, qpLogErro, qpQuantas };
+  // aCalcular()'s answer, or the one given in the open operation for the same value and version.
+  template <class F>
+  std::string PastaDaOperacao(TQualPasta aQual, const std::string& aValor, F&& aCalcular) const;
+  mutable int fOperacoesAbertas = 0;
+  mutable TPastaDaOperacao fPastasDaOperacao[qpQuantas];
 };
 
 class TvizNFe : public TvizCustomNFe {
@@ -536,6 +567,9 @@ class TvizNFe : public TvizCustomNFe {
   enum class TRotaEvento { Estado, Nacional, SvcrsNacional };
   // The event component after ConfigurarEventos (and the service checks), routed for one call.
   TvizNFeEventos& EventosRoteados(TRotaEvento aRota);
+  // aEnvio on the event component routed by aRota; any failure as EvizNFeException aPrefixo + the cause.
+  std::string EncaminharEvento(TRotaEvento aRota, const char* aPrefixo,
+                               const std::function<std::string(TvizNFeEventos&)>& aEnvio);
   // The DANFE parameters as ordered name=value pairs (setting a name replaces its line in place).
   void DefinirParametro(const std::string& aNome, const std::string& aValor);
   std::string ValorParametro(const std::string& aNome) const;

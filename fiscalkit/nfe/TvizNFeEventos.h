@@ -196,6 +196,55 @@ class TvizNFeEventos : public TvizEventos {
   // What an event family is sent with (template, schema key, logs, recipient file).
   struct TFamiliaEvento;
 
+  // The values of one event of each family built here, as its long form takes them (the types
+  // of author, authorisation and reason as their codes); the long forms fill one and build from it.
+  struct TAtorInteressado {
+    std::string ChaveNFe, Orgao, DataHoraEvento, IdLote, OrgaoAutor, CnpjCpfAutorizado, TpAutor, TpAutorizacao,
+        VersaoAplicativo;
+    int SequenciaEvento = 0;
+    std::string FusoHorario;
+  };
+  struct TComprovanteEntrega {
+    std::string ChaveNFe, Orgao, DataHoraEvento, IdLote, OrgaoAutor, DataHoraEntrega, VersaoAplicativo, TpAutor,
+        FusoHorario, NumDocIdent, NomeAssinanteComp, Latitude, Longitude, PathImagemEntrega;
+    int SequenciaEvento = 0;
+  };
+  struct TCancelamentoComprovanteEntrega {
+    std::string IdLote, ChaveNFe, NumProtocoloEvento, Orgao, DataHoraEvento, OrgaoAutor, VersaoAplicativo, TpAutor,
+        FusoHorario;
+    int SequenciaEvento = 0;
+  };
+  struct TInsucessoEntrega {
+    std::string ChaveNFe, Orgao, DataHoraEvento, IdLote, OrgaoAutor, DataHoraTentativaEntrega, VersaoAplicativo,
+        FusoHorario, NumTentativa, Latitude, Longitude, PathImagemTentativaEntrega, TpMotivo, JustMotivo;
+    int SequenciaEvento = 0;
+  };
+  struct TCancelamentoInsucessoEntrega {
+    std::string IdLote, ChaveNFe, NumProtocoloEvento, Orgao, OrgaoAutor, VersaoAplicativo, DataHoraEvento, FusoHorario;
+    int SequenciaEvento = 0;
+  };
+  struct TConciliacaoFinanceira {
+    std::string ChaveNFe, Orgao, VersaoAplicativo, DataHoraEvento, IdLote, FusoHorario;
+    int SequenciaEvento = 0;
+    std::string IndicadorPagamento, TipoPagamento, DescricaoPagamento, ValorPagamento, DataPagamento, CNPJPagamento,
+        UFPagamento, CNPJInstituicaoFinanceira, Bandeira, NumeroAutorizacao, CNPJRecebedor, UFRecebedor;
+  };
+  struct TCancelamentoConciliacaoFinanceira {
+    std::string ChaveNFe, Orgao, VersaoAplicativo, DataHoraEvento, IdLote, FusoHorario;
+    int SequenciaEvento = 0;
+    std::string NumProtocoloEvento;
+  };
+  struct TPedidoProrrogacao {
+    std::string IdLote, ChaveNFe, NumProtocolo, DataHoraEvento, Orgao, TpEvento;
+    int SequenciaEvento = 0;
+    std::string FusoHorario;
+  };
+  struct TCancelamentoPedidoProrrogacao {
+    std::string IdLote, ChaveNFe, NumProtocolo, DataHoraEvento, TpEvento;
+    int SequenciaEvento = 0;
+    std::string FusoHorario;
+  };
+
   // ---- interested party, delivery, failed delivery, financial reconciliation (long forms build,
   // sign and send; short forms send a signed event). An accepted one (135) gets its recipient file
   // "<key>-atorint.xml" ("-cent", "-canccent", "-ient", "-cancient", "-econf", "-canceconf"); when
@@ -207,6 +256,7 @@ class TvizNFeEventos : public TvizEventos {
                                     const std::string& aTpAutor, const std::string& aTpAutorizacao,
                                     const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                     const std::string& aFusoHorario);
+  std::string EnviarAtorInteressado(const TAtorInteressado& aEvento);
   std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
   std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
                                        const std::string& aDataHoraEvento, const std::string& aIdLote,
@@ -216,12 +266,14 @@ class TvizNFeEventos : public TvizEventos {
                                        const std::string& aNomeAssinanteComp, const std::string& aLatitude,
                                        const std::string& aLongitude, const std::string& aPathImagemEntrega,
                                        int aSequenciaEvento);
+  std::string EnviarComprovanteEntrega(const TComprovanteEntrega& aEvento);
   std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
   std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
                                          const std::string& aNumProtocoloEvento, const std::string& aOrgao,
                                          const std::string& aDataHoraEvento, const std::string& aOrgaoAutor,
                                          const std::string& aVersaoAplicativo, const std::string& aTpAutor,
                                          const std::string& aFusoHorario, int aSequenciaEvento);
+  std::string CancelarComprovanteEntrega(const TCancelamentoComprovanteEntrega& aEvento);
   std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlCancelaComprovanteEntrega);
   std::string EnviarInsucessoEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
                                      const std::string& aDataHoraEvento, const std::string& aIdLote,
@@ -231,27 +283,32 @@ class TvizNFeEventos : public TvizEventos {
                                      const std::string& aLongitude, const std::string& aPathImagemTentativaEntrega,
                                      const std::string& aTpMotivo, const std::string& aJustMotivo,
                                      int aSequenciaEvento);
+  std::string EnviarInsucessoEntrega(const TInsucessoEntrega& aEvento);
   std::string EnviarInsucessoEntrega(const std::string& aIdLote, const std::string& aXmlInsucessoEntrega);
   std::string CancelarInsucessoEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
                                        const std::string& aNumProtocoloEvento, const std::string& aOrgao,
                                        const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
                                        const std::string& aDataHoraEvento, const std::string& aFusoHorario,
                                        int aSequenciaEvento);
-  std::string CancelarInsucessoEntrega(const std::string& aIdLote,
-                                       const std::string& aXmlCancelamentoInsucessoEntrega);
-  std::string EnviarConciliacaoFinanceira(
-      const std::string& aChaveNFe, const std::string& aOrgao, const std::string& aVersaoAplicativo,
-      const std::string& aDataHoraEvento, const std::string& aIdLote, const std::string& aFusoHorario,
-      int aSequenciaEvento, const std::string& aIndicadorPagamento, const std::string& aTipoPagamento,
-      const std::string& aDescricaoPagamento, const std::string& aValorPagamento, const std::string& aDataPagamento,
-      const std::string& aCNPJPagamento, const std::string& aUFPagamento, const std::string& aCNPJInstituicaoFinanceira,
-      const std::string& aBandeira, const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
-      const std::string& aUFRecebedor);
+  std::string CancelarInsucessoEntrega(const TCancelamentoInsucessoEntrega& aEvento);
+  std::string CancelarInsucessoEntrega(const std::string& aIdLote, const std::string& aXmlCancelamentoInsucessoEntrega);
+  std::string EnviarConciliacaoFinanceira(const std::string& aChaveNFe, const std::string& aOrgao,
+                                          const std::string& aVersaoAplicativo, const std::string& aDataHoraEvento,
+                                          const std::string& aIdLote, const std::string& aFusoHorario,
+                                          int aSequenciaEvento, const std::string& aIndicadorPagamento,
+                                          const std::string& aTipoPagamento, const std::string& aDescricaoPagamento,
+                                          const std::string& aValorPagamento, const std::string& aDataPagamento,
+                                          const std::string& aCNPJPagamento, const std::string& aUFPagamento,
+                                          const std::string& aCNPJInstituicaoFinanceira, const std::string& aBandeira,
+                                          const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
+                                          const std::string& aUFRecebedor);
+  std::string EnviarConciliacaoFinanceira(const TConciliacaoFinanceira& aEvento);
   std::string EnviarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
   std::string CancelarConciliacaoFinanceira(const std::string& aChaveNFe, const std::string& aOrgao,
                                             const std::string& aVersaoAplicativo, const std::string& aDataHoraEvento,
                                             const std::string& aIdLote, const std::string& aFusoHorario,
                                             int aSequenciaEvento, const std::string& aNumProtocoloEvento);
+  std::string CancelarConciliacaoFinanceira(const TCancelamentoConciliacaoFinanceira& aEvento);
   std::string CancelarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
 
   // ---- EPEC (110140), sent to the national environment
@@ -270,11 +327,13 @@ class TvizNFeEventos : public TvizEventos {
                                       const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
                                       const std::string& aOrgao, const std::string& aTpEvento, int aSequenciaEvento,
                                       const std::string& aFusoHorario);
+  std::string EnviarPedidoProrrogacao(const TPedidoProrrogacao& aEvento);
   std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
   std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
                                         const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
                                         const std::string& aTpEvento, int aSequenciaEvento,
                                         const std::string& aFusoHorario);
+  std::string CancelarPedidoProrrogacao(const TCancelamentoPedidoProrrogacao& aEvento);
   // The answer as posted (still in its envelope).
   std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlCancelamentoPedProrrogacao);
   // The answer to an extension request is the tax authority's own event: always refused.

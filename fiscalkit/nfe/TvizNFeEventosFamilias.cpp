@@ -308,23 +308,30 @@ std::string TvizNFeEventos::EnviarAtorInteressado(const std::string& aChaveNFe, 
                                                   const std::string& aTpAutorizacao,
                                                   const std::string& aVersaoAplicativo, int aSequenciaEvento,
                                                   const std::string& aFusoHorario) {
+  return EnviarAtorInteressado(TAtorInteressado{aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor,
+                                                aCnpjCpfAutorizado, aTpAutor, aTpAutorizacao, aVersaoAplicativo,
+                                                aSequenciaEvento, aFusoHorario});
+}
+
+std::string TvizNFeEventos::EnviarAtorInteressado(const TAtorInteressado& aEvento) {
   FTpEvento = kAtorInteressado.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
+  const std::string fuso = Fuso(aEvento.FusoHorario);
   const std::string& log = DiretorioLogErro;
-  ChecarCabecalho(aChaveNFe, aOrgao, &aOrgaoAutor, false, aSequenciaEvento, aDataHoraEvento, fuso);
-  Exigir(Preenchido(aCnpjCpfAutorizado), "Favor preencher CNPJ/CPF do Autorizado.", log);
-  Exigir(rtl::IsDigits(aCnpjCpfAutorizado), "CNPJ/CPF do Autorizado deve conter apenas números.", log);
-  Exigir(aCnpjCpfAutorizado.size() == 11 || aCnpjCpfAutorizado.size() == 14,
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, &aEvento.OrgaoAutor, false, aEvento.SequenciaEvento,
+                  aEvento.DataHoraEvento, fuso);
+  Exigir(Preenchido(aEvento.CnpjCpfAutorizado), "Favor preencher CNPJ/CPF do Autorizado.", log);
+  Exigir(rtl::IsDigits(aEvento.CnpjCpfAutorizado), "CNPJ/CPF do Autorizado deve conter apenas números.", log);
+  Exigir(aEvento.CnpjCpfAutorizado.size() == 11 || aEvento.CnpjCpfAutorizado.size() == 14,
          "CNPJ do Autorizado deve conter 14 dígitos ou 11 dígitos quando for CPF.", log);
-  return MontarAssinarEnviar(kAtorInteressado, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    const std::string tpAutorizacao = EscapeXml(aTpAutorizacao);
-    v.insert(v.end(), {EscapeXml(aOrgaoAutor), EscapeXml(aTpAutor), EscapeXml(aVersaoAplicativo),
-                       MontarTagCNPJCPF(VersaoManual == vm60, aCnpjCpfAutorizado), tpAutorizacao,
-                       aTpAutorizacao == "1" ? "<xCondUso>" + std::string(kCondUsoAtor) + "</xCondUso>" : ""});
+  return MontarAssinarEnviar(kAtorInteressado, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    const std::string tpAutorizacao = EscapeXml(aEvento.TpAutorizacao);
+    v.insert(v.end(), {EscapeXml(aEvento.OrgaoAutor), EscapeXml(aEvento.TpAutor), EscapeXml(aEvento.VersaoAplicativo),
+                       MontarTagCNPJCPF(VersaoManual == vm60, aEvento.CnpjCpfAutorizado), tpAutorizacao,
+                       aEvento.TpAutorizacao == "1" ? "<xCondUso>" + std::string(kCondUsoAtor) + "</xCondUso>" : ""});
     std::string corpo = Preencher(LoadTemplate(kAtorInteressado.Template), v);
     // An author of type 3 authorises no one further.
-    if (aTpAutor == "3") {
+    if (aEvento.TpAutor == "3") {
       corpo = rtl::StringReplace(corpo, "<tpAutorizacao>" + tpAutorizacao + "</tpAutorizacao>", "",
                                  rtl::rfReplaceAll | rtl::rfIgnoreCase);
       corpo = rtl::StringReplace(corpo, "<xCondUso>" + std::string(kCondUsoAtor) + "</xCondUso>", "",
@@ -344,27 +351,35 @@ std::string TvizNFeEventos::EnviarComprovanteEntrega(
     const std::string& aVersaoAplicativo, const std::string& aTpAutor, const std::string& aFusoHorario,
     const std::string& aNumDocIdent, const std::string& aNomeAssinanteComp, const std::string& aLatitude,
     const std::string& aLongitude, const std::string& aPathImagemEntrega, int aSequenciaEvento) {
+  return EnviarComprovanteEntrega(TComprovanteEntrega{
+      aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor, aDataHoraEntrega, aVersaoAplicativo, aTpAutor,
+      aFusoHorario, aNumDocIdent, aNomeAssinanteComp, aLatitude, aLongitude, aPathImagemEntrega, aSequenciaEvento});
+}
+
+std::string TvizNFeEventos::EnviarComprovanteEntrega(const TComprovanteEntrega& aEvento) {
   FTpEvento = kComprovanteEntrega.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
+  const std::string fuso = Fuso(aEvento.FusoHorario);
   const std::string& log = DiretorioLogErro;
-  ChecarCabecalho(aChaveNFe, aOrgao, &aOrgaoAutor, false, aSequenciaEvento, aDataHoraEvento, fuso, aDataHoraEntrega,
-                  "Data/Hora da entrega inválida");
-  Exigir(Preenchido(aDataHoraEntrega), "Favor preencher a Data da Entrega do Comprovante.", log);
-  Exigir(Preenchido(aNumDocIdent), "Favor preencher o Documento de Identificação do assinante do comprovante de entrega.",
-         log);
-  Exigir(TamanhoEntre(aNumDocIdent, 2, 20),
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, &aEvento.OrgaoAutor, false, aEvento.SequenciaEvento,
+                  aEvento.DataHoraEvento, fuso, aEvento.DataHoraEntrega, "Data/Hora da entrega inválida");
+  Exigir(Preenchido(aEvento.DataHoraEntrega), "Favor preencher a Data da Entrega do Comprovante.", log);
+  Exigir(Preenchido(aEvento.NumDocIdent),
+         "Favor preencher o Documento de Identificação do assinante do comprovante de entrega.", log);
+  Exigir(TamanhoEntre(aEvento.NumDocIdent, 2, 20),
          "O Tamanho do campo Documento de Identificação do assinante deve ser de 2 a 20.", log);
-  Exigir(Preenchido(aNomeAssinanteComp), "Favor preencher o nome do assinante do comprovante de entrega.", log);
-  Exigir(TamanhoEntre(aNomeAssinanteComp, 2, 60), "O Tamanho do campo Nome do assinante deve ser de 2 a 60.", log);
-  Exigir(TamanhoEntre(aVersaoAplicativo, 1, 20), kVersao, log);
-  Exigir(Preenchido(aPathImagemEntrega), "Favor preencher o caminho da imagem capturada do comprovante de entrega.",
+  Exigir(Preenchido(aEvento.NomeAssinanteComp), "Favor preencher o nome do assinante do comprovante de entrega.", log);
+  Exigir(TamanhoEntre(aEvento.NomeAssinanteComp, 2, 60), "O Tamanho do campo Nome do assinante deve ser de 2 a 60.",
          log);
-  return MontarAssinarEnviar(kComprovanteEntrega, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aOrgaoAutor), EscapeXml(aTpAutor), EscapeXml(aVersaoAplicativo),
-                       FormatarDataHoraEvento(aDataHoraEntrega) + fuso, EscapeXml(aNumDocIdent),
-                       EscapeXml(aNomeAssinanteComp), Opcional("latGPS", aLatitude), Opcional("longGPS", aLongitude),
-                       HashImagem(aChaveNFe, aPathImagemEntrega), v[5]});
+  Exigir(TamanhoEntre(aEvento.VersaoAplicativo, 1, 20), kVersao, log);
+  Exigir(Preenchido(aEvento.PathImagemEntrega),
+         "Favor preencher o caminho da imagem capturada do comprovante de entrega.", log);
+  return MontarAssinarEnviar(kComprovanteEntrega, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(),
+             {EscapeXml(aEvento.OrgaoAutor), EscapeXml(aEvento.TpAutor), EscapeXml(aEvento.VersaoAplicativo),
+              FormatarDataHoraEvento(aEvento.DataHoraEntrega) + fuso, EscapeXml(aEvento.NumDocIdent),
+              EscapeXml(aEvento.NomeAssinanteComp), Opcional("latGPS", aEvento.Latitude),
+              Opcional("longGPS", aEvento.Longitude), HashImagem(aEvento.ChaveNFe, aEvento.PathImagemEntrega), v[5]});
     return Preencher(LoadTemplate(kComprovanteEntrega.Template), v);
   });
 }
@@ -380,17 +395,24 @@ std::string TvizNFeEventos::CancelarComprovanteEntrega(const std::string& aIdLot
                                                        const std::string& aVersaoAplicativo,
                                                        const std::string& aTpAutor, const std::string& aFusoHorario,
                                                        int aSequenciaEvento) {
+  return CancelarComprovanteEntrega(TCancelamentoComprovanteEntrega{aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao,
+                                                                    aDataHoraEvento, aOrgaoAutor, aVersaoAplicativo,
+                                                                    aTpAutor, aFusoHorario, aSequenciaEvento});
+}
+
+std::string TvizNFeEventos::CancelarComprovanteEntrega(const TCancelamentoComprovanteEntrega& aEvento) {
   FTpEvento = kCancComprovanteEntrega.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
-  ChecarCabecalho(aChaveNFe, aOrgao, &aOrgaoAutor, false, aSequenciaEvento, aDataHoraEvento, fuso);
-  Exigir(TamanhoEntre(aVersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
-  Exigir(aNumProtocoloEvento.size() == 15,
+  const std::string fuso = Fuso(aEvento.FusoHorario);
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, &aEvento.OrgaoAutor, false, aEvento.SequenciaEvento,
+                  aEvento.DataHoraEvento, fuso);
+  Exigir(TamanhoEntre(aEvento.VersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
+  Exigir(aEvento.NumProtocoloEvento.size() == 15,
          "O Tamanho do campo Protocolo de autorização do evento de entrega deve conter exatamente 15 dígitos.",
          DiretorioLogErro);
-  return MontarAssinarEnviar(kCancComprovanteEntrega, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aOrgaoAutor), EscapeXml(aTpAutor), EscapeXml(aVersaoAplicativo),
-                       EscapeXml(aNumProtocoloEvento)});
+  return MontarAssinarEnviar(kCancComprovanteEntrega, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(), {EscapeXml(aEvento.OrgaoAutor), EscapeXml(aEvento.TpAutor), EscapeXml(aEvento.VersaoAplicativo),
+                       EscapeXml(aEvento.NumProtocoloEvento)});
     return Preencher(LoadTemplate(kCancComprovanteEntrega.Template), v);
   });
 }
@@ -405,21 +427,31 @@ std::string TvizNFeEventos::EnviarInsucessoEntrega(
     const std::string& aVersaoAplicativo, const std::string& aFusoHorario, const std::string& aNumTentativa,
     const std::string& aLatitude, const std::string& aLongitude, const std::string& aPathImagemTentativaEntrega,
     const std::string& aTpMotivo, const std::string& aJustMotivo, int aSequenciaEvento) {
+  return EnviarInsucessoEntrega(TInsucessoEntrega{aChaveNFe, aOrgao, aDataHoraEvento, aIdLote, aOrgaoAutor,
+                                                  aDataHoraTentativaEntrega, aVersaoAplicativo, aFusoHorario,
+                                                  aNumTentativa, aLatitude, aLongitude, aPathImagemTentativaEntrega,
+                                                  aTpMotivo, aJustMotivo, aSequenciaEvento});
+}
+
+std::string TvizNFeEventos::EnviarInsucessoEntrega(const TInsucessoEntrega& aEvento) {
   FTpEvento = kInsucessoEntrega.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
+  const std::string fuso = Fuso(aEvento.FusoHorario);
   const std::string& log = DiretorioLogErro;
-  ChecarCabecalho(aChaveNFe, aOrgao, &aOrgaoAutor, true, aSequenciaEvento, aDataHoraEvento, fuso,
-                  aDataHoraTentativaEntrega, "Data/Hora da tentativa de entrega inválida");
-  Exigir(Preenchido(aDataHoraTentativaEntrega), "Favor preencher a Data da tentativa de entrega.", log);
-  Exigir(TamanhoEntre(aVersaoAplicativo, 1, 20), kVersao, log);
-  Exigir(Preenchido(aPathImagemTentativaEntrega),
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, &aEvento.OrgaoAutor, true, aEvento.SequenciaEvento,
+                  aEvento.DataHoraEvento, fuso, aEvento.DataHoraTentativaEntrega,
+                  "Data/Hora da tentativa de entrega inválida");
+  Exigir(Preenchido(aEvento.DataHoraTentativaEntrega), "Favor preencher a Data da tentativa de entrega.", log);
+  Exigir(TamanhoEntre(aEvento.VersaoAplicativo, 1, 20), kVersao, log);
+  Exigir(Preenchido(aEvento.PathImagemTentativaEntrega),
          "Favor preencher o caminho da imagem capturada da tentativa de entrega.", log);
-  return MontarAssinarEnviar(kInsucessoEntrega, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aOrgaoAutor), EscapeXml(aVersaoAplicativo),
-                       FormatarDataHoraEvento(aDataHoraTentativaEntrega) + fuso, Opcional("nTentativa", aNumTentativa),
-                       EscapeXml(aTpMotivo), Opcional("xJustMotivo", aJustMotivo), Opcional("latGPS", aLatitude),
-                       Opcional("longGPS", aLongitude), HashImagem(aChaveNFe, aPathImagemTentativaEntrega), v[5]});
+  return MontarAssinarEnviar(kInsucessoEntrega, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(), {EscapeXml(aEvento.OrgaoAutor), EscapeXml(aEvento.VersaoAplicativo),
+                       FormatarDataHoraEvento(aEvento.DataHoraTentativaEntrega) + fuso,
+                       Opcional("nTentativa", aEvento.NumTentativa), EscapeXml(aEvento.TpMotivo),
+                       Opcional("xJustMotivo", aEvento.JustMotivo), Opcional("latGPS", aEvento.Latitude),
+                       Opcional("longGPS", aEvento.Longitude),
+                       HashImagem(aEvento.ChaveNFe, aEvento.PathImagemTentativaEntrega), v[5]});
     return Preencher(LoadTemplate(kInsucessoEntrega.Template), v);
   });
 }
@@ -434,17 +466,25 @@ std::string TvizNFeEventos::CancelarInsucessoEntrega(const std::string& aIdLote,
                                                      const std::string& aVersaoAplicativo,
                                                      const std::string& aDataHoraEvento,
                                                      const std::string& aFusoHorario, int aSequenciaEvento) {
+  return CancelarInsucessoEntrega(TCancelamentoInsucessoEntrega{aIdLote, aChaveNFe, aNumProtocoloEvento, aOrgao,
+                                                                aOrgaoAutor, aVersaoAplicativo, aDataHoraEvento,
+                                                                aFusoHorario, aSequenciaEvento});
+}
+
+std::string TvizNFeEventos::CancelarInsucessoEntrega(const TCancelamentoInsucessoEntrega& aEvento) {
   FTpEvento = kCancInsucessoEntrega.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
-  ChecarCabecalho(aChaveNFe, aOrgao, &aOrgaoAutor, true, aSequenciaEvento, aDataHoraEvento, fuso);
-  Exigir(TamanhoEntre(aVersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
-  Exigir(aNumProtocoloEvento.size() == 15,
+  const std::string fuso = Fuso(aEvento.FusoHorario);
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, &aEvento.OrgaoAutor, true, aEvento.SequenciaEvento,
+                  aEvento.DataHoraEvento, fuso);
+  Exigir(TamanhoEntre(aEvento.VersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
+  Exigir(aEvento.NumProtocoloEvento.size() == 15,
          "O Tamanho do campo Protocolo de autorização do evento de insucesso na entrega deve conter exatamente 15 "
          "dígitos.",
          DiretorioLogErro);
-  return MontarAssinarEnviar(kCancInsucessoEntrega, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aOrgaoAutor), EscapeXml(aVersaoAplicativo), EscapeXml(aNumProtocoloEvento)});
+  return MontarAssinarEnviar(kCancInsucessoEntrega, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(), {EscapeXml(aEvento.OrgaoAutor), EscapeXml(aEvento.VersaoAplicativo),
+                       EscapeXml(aEvento.NumProtocoloEvento)});
     return Preencher(LoadTemplate(kCancInsucessoEntrega.Template), v);
   });
 }
@@ -461,20 +501,28 @@ std::string TvizNFeEventos::EnviarConciliacaoFinanceira(
     const std::string& aCNPJPagamento, const std::string& aUFPagamento, const std::string& aCNPJInstituicaoFinanceira,
     const std::string& aBandeira, const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
     const std::string& aUFRecebedor) {
+  return EnviarConciliacaoFinanceira(TConciliacaoFinanceira{
+      aChaveNFe, aOrgao, aVersaoAplicativo, aDataHoraEvento, aIdLote, aFusoHorario, aSequenciaEvento,
+      aIndicadorPagamento, aTipoPagamento, aDescricaoPagamento, aValorPagamento, aDataPagamento, aCNPJPagamento,
+      aUFPagamento, aCNPJInstituicaoFinanceira, aBandeira, aNumeroAutorizacao, aCNPJRecebedor, aUFRecebedor});
+}
+
+std::string TvizNFeEventos::EnviarConciliacaoFinanceira(const TConciliacaoFinanceira& aEvento) {
   FTpEvento = kConciliacao.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
-  ChecarCabecalho(aChaveNFe, aOrgao, nullptr, true, aSequenciaEvento, aDataHoraEvento, fuso);
-  return MontarAssinarEnviar(kConciliacao, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
+  const std::string fuso = Fuso(aEvento.FusoHorario);
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, nullptr, true, aEvento.SequenciaEvento, aEvento.DataHoraEvento,
+                  fuso);
+  return MontarAssinarEnviar(kConciliacao, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
     // tPag, vPag and dPag are always written, the others only when given.
     const std::string detPag =
-        Opcional("indPag", aIndicadorPagamento) + "<tPag>" + EscapeXml(aTipoPagamento) + "</tPag>" +
-        Opcional("xPag", aDescricaoPagamento) + "<vPag>" + EscapeXml(aValorPagamento) + "</vPag><dPag>" +
-        EscapeXml(aDataPagamento) + "</dPag>" + Opcional("CNPJPag", aCNPJPagamento) + Opcional("UFPag", aUFPagamento) +
-        Opcional("CNPJIF", aCNPJInstituicaoFinanceira) + Opcional("tBand", aBandeira) +
-        Opcional("cAut", aNumeroAutorizacao) + Opcional("CNPJReceb", aCNPJRecebedor) +
-        Opcional("UFReceb", aUFRecebedor);
-    v.insert(v.end(), {EscapeXml(aVersaoAplicativo), detPag});
+        Opcional("indPag", aEvento.IndicadorPagamento) + "<tPag>" + EscapeXml(aEvento.TipoPagamento) + "</tPag>" +
+        Opcional("xPag", aEvento.DescricaoPagamento) + "<vPag>" + EscapeXml(aEvento.ValorPagamento) + "</vPag><dPag>" +
+        EscapeXml(aEvento.DataPagamento) + "</dPag>" + Opcional("CNPJPag", aEvento.CNPJPagamento) +
+        Opcional("UFPag", aEvento.UFPagamento) + Opcional("CNPJIF", aEvento.CNPJInstituicaoFinanceira) +
+        Opcional("tBand", aEvento.Bandeira) + Opcional("cAut", aEvento.NumeroAutorizacao) +
+        Opcional("CNPJReceb", aEvento.CNPJRecebedor) + Opcional("UFReceb", aEvento.UFRecebedor);
+    v.insert(v.end(), {EscapeXml(aEvento.VersaoAplicativo), detPag});
     return Preencher(LoadTemplate(kConciliacao.Template), v);
   });
 }
@@ -489,17 +537,24 @@ std::string TvizNFeEventos::CancelarConciliacaoFinanceira(const std::string& aCh
                                                           const std::string& aIdLote, const std::string& aFusoHorario,
                                                           int aSequenciaEvento,
                                                           const std::string& aNumProtocoloEvento) {
+  return CancelarConciliacaoFinanceira(TCancelamentoConciliacaoFinanceira{aChaveNFe, aOrgao, aVersaoAplicativo,
+                                                                          aDataHoraEvento, aIdLote, aFusoHorario,
+                                                                          aSequenciaEvento, aNumProtocoloEvento});
+}
+
+std::string TvizNFeEventos::CancelarConciliacaoFinanceira(const TCancelamentoConciliacaoFinanceira& aEvento) {
   FTpEvento = kCancConciliacao.Codigo;
-  const std::string fuso = Fuso(aFusoHorario);
-  ChecarCabecalho(aChaveNFe, aOrgao, nullptr, true, aSequenciaEvento, aDataHoraEvento, fuso);
-  Exigir(TamanhoEntre(aVersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
-  Exigir(aNumProtocoloEvento.size() == 15,
+  const std::string fuso = Fuso(aEvento.FusoHorario);
+  ChecarCabecalho(aEvento.ChaveNFe, aEvento.Orgao, nullptr, true, aEvento.SequenciaEvento, aEvento.DataHoraEvento,
+                  fuso);
+  Exigir(TamanhoEntre(aEvento.VersaoAplicativo, 1, 20), kVersao, DiretorioLogErro);
+  Exigir(aEvento.NumProtocoloEvento.size() == 15,
          "O Tamanho do campo Protocolo de autorização do evento de Conciliação Financeira deve conter exatamente 15 "
          "dígitos.",
          DiretorioLogErro);
-  return MontarAssinarEnviar(kCancConciliacao, aIdLote, [&] {
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aVersaoAplicativo), EscapeXml(aNumProtocoloEvento)});
+  return MontarAssinarEnviar(kCancConciliacao, aEvento.IdLote, [&] {
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(), {EscapeXml(aEvento.VersaoAplicativo), EscapeXml(aEvento.NumProtocoloEvento)});
     return Preencher(LoadTemplate(kCancConciliacao.Template), v);
   });
 }
@@ -515,32 +570,37 @@ std::string TvizNFeEventos::EnviarPedidoProrrogacao(const std::string& aIdLote, 
                                                     const std::string& aDataHoraEvento, const std::string& aOrgao,
                                                     const std::string& aTpEvento, int aSequenciaEvento,
                                                     const std::string& aFusoHorario) {
-  FTpEvento = aTpEvento;
-  const std::string fuso = Fuso(aFusoHorario);
+  return EnviarPedidoProrrogacao(TPedidoProrrogacao{aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento, aOrgao,
+                                                    aTpEvento, aSequenciaEvento, aFusoHorario});
+}
+
+std::string TvizNFeEventos::EnviarPedidoProrrogacao(const TPedidoProrrogacao& aEvento) {
+  FTpEvento = aEvento.TpEvento;
+  const std::string fuso = Fuso(aEvento.FusoHorario);
   const std::string& log = DiretorioLogErro;
   const std::string metodo = "favor adicione utilizando o método: AdicionarItens.";
-  ChecarChaveEvento(aChaveNFe);
-  ChecarOrgaoEvento(aOrgao, "", false);
+  ChecarChaveEvento(aEvento.ChaveNFe);
+  ChecarOrgaoEvento(aEvento.Orgao, "", false);
   if (Itens.empty()) throw EvizEventoCheckParams("Nenhum item encontrado," + metodo, log);
   for (const auto& i : Itens)
     if (i.empty()) throw EvizEventoCheckParams("Item não pode ser vazio, " + metodo, log);
   if (Quantidades.empty()) throw EvizEventoCheckParams("Não foi preenchido a quantidade, " + metodo, log);
   for (const auto& q : Quantidades)
     if (q.empty()) throw EvizEventoCheckParams("quantidade não pode ser vazio, " + metodo, log);
-  ChecarSequencia(aSequenciaEvento, 20);
-  if (!DataHoraValida(aDataHoraEvento)) throw EvizEventoCheckParams("Data/Hora do evento inválida", log);
+  ChecarSequencia(aEvento.SequenciaEvento, 20);
+  if (!DataHoraValida(aEvento.DataHoraEvento)) throw EvizEventoCheckParams("Data/Hora do evento inválida", log);
   ChecarFusoEvento(fuso);
-  Exigir(Preenchido(aTpEvento), "Favor preencher tpEvento.", log);
-  Exigir(rtl::IsDigits(aTpEvento), "tpEvento deve conter apenas números.", log);
-  return MontarAssinarEnviar(kPedidoProrrogacao, aIdLote, [&] {
+  Exigir(Preenchido(aEvento.TpEvento), "Favor preencher tpEvento.", log);
+  Exigir(rtl::IsDigits(aEvento.TpEvento), "tpEvento deve conter apenas números.", log);
+  return MontarAssinarEnviar(kPedidoProrrogacao, aEvento.IdLote, [&] {
     if (Quantidades.size() < Itens.size())
       throw EvizEventoCheckParams("A lista de quantidades tem menos posições que a de itens.", log);
     std::string itens;
     for (std::size_t i = 0; i < Itens.size(); ++i)
       itens += "<itemPedido numItem=\"" + EscapeXml(Itens[i]) + "\"><qtdeItem>" + EscapeXml(Quantidades[i]) +
                "</qtdeItem></itemPedido>";
-    auto v = ValoresCabecalho(aChaveNFe, aOrgao, aDataHoraEvento, fuso, aSequenciaEvento);
-    v.insert(v.end(), {EscapeXml(aNumProtocolo), itens});
+    auto v = ValoresCabecalho(aEvento.ChaveNFe, aEvento.Orgao, aEvento.DataHoraEvento, fuso, aEvento.SequenciaEvento);
+    v.insert(v.end(), {EscapeXml(aEvento.NumProtocolo), itens});
     return Preencher(LoadTemplate(kPedidoProrrogacao.Template), v);
   });
 }
@@ -554,22 +614,27 @@ std::string TvizNFeEventos::CancelarPedidoProrrogacao(const std::string& aIdLote
                                                       const std::string& aDataHoraEvento,
                                                       const std::string& aTpEvento, int aSequenciaEvento,
                                                       const std::string& aFusoHorario) {
-  const std::string lote = aIdLote.empty() ? "1" : aIdLote;
-  const std::string fuso = aFusoHorario.empty() ? "-03:00" : aFusoHorario;
-  ChecarCancelamento(aChaveNFe, aDataHoraEvento, fuso);
-  if (aNumProtocolo.empty())
+  return CancelarPedidoProrrogacao(TCancelamentoPedidoProrrogacao{aIdLote, aChaveNFe, aNumProtocolo, aDataHoraEvento,
+                                                                  aTpEvento, aSequenciaEvento, aFusoHorario});
+}
+
+std::string TvizNFeEventos::CancelarPedidoProrrogacao(const TCancelamentoPedidoProrrogacao& aEvento) {
+  const std::string lote = aEvento.IdLote.empty() ? "1" : aEvento.IdLote;
+  const std::string fuso = aEvento.FusoHorario.empty() ? "-03:00" : aEvento.FusoHorario;
+  ChecarCancelamento(aEvento.ChaveNFe, aEvento.DataHoraEvento, fuso);
+  if (aEvento.NumProtocolo.empty())
     throw EvizNFeEventosNumeroProtException("Código do Protocolo não pode ser vazio.", DiretorioLogErro);
   vizPaths::ForceDirectories(DiretorioLogErro);
-  FTpEvento = aTpEvento;
+  FTpEvento = aEvento.TpEvento;
   // The request cancelled: its type, then the key and the sequence as in this event's own Id.
-  const std::string id = GerarIdEvento(aChaveNFe, aSequenciaEvento);
+  const std::string id = GerarIdEvento(aEvento.ChaveNFe, aEvento.SequenciaEvento);
   const std::string idPedido =
-      "ID" + std::string(aTpEvento == "111502" ? "111500" : "111501") + id.substr(2 + aTpEvento.size());
-  const std::string corpo = rtl::Format(
-      LoadTemplate("evento_cancelarpedidoprorrogacao.xml"),
-      {id, CodigoUF(FUF), AmbienteToStr(Ambiente),
-       MontarTagCNPJCPF(VersaoManual == vm60, CNPJ), aChaveNFe, FormatarDataHoraEvento(aDataHoraEvento) + fuso,
-       aTpEvento, std::to_string(aSequenciaEvento), idPedido, EscapeXml(aNumProtocolo)});
+      "ID" + std::string(aEvento.TpEvento == "111502" ? "111500" : "111501") + id.substr(2 + aEvento.TpEvento.size());
+  const std::string corpo =
+      rtl::Format(LoadTemplate("evento_cancelarpedidoprorrogacao.xml"),
+                  {id, CodigoUF(FUF), AmbienteToStr(Ambiente), MontarTagCNPJCPF(VersaoManual == vm60, CNPJ),
+                   aEvento.ChaveNFe, FormatarDataHoraEvento(aEvento.DataHoraEvento) + fuso, aEvento.TpEvento,
+                   std::to_string(aEvento.SequenciaEvento), idPedido, EscapeXml(aEvento.NumProtocolo)});
   return CancelarPedidoProrrogacao(lote, LimparEspacosAssinatura(AssinarEventos(corpo)));
 }
 

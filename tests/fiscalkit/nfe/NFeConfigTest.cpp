@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
@@ -195,6 +197,54 @@ TEST(NFeConfig, CheckConfigInOrder) {
   c->Ambiente = akHomologacao;
   c->MaxSizeLoteEnvio = 0;
   EXPECT_THROW(c->CheckConfig(), EvizNFeCheckParams);
+}
+
+// The folder getters inside one operation check each folder once; the operation's end forgets the
+// answers, so a folder removed between two operations is made again, and a value set meanwhile is
+// worked out anew.
+TEST(NFeConfig, FoldersAreCheckedOncePerOperationAndAgainAfterIt) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  TvizNFe c;
+  const std::string logErro = c.DiretorioLogErro();
+  EXPECT_EQ(logErro, tmp.Path() + "LogErro/");
+  ASSERT_TRUE(fs::is_directory(logErro));
+
+  // Outside an operation every get checks: the removed folder is made again at once.
+  fs::remove_all(logErro);
+  EXPECT_EQ(c.DiretorioLogErro(), logErro);
+  EXPECT_TRUE(fs::is_directory(logErro));
+
+  {
+    const TvizCustomNFe::TOperacaoPastas operacao(c);
+    EXPECT_EQ(c.DiretorioLogErro(), logErro);
+    fs::remove_all(logErro);
+    // The same operation keeps its answer (the folder is not looked at again)...
+    EXPECT_EQ(c.DiretorioLogErro(), logErro);
+    EXPECT_FALSE(fs::exists(logErro));
+    // ...but a value set meanwhile is worked out at once.
+    fs::create_directories(tmp.Path() + "outro-log/");
+    c.SetDiretorioLog(tmp.Path() + "outro-log");
+    EXPECT_EQ(c.DiretorioLog(), tmp.Path() + "outro-log/");
+    c.SetVersaoManual(vm50);
+    EXPECT_EQ(c.DiretorioTemplates(), tmp.Path() + "Templates/vm50/");
+    {
+      // A nested operation shares the outer one's answers and forgets nothing when it ends.
+      const TvizCustomNFe::TOperacaoPastas interna(c);
+    }
+    EXPECT_EQ(c.DiretorioLogErro(), logErro);
+  }
+  // The next operation checks again: the folder removed is made again.
+  fs::remove_all(logErro);
+  {
+    const TvizCustomNFe::TOperacaoPastas operacao(c);
+    EXPECT_EQ(c.DiretorioLogErro(), logErro);
+    EXPECT_TRUE(fs::is_directory(logErro));
+  }
+  // A real operation of the component, after the folder went away once more.
+  fs::remove_all(logErro);
+  EXPECT_THROW(c.ConverterLoteParaXml("", vizNFeModel::lkTXTDataSet, pl_009o, false), std::exception);
+  EXPECT_TRUE(fs::is_directory(logErro));
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The NF-e component's logs, its certificates on the kit's server and the audit of a batch.
+#include "fiscalkit/nfe/TvizNFe.h"
+
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace vizNFe {
+
+using namespace vizNFeUtils;
+
+// ---------------------------------------------------------------------------------------------
+// Logs and certificates
+
+void TvizNFe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
+  if (!aList) throw EvizNFeCheckParams("Parâmetro aList não foi instanciado (nil).", DiretorioLogErro());
+  const std::string pasta = DiretorioLog();
+  if (pasta.empty() || !vizPaths::ForceDirectories(pasta))
+    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
+                                         DiretorioLogErro());
+  static const char* kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",     "*-ped-rec.xml",
+                                    "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml", "*-can.xml",     "*-ped-inu.xml",
+                                    "*-inu.xml",     "*-ped-sit.xml", "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml"};
+  std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
+  if (!rtl::Trim(aCustomFilter).empty() && aFilter != lfCustom) mascara = "*" + aCustomFilter + mascara;
+  aList->Clear();
+  // The mask holds "*" wildcards only: match by pieces in order.
+  auto casa = [](const std::string& nome, const std::string& m) {
+    std::vector<std::string> partes = rtl::SplitString(m, "*");
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+      const std::string& p = partes[i];
+      if (p.empty()) continue;
+      if (i == 0) {
+        if (nome.compare(0, p.size(), p) != 0) return false;
+        pos = p.size();
+      } else if (i == partes.size() - 1) {
+        return nome.size() >= pos + p.size() && nome.compare(nome.size() - p.size(), p.size(), p) == 0;
+      } else {
+        pos = nome.find(p, pos);
+        if (pos == std::string::npos) return false;
+        pos += p.size();
+      }
+    }
+    return true;
+  };
+  for (const auto& e : fs::directory_iterator(pasta)) {
+    const std::string nome = e.path().filename().string();
+    if (casa(nome, mascara)) aList->Add(pasta + nome);
+  }
+}
+
+std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {
+  AtualizarNFeData();
+  const std::string caminho = ExpandPath(aPathArquivoLog);
+  if (!vizPaths::FileExists(caminho))
+    throw EvizNFeCheckParams::CreateFmt("Arquivo de log %s não encontrado.", {caminho}, DiretorioLogErro());
+  return ObterGov().LoadFromFile(caminho);
+}
+
+namespace {
+template <typename F>
+auto NoServidor(const std::string& aLog, F&& f) {
+  try {
+    return f();
+  } catch (const vizFiscalException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizCertStoreException(e.what(), aLog);
+  }
+}
+}  // namespace
+
+void TvizNFe::ListarCertificados(rtl::TStringList* aList) {
+  if (!aList) throw EvizCheckParams("A lista do certificado não foi instanciada. ", DiretorioLogErro());
+  const auto nomes = NoServidor(DiretorioLogErro(), [&] { return ObterGov().ListCertificates(); });
+  aList->Clear();
+  for (const auto& n : nomes) aList->Add(n);
+}
+bool TvizNFe::RemoverCertificado(const std::string& CertificateName) {
+  return NoServidor(DiretorioLogErro(), [&] {
+    ObterGov().RemoveCertificate(CertificateName);
+    return true;
+  });
+}
+rtl::TDateTime TvizNFe::GetVencimentoCertificado() {
+  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateExpiration(); });
+}
+rtl::TDateTime TvizNFe::GetValidadeInicialCertificado() {
+  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateValidFrom(); });
+}
+std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
+  return NoServidor(DiretorioLogErro(),
+                    [&] { return ObterGov().CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
+}
+
+std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
+                                bool aExibirRegra, bool aExibirHtml, const std::string&) {
+  std::string esquemas = DiretorioEsquemas(), modelos = DiretorioTemplates();
+  vizNFeUtils::RemoverPastaVersaoManual(esquemas);
+  vizNFeUtils::RemoverPastaVersaoManual(modelos);
+  modelos = vizPaths::IncludeTrailingDelimiter(modelos);
+  rtl::TMemIniFile config(vizPaths::MapPath(modelos + "Auditor/AuditorConfig.ini"));
+  if (!ComponenteAuditor) throw EvizNFeException("Componente Validador Client não instanciado", DiretorioLogErro());
+  TvizValidadorClientX& a = *ComponenteAuditor;
+  if (a.HeigthHtml == 0) a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
+  if (a.WidthHtml == 0) a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
+  a.Estagio = esProducao;
+  a.CodigoProduto = 1;
+  a.Servidor = aServidor;
+  a.TipoResposta = trJSON;
+  a.LinguagemResposta = tlJavaScript;
+  a.ExibirRegrasValidacao = aExibirRegra;
+  if (a.DiretorioEsquemas.empty()) a.DiretorioEsquemas = esquemas;
+  if (a.DiretorioTemplates.empty()) a.DiretorioTemplates = modelos;
+  if (a.DiretorioRegras.empty()) a.DiretorioRegras = modelos + "Auditor/Regras/";
+  if (a.DiretorioLogErro.empty()) a.DiretorioLogErro = DiretorioLogErro();
+  if (!vizPaths::vizDirectoryExists(a.DiretorioRegras)) {
+    std::error_code ec;
+    // With its parents: the module ships no "Auditor" folder, and a fresh installation audits too.
+    std::filesystem::create_directories(vizPaths::MapPath(a.DiretorioRegras), ec);
+    if (ec)
+      throw EvizNFeException::CreateFmt("Diretório para regras não encontrado. %s", {a.DiretorioRegras},
+                                        DiretorioLogErro());
+  }
+  // The rule sets of the kit for the document's layout (the 4.00 packages have none of the tax
+  // authority), unless the caller gave the control a check of its own.
+  if (!a.ChecarRegras)
+    a.ChecarRegras = [this](const std::string& aNFe) -> std::string {
+      try {
+        auto ds = ConverteXmlParaDataSet(aNFe, pl_006s);
+        vizNFeModel::TvizControllerRulesNFe regras;
+        regras.SetNFeDataSet(&ds->Package());
+        regras.SetVersaoEsquema(ds->VersaoEsquema());
+        regras.AplicarRegras(vizNFeModel::rkSefaz);
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+      return {};
+    };
+  const std::string resultado = a.ValidarXml(aXml, aDelimitador);
+  const std::string parte = "Rejeição";
+  std::size_t n = 0;
+  for (std::size_t p = 0; (p = resultado.find(parte, p)) != std::string::npos; p += parte.size()) ++n;
+  a.TotalRejeicao = std::to_string(n);
+  if (aExibirHtml) a.ShowHtml(resultado);
+  return resultado;
+}
+
+}  // namespace vizNFe
