@@ -123,15 +123,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherVeiculo(nota);
   PreencherInformacoesComplementares(nota);
   nota = SemCDATA(nota);
-  const std::string entrega = Grupo("entrega", nota);
-  Set("Dados", "EntCNPJ", Tag("CNPJ", entrega).empty() ? Tag("CPF", entrega) : Tag("CNPJ", entrega));
-  for (auto [campo, tag] : {std::pair{"EntEnd", "xLgr"},
-                            {"EntNumero", "nro"},
-                            {"EntComplemento", "xCpl"},
-                            {"EntBairro", "xBairro"},
-                            {"EntMun", "xMun"},
-                            {"EntUF", "UF"}})
-    Set("Dados", campo, Tag(tag, entrega));
+  leitura::PreencherParte(FTabelas, nota, leitura::kEntrega, {"CNPJ", "CPF"});
   PreencherTotais(nota);
   PreencherTransporte(nota);
   PreencherProtocolo(nota);
@@ -201,49 +193,15 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   }
 }
 
+// The DANFE's own rows of the parties: the emitter's tax regime and the recipient's IE indicator;
+// a person's CPF before the emitter's CNPJ, a foreigner's id before the recipient's documents.
 void TvizNFeDanfeDados::PreencherEmitente(const std::string& aNota) {
-  const std::string g = Grupo("emit", aNota);
-  Set("Dados", "EmitNome", Tag("xNome", g));
-  Set("Dados", "EmitFantasia", Tag("xFant", g));
-  Set("Dados", "EmitCNPJ", Tag("CPF", g).empty() ? Tag("CNPJ", g) : Tag("CPF", g));
-  Set("Dados", "EmitIE", Tag("IE", g));
-  Set("Dados", "EmitEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"EmitLogradouro", "xLgr"},
-                            {"EmitNumero", "nro"},
-                            {"EmitBairro", "xBairro"},
-                            {"EmitMun", "xMun"},
-                            {"EmitUF", "UF"},
-                            {"EmitCep", "CEP"},
-                            {"EmitPais", "xPais"},
-                            {"EmitIEST", "IEST"},
-                            {"EmitIM", "IM"},
-                            {"EmitFone", "fone"},
-                            {"EmitComplemento", "xCpl"},
-                            {"EmitCRT", "CRT"}})
-    Set("Dados", campo, Tag(tag, g));
+  leitura::PreencherParte(FTabelas, aNota, leitura::kEmitente, {"CPF", "CNPJ"}, {{"EmitCRT", "CRT"}});
 }
 
 void TvizNFeDanfeDados::PreencherDestinatario(const std::string& aNota) {
-  const std::string g = Grupo("dest", aNota);
-  std::string doc = Tag("idEstrangeiro", g);
-  if (doc.empty()) doc = Tag("CNPJ", g);
-  if (doc.empty()) doc = Tag("CPF", g);
-  Set("Dados", "DestCNPJ", doc);
-  Set("Dados", "DestIE", Tag("IE", g));
-  Set("Dados", "DestIndIE", Tag("indIEDest", g));
-  Set("Dados", "DestNome", Tag("xNome", g));
-  Set("Dados", "DestEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"DestLogradouro", "xLgr"},
-                            {"DestNumero", "nro"},
-                            {"DestBairro", "xBairro"},
-                            {"DestMun", "xMun"},
-                            {"DestUF", "UF"},
-                            {"DestCep", "CEP"},
-                            {"DestPais", "xPais"},
-                            {"DestFoneFax", "fone"},
-                            {"DestEmail", "email"},
-                            {"DestComplemento", "xCpl"}})
-    Set("Dados", campo, Tag(tag, g));
+  leitura::PreencherParte(FTabelas, aNota, leitura::kDestinatario, {"idEstrangeiro", "CNPJ", "CPF"},
+                          {{"DestIndIE", "indIEDest"}});
 }
 
 void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/print_data/LeituraNota.h"
 #include "fiscalkit/print_data/TabelasImpressao.h"
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 #include "platform/rtl/StrUtils.h"
@@ -17,24 +17,10 @@ inline const std::vector<std::string> kCamposLocal = {"nNF",     "CnpjCpf", "xNo
                                                       "xBairro", "cMun",    "xMun",  "UF",   "CEP", "cPais",
                                                       "xPais",   "fone",    "email", "IE"};
 
-// The text between the first "<tag>" and the first "</tag>". The notes are read with the NF-e
-// namespace declaration taken out, and no tag read here is one that carries it.
-inline std::string ValorTag(const std::string& aTag, const std::string& aXml) {
-  return vizNFCeUtils::GetValueTag(aTag, aXml);
-}
-
-// The value of the first element of that name, entities replaced by their characters.
-inline std::string Tag(const std::string& aTag, const std::string& aXml) {
-  std::string v = ValorTag(aTag, aXml);
-  return v.find('&') == std::string::npos ? v : vizCodes::Unescape(v);
-}
-// The group as "<tag>content</tag>".
-inline std::string Grupo(const std::string& aTag, const std::string& aXml) {
-  return "<" + aTag + ">" + ValorTag(aTag, aXml) + "</" + aTag + ">";
-}
-inline std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimais = 2) {
-  return FormatarValor(ValorTag(aTag, aXml), aDecimais);
-}
+using leitura::Grupo;
+using leitura::Tag;
+using leitura::Valor;
+using leitura::ValorTag;
 
 // Every occurrence replaced, with or without regard to letter case.
 inline std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
