@@ -6,8 +6,8 @@
 #include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizStoreComponente.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -24,8 +24,6 @@ constexpr const char* kArquivoConfig = "nfceConfig.ini";
 using vizConfigStore::ComBarra;
 using vizConfigStore::CriarPasta;
 using vizConfigStore::Inteiro;
-
-std::string Host() { return vizPaths::HostDir(); }
 
 TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
   const std::string t = rtl::UpperCase(rtl::Trim(aTexto));
@@ -112,31 +110,20 @@ rtl::TMemIniFile& TvizNFCe::ConfigINI() {
 }
 
 // ---- the store
+// A name that is not there yet, and not in the host folder, stands for the host's default store.
 std::string TvizNFCe::ObterArquivoConfiguracao(const std::string& aNome) const {
-  const std::string padrao = Host() + kArquivoConfig;
-  if (aNome.empty()) return padrao;
-  const std::string nome = vizPaths::MapPath(aNome);
-  if (vizPaths::FileExists(nome)) return nome;
-  const auto barra = nome.rfind('/');
-  const std::string pasta = barra == std::string::npos ? "" : nome.substr(0, barra + 1);
-  const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
-  if (vizPaths::vizDirectoryExists(nome)) return pasta + kArquivoConfig;
-  if (!arquivo.empty() && vizPaths::FileExists(Host() + arquivo)) return Host() + arquivo;
-  return padrao;
+  return vizConfigStore::ResolverArquivoStore(aNome, {kArquivoConfig});
 }
 
 void TvizNFCe::LoadConfig(const std::string& aConfigFile) {
-  const std::string arquivo = ObterArquivoConfiguracao(aConfigFile);
-  if (!vizPaths::FileExists(arquivo))
-    throw EvizConfigINIException::CreateFmt("Arquivo %s não foi encontrado", {arquivo}, DiretorioLogErro());
-  FConfigINI = std::make_unique<rtl::TMemIniFile>(arquivo);
+  FConfigINI = vizConfigStore::AbrirStore<EvizConfigINIException>(ObterArquivoConfiguracao(aConfigFile),
+                                                                  DiretorioLogErro());
   CarregarConfiguracoes();
 }
 
 void TvizNFCe::LoadConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o LoadConfig", DiretorioLogErro());
-  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { CarregarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "LoadConfig", DiretorioLogErro(),
+                                                             [this] { CarregarConfiguracoes(); });
 }
 
 void TvizNFCe::SaveConfig(const std::string& aConfigFile) {
@@ -146,9 +133,8 @@ void TvizNFCe::SaveConfig(const std::string& aConfigFile) {
 }
 
 void TvizNFCe::SaveConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o SaveConfig", DiretorioLogErro());
-  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { SalvarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "SaveConfig", DiretorioLogErro(),
+                                                             [this] { SalvarConfiguracoes(); });
 }
 
 vizGov::TvizGovUtils& TvizNFCe::ObterUtils() {
@@ -368,34 +354,20 @@ vizConfigStore::TRegrasConfig<TvizNFCe> TvizNFCe::RegrasConfig() const {
 }
 
 void TvizNFCe::CarregarConfiguracoes() {
-  try {
-    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::CarregarStore<EvizNFCeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizNFCe::SalvarConfiguracoes() {
-  try {
-    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::GravarStore<EvizNFCeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizNFCe::CheckConfig() {
   const std::string log = DiretorioLogErro();
   using E = EvizNFCeCheckParamsException;
-  if (FUF.empty()) throw E("O campo UF está vazio.", log);
-  if (CNPJ.empty()) throw E("O campo CNPJ está vazio.", log);
-  if (CNPJ.size() != 14) throw E::CreateFmt("O CNPJ não possui 14 digitos. %s", {CNPJ}, log);
-  const std::string pastaLog = DiretorioLog();
-  if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
-    throw E::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
-  if (!vizPaths::FileExists(ArquivoServidoresHom()))
-    throw E::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()}, log);
-  if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
-    throw E::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()}, log);
+  // The NFC-e's issuer is a company: its CNPJ has 14 digits.
+  vizConfigStore::ChecarComponente<E>({FUF, CNPJ, false, "O CNPJ não possui 14 digitos. %s", DiretorioLog(),
+                                       ArquivoServidoresHom(), ArquivoServidoresProd(), Ambiente == akProducao},
+                                      log);
   const std::string pastaDest = DiretorioXmlDestinatario();
   if (!vizPaths::vizDirectoryExists(pastaDest) && !CriarPasta(pastaDest))
     throw E::CreateFmt("O caminho configurado para salvar o XMLDestinatario é inválido. %s", {pastaDest}, log);

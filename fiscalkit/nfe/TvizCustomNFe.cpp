@@ -3,10 +3,11 @@
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
+#include "fiscalkit/foundation/vizGovComponente.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizStoreComponente.h"
 #include "fiscalkit/nfe/EmailKit.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/Format.h"
@@ -21,8 +22,6 @@ using namespace vizNFeUtils;
 namespace {
 const char* kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-
-std::string Host() { return vizPaths::HostDir(); }
 
 using vizConfigStore::ComBarra;
 using vizConfigStore::CriarPasta;
@@ -126,37 +125,21 @@ rtl::TMemIniFile& TvizCustomNFe::ConfigINI() {
 }
 
 // ---- the store
+// An existing file comes back absolute; a new file named in an existing folder, or a bare new name
+// (then in the host folder), is taken as the store to write.
 std::string TvizCustomNFe::ResolverArquivoConfig(const std::string& aNome) const {
-  const std::string padrao = Host() + "nfeConfig.ini";
-  if (aNome.empty()) return padrao;
-  const std::string nome = vizPaths::MapPath(aNome);
-  if (vizPaths::FileExists(nome)) return fs::absolute(nome).string();
-  const auto barra = nome.rfind('/');
-  const std::string pasta = barra == std::string::npos ? "" : nome.substr(0, barra + 1);
-  const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
-  if (vizPaths::vizDirectoryExists(nome)) return pasta + "nfeConfig.ini";
-  if (!pasta.empty() && vizPaths::vizDirectoryExists(pasta) && !arquivo.empty()) return nome;
-  if (!arquivo.empty() && vizPaths::FileExists(Host() + arquivo)) return Host() + arquivo;
-  if (!arquivo.empty() && pasta.empty()) return Host() + arquivo;
-  return padrao;
+  return vizConfigStore::ResolverArquivoStore(aNome, {"nfeConfig.ini", true, true, true});
 }
 
 void TvizCustomNFe::LoadConfig(const std::string& aConfigFile) {
-  const std::string arquivo = ResolverArquivoConfig(aConfigFile);
-  if (!vizPaths::FileExists(arquivo))
-    throw EvizConfigINIException::CreateFmt("Arquivo %s não foi encontrado", {arquivo}, DiretorioLogErro());
-  FConfigINI = std::make_unique<rtl::TMemIniFile>(arquivo);
+  FConfigINI = vizConfigStore::AbrirStore<EvizConfigINIException>(ResolverArquivoConfig(aConfigFile),
+                                                                  DiretorioLogErro());
   LerConfiguracoes();
 }
 
-void TvizCustomNFe::ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao) {
-  vizSettings::ComIniEmprestado(FConfigINI, aIni, aAcao);
-}
-
 void TvizCustomNFe::LoadConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o LoadConfig", DiretorioLogErro());
-  ComIniDoChamador(aIniContent, [this] { LerConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "LoadConfig", DiretorioLogErro(),
+                                                             [this] { LerConfiguracoes(); });
 }
 
 void TvizCustomNFe::SaveConfig(const std::string& aConfigFile) {
@@ -166,9 +149,8 @@ void TvizCustomNFe::SaveConfig(const std::string& aConfigFile) {
 }
 
 void TvizCustomNFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o SaveConfig", DiretorioLogErro());
-  ComIniDoChamador(aIniContent, [this] { GravarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "SaveConfig", DiretorioLogErro(),
+                                                             [this] { GravarConfiguracoes(); });
 }
 
 std::string TvizCustomNFe::Proteger(const std::string& aValor) {
@@ -351,36 +333,19 @@ vizConfigStore::TRegrasConfig<TvizCustomNFe> TvizCustomNFe::RegrasConfig() const
 }
 
 void TvizCustomNFe::LerConfiguracoes() {
-  try {
-    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::CarregarStore<EvizNFeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizCustomNFe::GravarConfiguracoes() {
-  try {
-    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::GravarStore<EvizNFeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizCustomNFe::CheckConfig() {
-  const std::string log = DiretorioLogErro();
-  if (FUF.empty()) throw EvizNFeException("O campo UF está vazio.", log);
-  if (CNPJ.empty()) throw EvizNFeException("O campo CNPJ está vazio.", log);
-  if (CNPJ.size() != 11 && CNPJ.size() != 14)
-    throw EvizNFeException::CreateFmt("CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF. %s", {CNPJ}, log);
-  const std::string pastaLog = DiretorioLog();
-  if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
-    throw EvizNFeException::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
-  if (!vizPaths::FileExists(ArquivoServidoresHom()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()},
-                                      log);
-  if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()},
-                                      log);
+  // The NF-e's issuer may be a person: a CPF of 11 digits passes too.
+  vizConfigStore::ChecarComponente<EvizNFeException>(
+      {FUF, CNPJ, true, "CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF. %s", DiretorioLog(),
+       ArquivoServidoresHom(), ArquivoServidoresProd(), Ambiente == akProducao},
+      DiretorioLogErro());
 }
 
 // ---- shared services
@@ -426,15 +391,8 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   // The certificate: a file when a path is set, else the store by name. The server's certificate is
   // always verified (against ArquivoCAConfiavel when set).
   ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
-  g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
+  vizGov::ConfigurarConexao(g, *this);
   g.Http.SomenteRespostaSoap = true;
-  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-  g.Http.VerifyPeer = true;
-  AplicarVerificacaoServidor(g.Http);
-  g.Signer.IssuerCAFile = ArquivoCACertificado;
-  g.Signer.CRLFile = ArquivoListaRevogacao;
-  g.SetSaveLogToFile(SalvarLogsEmDisco);
-  if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   g.Configure("HttpLibs", rtl::Trim(HttpLibs).empty() ? "wininet,sbb" : HttpLibs);
   if (!fNFe || std::string(fNFe->ClassName()) == "TvizNFEInterface") SelecionarServico();
   return g;
@@ -580,12 +538,6 @@ std::string TvizCustomNFe::IdLogUnico(const std::string& aId, std::initializer_l
   return SalvarLogsEmDisco ? ObterUtils().UniqueLogId(aId, aSufixos, DiretorioLog()) : aId;
 }
 
-void TvizCustomNFe::ChecarCertificado() {
-  try {
-    ObterGov().CheckCertificate();
-  } catch (const std::exception& e) {
-    throw EvizCertStoreException(e.what(), DiretorioLogErro());
-  }
-}
+void TvizCustomNFe::ChecarCertificado() { vizGov::ChecarCertificado<EvizCertStoreException>(*this); }
 
 }  // namespace vizNFe
