@@ -1,6 +1,7 @@
 #pragma once
-// What the readers of the DANFE data share between their files: the readers of the note's tags and
-// the fields of the pick-up and delivery places.
+// What the readers of the DANFE data share between their files: the note's tag readers (those of
+// both families), replacement with or without letter case, the positive-amount test, the CDATA
+// markers taken out, and the fields of the pick-up and delivery places.
 #include <charconv>
 #include <string>
 #include <system_error>
