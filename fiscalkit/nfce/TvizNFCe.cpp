@@ -6,8 +6,8 @@
 #include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizStoreComponente.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -25,8 +25,6 @@ using vizConfigStore::ComBarra;
 using vizConfigStore::CriarPasta;
 using vizConfigStore::Inteiro;
 
-std::string Host() { return vizPaths::HostDir(); }
-
 TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
   const std::string t = rtl::UpperCase(rtl::Trim(aTexto));
   if (t == "MEMORY") return ckMemory;
@@ -37,9 +35,7 @@ TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
 }
 }  // namespace
 
-TvizNFCe::TvizNFCe() {
-  CaracteresRemoverAcentos = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
-}
+TvizNFCe::TvizNFCe() { CaracteresRemoverAcentos = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª"; }
 
 TvizNFCe::~TvizNFCe() { LiberarBibliotecaEscPos(); }
 
@@ -73,7 +69,9 @@ std::string PastaComVersao(TVersaoManual aVersao, const std::string& aValor, con
 std::string TvizNFCe::DiretorioTemplates() const {
   return PastaComVersao(fVersaoManual, FDiretorioTemplates, "Templates/");
 }
-std::string TvizNFCe::DiretorioEsquemas() const { return PastaComVersao(fVersaoManual, FDiretorioEsquemas, "Esquemas/"); }
+std::string TvizNFCe::DiretorioEsquemas() const {
+  return PastaComVersao(fVersaoManual, FDiretorioEsquemas, "Esquemas/");
+}
 
 std::string TvizNFCe::DiretorioLog() const {
   return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
@@ -112,31 +110,20 @@ rtl::TMemIniFile& TvizNFCe::ConfigINI() {
 }
 
 // ---- the store
+// A name that is not there yet, and not in the host folder, stands for the host's default store.
 std::string TvizNFCe::ObterArquivoConfiguracao(const std::string& aNome) const {
-  const std::string padrao = Host() + kArquivoConfig;
-  if (aNome.empty()) return padrao;
-  const std::string nome = vizPaths::MapPath(aNome);
-  if (vizPaths::FileExists(nome)) return nome;
-  const auto barra = nome.rfind('/');
-  const std::string pasta = barra == std::string::npos ? "" : nome.substr(0, barra + 1);
-  const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
-  if (vizPaths::vizDirectoryExists(nome)) return pasta + kArquivoConfig;
-  if (!arquivo.empty() && vizPaths::FileExists(Host() + arquivo)) return Host() + arquivo;
-  return padrao;
+  return vizConfigStore::ResolverArquivoStore(aNome, {kArquivoConfig});
 }
 
 void TvizNFCe::LoadConfig(const std::string& aConfigFile) {
-  const std::string arquivo = ObterArquivoConfiguracao(aConfigFile);
-  if (!vizPaths::FileExists(arquivo))
-    throw EvizConfigINIException::CreateFmt("Arquivo %s não foi encontrado", {arquivo}, DiretorioLogErro());
-  FConfigINI = std::make_unique<rtl::TMemIniFile>(arquivo);
+  FConfigINI =
+      vizConfigStore::AbrirStore<EvizConfigINIException>(ObterArquivoConfiguracao(aConfigFile), DiretorioLogErro());
   CarregarConfiguracoes();
 }
 
 void TvizNFCe::LoadConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o LoadConfig", DiretorioLogErro());
-  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { CarregarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "LoadConfig", DiretorioLogErro(),
+                                                             [this] { CarregarConfiguracoes(); });
 }
 
 void TvizNFCe::SaveConfig(const std::string& aConfigFile) {
@@ -146,9 +133,8 @@ void TvizNFCe::SaveConfig(const std::string& aConfigFile) {
 }
 
 void TvizNFCe::SaveConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o SaveConfig", DiretorioLogErro());
-  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { SalvarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "SaveConfig", DiretorioLogErro(),
+                                                             [this] { SalvarConfiguracoes(); });
 }
 
 vizGov::TvizGovUtils& TvizNFCe::ObterUtils() {
@@ -169,9 +155,15 @@ std::string TvizNFCe::Desproteger(const std::string& aValor) {
 // The store's keys in the order they are written, each with its place in the load order.
 const std::vector<vizConfigStore::TChave<TvizNFCe>>& TvizNFCe::TabelaConfig() {
   using C = TvizNFCe;
+  using vizConfigStore::Membro;
+  using vizConfigStore::Preenchido;
   using vizConfigStore::TextoLogico;
   using vizConfigStore::TTipoChave;
   using namespace vizConfigStore::tipos;
+  using Danfce = vizSettings::TDanfceSettings;
+  using EscPos = vizSettings::TEscPosSettings;
+  using Integrador = vizSettings::TvizIntegrador;
+  using Email = vizNFCeUtils::TvizEmailSettings;
   static const char* kTipo[] = {"MEMORY", "LOCALMACHINE", "FILE", "ACTIVEDIRECTORY", "SMARTCARD"};
   static const std::vector<vizConfigStore::TChave<C>> tabela = {
       {nullptr, "DiretorioLogErro", T, "", 1, [](C& c) { return c.FDiretorioLogErro; },
@@ -180,32 +172,24 @@ const std::vector<vizConfigStore::TChave<TvizNFCe>>& TvizNFCe::TabelaConfig() {
        nullptr},
       {nullptr, "DiretorioLog", T, "Log", 2, [](C& c) { return c.FDiretorioLog; },
        [](C& c, const std::string& v) { c.SetDiretorioLog(v); }},
-      {nullptr, "CNPJ", T, "", 3, [](C& c) { return c.CNPJ; }, [](C& c, const std::string& v) { c.CNPJ = v; }},
-      {nullptr, "CaminhoCertificado", T, "", 4, [](C& c) { return c.CaminhoCertificado; },
-       [](C& c, const std::string& v) { c.CaminhoCertificado = v; }},
-      {nullptr, "SenhaCertificado", S, "", 5, [](C& c) { return c.SenhaCertificado; },
-       [](C& c, const std::string& v) { c.SenhaCertificado = v; }},
+      Membro<C, &C::CNPJ>(nullptr, "CNPJ", T, "", 3),
+      Membro<C, &C::CaminhoCertificado>(nullptr, "CaminhoCertificado", T, "", 4),
+      Membro<C, &C::SenhaCertificado>(nullptr, "SenhaCertificado", S, "", 5),
       {nullptr, "NomeCertificado", T, "", 6,
        [](C& c) { return vizConfigStore::NomeCertificadoGravado(c.FNomeCertificado.Text()); },
        [](C& c, const std::string& v) { c.FNomeCertificado.SetText(v); }},
-      {nullptr, "HashCertificado", T, "", 7, [](C& c) { return c.HashCertificado; },
-       [](C& c, const std::string& v) { c.HashCertificado = v; }},
-      {nullptr, "ArquivoCAConfiavel", T, "", 8, [](C& c) { return c.ArquivoCAConfiavel; },
-       [](C& c, const std::string& v) { c.ArquivoCAConfiavel = v; }},
+      Membro<C, &C::HashCertificado>(nullptr, "HashCertificado", T, "", 7),
+      Membro<C, &C::ArquivoCAConfiavel>(nullptr, "ArquivoCAConfiavel", T, "", 8),
       // Written once configured: a store of an installation that never set them stays as it was.
-      {nullptr, "ArquivoCACertificado", T, "", 9, [](C& c) { return c.ArquivoCACertificado; },
-       [](C& c, const std::string& v) { c.ArquivoCACertificado = v; },
-       [](C& c) { return !c.ArquivoCACertificado.empty(); }},
-      {nullptr, "ArquivoListaRevogacao", T, "", 10, [](C& c) { return c.ArquivoListaRevogacao; },
-       [](C& c, const std::string& v) { c.ArquivoListaRevogacao = v; },
-       [](C& c) { return !c.ArquivoListaRevogacao.empty(); }},
-      {nullptr, "ArquivoListaRevogacaoServidor", T, "", 10, [](C& c) { return c.ArquivoListaRevogacaoServidor; },
-       [](C& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
-       [](C& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
+      Membro<C, &C::ArquivoCACertificado>(nullptr, "ArquivoCACertificado", T, "", 9,
+                                          Preenchido<C, &C::ArquivoCACertificado>),
+      Membro<C, &C::ArquivoListaRevogacao>(nullptr, "ArquivoListaRevogacao", T, "", 10,
+                                           Preenchido<C, &C::ArquivoListaRevogacao>),
+      Membro<C, &C::ArquivoListaRevogacaoServidor>(nullptr, "ArquivoListaRevogacaoServidor", T, "", 10,
+                                                   Preenchido<C, &C::ArquivoListaRevogacaoServidor>),
       {nullptr, "TipoCertificado", T, "", 11, [](C& c) { return std::string(kTipo[c.TipoCertificado]); },
        [](C& c, const std::string& v) { c.TipoCertificado = TipoCertificadoDoTexto(v); }},
-      {nullptr, "PinCode", S, "", 12, [](C& c) { return c.PinCode; },
-       [](C& c, const std::string& v) { c.PinCode = v; }},
+      Membro<C, &C::PinCode>(nullptr, "PinCode", S, "", 12),
       {nullptr, "DiretorioTemplates", T, "Templates", 13, [](C& c) { return c.FDiretorioTemplates; },
        [](C& c, const std::string& v) { c.SetDiretorioTemplates(v); }},
       {nullptr, "DiretorioEsquemas", T, "Esquemas", 14, [](C& c) { return c.FDiretorioEsquemas; },
@@ -214,142 +198,87 @@ const std::vector<vizConfigStore::TChave<TvizNFCe>>& TvizNFCe::TabelaConfig() {
        [](C& c, const std::string& v) { c.SetArquivoServidoresHom(v); }},
       {nullptr, "ArquivoServidoresProd", T, "nfceServidoresProd.ini", 16, [](C& c) { return c.FArquivoServidoresProd; },
        [](C& c, const std::string& v) { c.SetArquivoServidoresProd(v); }},
-      {nullptr, "AtualizarArquivoServidores", B, "1", 17,
-       [](C& c) { return TextoLogico(c.AtualizarArquivoServidores); },
-       [](C& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
+      Membro<C, &C::AtualizarArquivoServidores>(nullptr, "AtualizarArquivoServidores", B, "1", 17),
       {nullptr, "Ambiente", N, "2", 18, [](C& c) { return std::string(c.Ambiente == akProducao ? "1" : "2"); },
        [](C& c, const std::string& v) { c.Ambiente = Inteiro(v, 2) == 1 ? akProducao : akHomologacao; }},
       // The older key ValidarEsquema is read and written when the store has it.
-      {nullptr, "ValidarEsquemaAntesEnvio", B, "0", 19, [](C& c) { return TextoLogico(c.ValidarEsquemaAntesEnvio); },
-       [](C& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }, nullptr, "ValidarEsquema"},
-      {nullptr, "IgnoreInvalidCertificates", B, "0", 20, [](C& c) { return TextoLogico(c.IgnoreInvalidCertificates); },
-       [](C& c, const std::string& v) { c.IgnoreInvalidCertificates = v == "1"; }},
-      {nullptr, "ConexaoSegura", B, "1", 21, [](C& c) { return TextoLogico(c.ConexaoSegura); },
-       [](C& c, const std::string& v) { c.ConexaoSegura = v == "1"; }},
-      {nullptr, "Proxy", T, "", 22, [](C& c) { return c.Proxy; }, [](C& c, const std::string& v) { c.Proxy = v; }},
-      {nullptr, "Senha", S, "", 23, [](C& c) { return c.Senha; }, [](C& c, const std::string& v) { c.Senha = v; }},
-      {nullptr, "Usuario", T, "", 24, [](C& c) { return c.Usuario; },
-       [](C& c, const std::string& v) { c.Usuario = v; }},
-      {nullptr, "TimeOut", N, "0", 25, [](C& c) { return std::to_string(c.TimeOut); },
-       [](C& c, const std::string& v) { c.TimeOut = Inteiro(v, 0); }},
-      {nullptr, "CaracteresRemoverAcentos", T, nullptr, 26, [](C& c) { return c.CaracteresRemoverAcentos; },
-       [](C& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      Membro<C, &C::ValidarEsquemaAntesEnvio>(nullptr, "ValidarEsquemaAntesEnvio", B, "0", 19, nullptr,
+                                              "ValidarEsquema"),
+      Membro<C, &C::IgnoreInvalidCertificates>(nullptr, "IgnoreInvalidCertificates", B, "0", 20),
+      Membro<C, &C::ConexaoSegura>(nullptr, "ConexaoSegura", B, "1", 21),
+      Membro<C, &C::Proxy>(nullptr, "Proxy", T, "", 22),
+      Membro<C, &C::Senha>(nullptr, "Senha", S, "", 23),
+      Membro<C, &C::Usuario>(nullptr, "Usuario", T, "", 24),
+      Membro<C, &C::TimeOut>(nullptr, "TimeOut", N, "0", 25),
+      Membro<C, &C::CaracteresRemoverAcentos>(nullptr, "CaracteresRemoverAcentos", T, nullptr, 26),
       {nullptr, "VersaoManual", T, nullptr, 27, [](C& c) { return VersaoManualToStr(c.fVersaoManual); },
        [](C& c, const std::string& v) { c.SetVersaoManual(StrToVersaoManual(v, c.DiretorioLogErro())); }},
       {nullptr, "UF", T, "SP", 28, [](C& c) { return c.FUF; }, [](C& c, const std::string& v) { c.SetUF(v); }},
-      {nullptr, "MaxSizeLoteEnvio", N, "500", 29, [](C& c) { return std::to_string(c.MaxSizeLoteEnvio); },
-       [](C& c, const std::string& v) { c.MaxSizeLoteEnvio = Inteiro(v, 0); }},
+      Membro<C, &C::MaxSizeLoteEnvio>(nullptr, "MaxSizeLoteEnvio", N, "500", 29),
       {nullptr, "DiretorioXmlDestinatario", T, "XmlDestinatario/", 30, [](C& c) { return c.FDiretorioXmlDestinatario; },
        [](C& c, const std::string& v) { c.SetDiretorioXmlDestinatario(v); }},
       {nullptr, "DiretorioTemporario", T, "", 31, [](C& c) { return c.DiretorioTemporario(); },
        [](C& c, const std::string& v) { c.SetDiretorioTemporario(v); }},
-      {nullptr, "SalvarLogsEmDisco", B, "1", 32, [](C& c) { return TextoLogico(c.SalvarLogsEmDisco); },
-       [](C& c, const std::string& v) { c.SalvarLogsEmDisco = v == "1"; }},
-      {nullptr, "IdCSRT", T, "", 33, [](C& c) { return c.IdCSRT; }, [](C& c, const std::string& v) { c.IdCSRT = v; }},
-      {nullptr, "CSRT", P, "", 34, [](C& c) { return c.CSRT; }, [](C& c, const std::string& v) { c.CSRT = v; }},
-      {nullptr, "HttpLibs", T, "", 35, [](C& c) { return c.HttpLibs; },
-       [](C& c, const std::string& v) { c.HttpLibs = v; }},
-      {nullptr, "UtilizarEscPOS", B, "0", 36, [](C& c) { return TextoLogico(c.UtilizarEscPOS); },
-       [](C& c, const std::string& v) { c.UtilizarEscPOS = v == "1"; }},
-      {nullptr, "AnexarDanfcePDF", B, "1", 37, [](C& c) { return TextoLogico(c.FEmailSettings.AnexarDanfcePDF); },
-       [](C& c, const std::string& v) { c.FEmailSettings.AnexarDanfcePDF = v == "1"; }},
-      {"INTEGRADOR", "Ativar", B, "0", 38, [](C& c) { return TextoLogico(c.FIntegrador.Ativar); },
-       [](C& c, const std::string& v) { c.FIntegrador.Ativar = v == "1"; }},
+      Membro<C, &C::SalvarLogsEmDisco>(nullptr, "SalvarLogsEmDisco", B, "1", 32),
+      Membro<C, &C::IdCSRT>(nullptr, "IdCSRT", T, "", 33),
+      Membro<C, &C::CSRT>(nullptr, "CSRT", P, "", 34),
+      Membro<C, &C::HttpLibs>(nullptr, "HttpLibs", T, "", 35),
+      Membro<C, &C::UtilizarEscPOS>(nullptr, "UtilizarEscPOS", B, "0", 36),
+      Membro<C, &C::FEmailSettings, &Email::AnexarDanfcePDF>(nullptr, "AnexarDanfcePDF", B, "1", 37),
+      Membro<C, &C::FIntegrador, &Integrador::Ativar>("INTEGRADOR", "Ativar", B, "0", 38),
       {"INTEGRADOR", "DiretorioEntrada", T, "C:\\Integrador\\Input", 39,
        [](C& c) { return c.FIntegrador.DiretorioEntrada(); },
        [](C& c, const std::string& v) { c.FIntegrador.SetDiretorioEntrada(v); }},
       {"INTEGRADOR", "DiretorioSaida", T, "C:\\Integrador\\Output", 40,
        [](C& c) { return c.FIntegrador.DiretorioSaida(); },
        [](C& c, const std::string& v) { c.FIntegrador.SetDiretorioSaida(v); }},
-      {"INTEGRADOR", "TimeOut", N, "30", 41, [](C& c) { return std::to_string(c.FIntegrador.TimeOut); },
-       [](C& c, const std::string& v) { c.FIntegrador.TimeOut = Inteiro(v, 0); }},
-      {"INTEGRADOR", "NumeroSessao", N, "111111", 42, [](C& c) { return std::to_string(c.FIntegrador.NumeroSessao); },
-       [](C& c, const std::string& v) { c.FIntegrador.NumeroSessao = Inteiro(v, 0); }},
+      Membro<C, &C::FIntegrador, &Integrador::TimeOut>("INTEGRADOR", "TimeOut", N, "30", 41),
+      Membro<C, &C::FIntegrador, &Integrador::NumeroSessao>("INTEGRADOR", "NumeroSessao", N, "111111", 42),
       {"MAIL", nullptr, TTipoChave::Email, nullptr, 43, nullptr, nullptr},
-      {"DANFCE", "FraseHomologacao", T, nullptr, 44, [](C& c) { return c.FDanfceSettings.FraseHomologacao; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.FraseHomologacao = v; }},
-      {"DANFCE", "LogotipoEmitente", T, "", 45, [](C& c) { return c.FDanfceSettings.LogotipoEmitente; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.LogotipoEmitente = v; }},
-      {"DANFCE", "FraseContingencia", T, nullptr, 46, [](C& c) { return c.FDanfceSettings.FraseContingencia; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.FraseContingencia = v; }},
-      {"DANFCE", "LineDelimiter", T, nullptr, 47, [](C& c) { return c.FDanfceSettings.LineDelimiter; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.LineDelimiter = v; }},
-      {"DANFCE", "QtdeCopias", N, "1", 48, [](C& c) { return std::to_string(c.FDanfceSettings.QtdeCopias); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.QtdeCopias = Inteiro(v, 0); }},
-      {"DANFCE", "InfCplMaxCol", N, "68", 49, [](C& c) { return std::to_string(c.FDanfceSettings.InfCplMaxCol); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplMaxCol = Inteiro(v, 0); }},
-      {"DANFCE", "InfCplMaxRow", N, "7", 50, [](C& c) { return std::to_string(c.FDanfceSettings.InfCplMaxRow); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplMaxRow = Inteiro(v, 0); }},
-      {"DANFCE", "InfCplQuebrarLinhaAut", B, "0", 51,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.InfCplQuebrarLinhaAut); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.InfCplQuebrarLinhaAut = v == "1"; }},
-      {"DANFCE", "ModeloDanfce", T, nullptr, 52, [](C& c) { return c.FDanfceSettings.ModeloDanfce; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ModeloDanfce = v; }},
-      {"DANFCE", "ModeloDanfceMensagemEletronica", T, nullptr, 53,
-       [](C& c) { return c.FDanfceSettings.ModeloDanfceMensagemEletronica; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ModeloDanfceMensagemEletronica = v; }},
+      Membro<C, &C::FDanfceSettings, &Danfce::FraseHomologacao>("DANFCE", "FraseHomologacao", T, nullptr, 44),
+      Membro<C, &C::FDanfceSettings, &Danfce::LogotipoEmitente>("DANFCE", "LogotipoEmitente", T, "", 45),
+      Membro<C, &C::FDanfceSettings, &Danfce::FraseContingencia>("DANFCE", "FraseContingencia", T, nullptr, 46),
+      Membro<C, &C::FDanfceSettings, &Danfce::LineDelimiter>("DANFCE", "LineDelimiter", T, nullptr, 47),
+      Membro<C, &C::FDanfceSettings, &Danfce::QtdeCopias>("DANFCE", "QtdeCopias", N, "1", 48),
+      Membro<C, &C::FDanfceSettings, &Danfce::InfCplMaxCol>("DANFCE", "InfCplMaxCol", N, "68", 49),
+      Membro<C, &C::FDanfceSettings, &Danfce::InfCplMaxRow>("DANFCE", "InfCplMaxRow", N, "7", 50),
+      Membro<C, &C::FDanfceSettings, &Danfce::InfCplQuebrarLinhaAut>("DANFCE", "InfCplQuebrarLinhaAut", B, "0", 51),
+      Membro<C, &C::FDanfceSettings, &Danfce::ModeloDanfce>("DANFCE", "ModeloDanfce", T, nullptr, 52),
+      Membro<C, &C::FDanfceSettings, &Danfce::ModeloDanfceMensagemEletronica>(
+          "DANFCE", "ModeloDanfceMensagemEletronica", T, nullptr, 53),
       {"DANFCE", "FormatoDanfce", T, nullptr, 54,
        [](C& c) { return FormatoDanfceToStr(c.FDanfceSettings.FormatoDanfce); },
        [](C& c, const std::string& v) {
          c.FDanfceSettings.FormatoDanfce = StrToFormatoDanfce(rtl::UpperCase(v), c.DiretorioLogErro());
        }},
-      {"DANFCE", "ExibirDetalhamento", B, nullptr, 55,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.ExibirDetalhamento); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ExibirDetalhamento = v == "1"; }},
-      {"DANFCE", "ExibirAcrescimoEDesconto", B, nullptr, 56,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.ExibirAcrescimoEDesconto); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ExibirAcrescimoEDesconto = v == "1"; }},
-      {"DANFCE", "TokenNFCe", P, nullptr, 57, [](C& c) { return c.FDanfceSettings.TokenNFCe; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.TokenNFCe = v; }},
-      {"DANFCE", "IdTokenNFCe", P, nullptr, 58, [](C& c) { return c.FDanfceSettings.IdTokenNFCe; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.IdTokenNFCe = v; }},
-      {"DANFCE", "ParamsAvancados", T, nullptr, 59, [](C& c) { return c.FDanfceSettings.ParamsAvancados; },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ParamsAvancados = v; }},
-      {"DANFCE", "ImprimirFrete", B, nullptr, 60, [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirFrete); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirFrete = v == "1"; }},
-      {"DANFCE", "ImprimirFreteProduto", B, nullptr, 61,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirFreteProduto); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirFreteProduto = v == "1"; }},
-      {"DANFCE", "ImprimirISSQNProduto", B, nullptr, 62,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimirISSQNProduto); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimirISSQNProduto = v == "1"; }},
-      {"DANFCE", "ImprimecAut", B, nullptr, 63, [](C& c) { return TextoLogico(c.FDanfceSettings.ImprimecAut); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.ImprimecAut = v == "1"; }},
-      {"DANFCE", "MensagemIcmsMonofasico", B, "0", 64,
-       [](C& c) { return TextoLogico(c.FDanfceSettings.MensagemIcmsMonofasico); },
-       [](C& c, const std::string& v) { c.FDanfceSettings.MensagemIcmsMonofasico = v == "1"; }},
-      {"ESCPOS", "ModeloEscPos", N, nullptr, 65, [](C& c) { return std::to_string(c.FEscPosSettings.ModeloEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.ModeloEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "PortaEscPos", T, nullptr, 66, [](C& c) { return c.FEscPosSettings.PortaEscPos; },
-       [](C& c, const std::string& v) { c.FEscPosSettings.PortaEscPos = v; }},
-      {"ESCPOS", "ColunasFonteNormalEscPos", N, nullptr, 67,
-       [](C& c) { return std::to_string(c.FEscPosSettings.ColunasFonteNormalEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.ColunasFonteNormalEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "EspacoEntreLinhasEscPos", N, nullptr, 68,
-       [](C& c) { return std::to_string(c.FEscPosSettings.EspacoEntreLinhasEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.EspacoEntreLinhasEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "LinhasEntreCuponsEscPos", N, nullptr, 69,
-       [](C& c) { return std::to_string(c.FEscPosSettings.LinhasEntreCuponsEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.LinhasEntreCuponsEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "CortaPapelEscPos", B, nullptr, 70,
-       [](C& c) { return TextoLogico(c.FEscPosSettings.CortaPapelEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.CortaPapelEscPos = v == "1"; }},
-      {"ESCPOS", "PaginaDeCodigoEscPos", N, nullptr, 71,
-       [](C& c) { return std::to_string(c.FEscPosSettings.PaginaDeCodigoEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.PaginaDeCodigoEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "QtdeCopiasEscPos", N, nullptr, 72,
-       [](C& c) { return std::to_string(c.FEscPosSettings.QtdeCopiasEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.QtdeCopiasEscPos = Inteiro(v, 0); }},
-      {"ESCPOS", "ImprimeNomeFantasiaEscPos", B, nullptr, 73,
-       [](C& c) { return TextoLogico(c.FEscPosSettings.ImprimeNomeFantasiaEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.ImprimeNomeFantasiaEscPos = v == "1"; }},
-      {"ESCPOS", "ImprimeDescAcrescItemEscPos", B, nullptr, 74,
-       [](C& c) { return TextoLogico(c.FEscPosSettings.ImprimeDescAcrescItemEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.ImprimeDescAcrescItemEscPos = v == "1"; }},
-      {"ESCPOS", "ResumidoEscPos", B, nullptr, 75, [](C& c) { return TextoLogico(c.FEscPosSettings.ResumidoEscPos); },
-       [](C& c, const std::string& v) { c.FEscPosSettings.ResumidoEscPos = v == "1"; }},
-      {"ESCPOS", "BibliotecaEscPos", T, nullptr, 76, [](C& c) { return c.BibliotecaEscPos; },
-       [](C& c, const std::string& v) { c.BibliotecaEscPos = v; }},
+      Membro<C, &C::FDanfceSettings, &Danfce::ExibirDetalhamento>("DANFCE", "ExibirDetalhamento", B, nullptr, 55),
+      Membro<C, &C::FDanfceSettings, &Danfce::ExibirAcrescimoEDesconto>("DANFCE", "ExibirAcrescimoEDesconto", B,
+                                                                        nullptr, 56),
+      Membro<C, &C::FDanfceSettings, &Danfce::TokenNFCe>("DANFCE", "TokenNFCe", P, nullptr, 57),
+      Membro<C, &C::FDanfceSettings, &Danfce::IdTokenNFCe>("DANFCE", "IdTokenNFCe", P, nullptr, 58),
+      Membro<C, &C::FDanfceSettings, &Danfce::ParamsAvancados>("DANFCE", "ParamsAvancados", T, nullptr, 59),
+      Membro<C, &C::FDanfceSettings, &Danfce::ImprimirFrete>("DANFCE", "ImprimirFrete", B, nullptr, 60),
+      Membro<C, &C::FDanfceSettings, &Danfce::ImprimirFreteProduto>("DANFCE", "ImprimirFreteProduto", B, nullptr, 61),
+      Membro<C, &C::FDanfceSettings, &Danfce::ImprimirISSQNProduto>("DANFCE", "ImprimirISSQNProduto", B, nullptr, 62),
+      Membro<C, &C::FDanfceSettings, &Danfce::ImprimecAut>("DANFCE", "ImprimecAut", B, nullptr, 63),
+      Membro<C, &C::FDanfceSettings, &Danfce::MensagemIcmsMonofasico>("DANFCE", "MensagemIcmsMonofasico", B, "0", 64),
+      Membro<C, &C::FEscPosSettings, &EscPos::ModeloEscPos>("ESCPOS", "ModeloEscPos", N, nullptr, 65),
+      Membro<C, &C::FEscPosSettings, &EscPos::PortaEscPos>("ESCPOS", "PortaEscPos", T, nullptr, 66),
+      Membro<C, &C::FEscPosSettings, &EscPos::ColunasFonteNormalEscPos>("ESCPOS", "ColunasFonteNormalEscPos", N,
+                                                                        nullptr, 67),
+      Membro<C, &C::FEscPosSettings, &EscPos::EspacoEntreLinhasEscPos>("ESCPOS", "EspacoEntreLinhasEscPos", N, nullptr,
+                                                                       68),
+      Membro<C, &C::FEscPosSettings, &EscPos::LinhasEntreCuponsEscPos>("ESCPOS", "LinhasEntreCuponsEscPos", N, nullptr,
+                                                                       69),
+      Membro<C, &C::FEscPosSettings, &EscPos::CortaPapelEscPos>("ESCPOS", "CortaPapelEscPos", B, nullptr, 70),
+      Membro<C, &C::FEscPosSettings, &EscPos::PaginaDeCodigoEscPos>("ESCPOS", "PaginaDeCodigoEscPos", N, nullptr, 71),
+      Membro<C, &C::FEscPosSettings, &EscPos::QtdeCopiasEscPos>("ESCPOS", "QtdeCopiasEscPos", N, nullptr, 72),
+      Membro<C, &C::FEscPosSettings, &EscPos::ImprimeNomeFantasiaEscPos>("ESCPOS", "ImprimeNomeFantasiaEscPos", B,
+                                                                         nullptr, 73),
+      Membro<C, &C::FEscPosSettings, &EscPos::ImprimeDescAcrescItemEscPos>("ESCPOS", "ImprimeDescAcrescItemEscPos", B,
+                                                                           nullptr, 74),
+      Membro<C, &C::FEscPosSettings, &EscPos::ResumidoEscPos>("ESCPOS", "ResumidoEscPos", B, nullptr, 75),
+      Membro<C, &C::BibliotecaEscPos>("ESCPOS", "BibliotecaEscPos", T, nullptr, 76),
   };
   return tabela;
 }
@@ -368,34 +297,20 @@ vizConfigStore::TRegrasConfig<TvizNFCe> TvizNFCe::RegrasConfig() const {
 }
 
 void TvizNFCe::CarregarConfiguracoes() {
-  try {
-    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::CarregarStore<EvizNFCeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizNFCe::SalvarConfiguracoes() {
-  try {
-    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::GravarStore<EvizNFCeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizNFCe::CheckConfig() {
   const std::string log = DiretorioLogErro();
   using E = EvizNFCeCheckParamsException;
-  if (FUF.empty()) throw E("O campo UF está vazio.", log);
-  if (CNPJ.empty()) throw E("O campo CNPJ está vazio.", log);
-  if (CNPJ.size() != 14) throw E::CreateFmt("O CNPJ não possui 14 digitos. %s", {CNPJ}, log);
-  const std::string pastaLog = DiretorioLog();
-  if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
-    throw E::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
-  if (!vizPaths::FileExists(ArquivoServidoresHom()))
-    throw E::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()}, log);
-  if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
-    throw E::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()}, log);
+  // The NFC-e's issuer is a company: its CNPJ has 14 digits.
+  vizConfigStore::ChecarComponente<E>({FUF, CNPJ, false, "O CNPJ não possui 14 digitos. %s", DiretorioLog(),
+                                       ArquivoServidoresHom(), ArquivoServidoresProd(), Ambiente == akProducao},
+                                      log);
   const std::string pastaDest = DiretorioXmlDestinatario();
   if (!vizPaths::vizDirectoryExists(pastaDest) && !CriarPasta(pastaDest))
     throw E::CreateFmt("O caminho configurado para salvar o XMLDestinatario é inválido. %s", {pastaDest}, log);
@@ -431,8 +346,8 @@ std::string TvizNFCe::ObterUrlServico(const std::string& aChave) {
   rtl::TMemIniFile& ini = ObterArquivoServidores();
   const std::string url = ini.ReadString(FUF, aChave, "");
   if (url.empty())
-    throw EvizNFCeAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s",
-                                              {aChave, ini.FileName()}, DiretorioLogErro());
+    throw EvizNFCeAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s", {aChave, ini.FileName()},
+                                              DiretorioLogErro());
   return url;
 }
 

@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizGovComponente.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizNFCeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -98,24 +99,11 @@ vizGov::TvizGovX& TvizNFCe::ObterGov() {
   vizGov::TvizGovX& g = *FGov;
   vizNFe::ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
   vizNFe::ConfigurarEmail(g, FEmailSettings);
-  g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
-  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-  g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says
-  AplicarVerificacaoServidor(g.Http);
-  g.Signer.IssuerCAFile = ArquivoCACertificado;
-  g.Signer.CRLFile = ArquivoListaRevogacao;
-  g.SetSaveLogToFile(SalvarLogsEmDisco);
-  if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
+  vizGov::ConfigurarConexao(g, *this);
   return g;
 }
 
-void TvizNFCe::ChecarCertificado() {
-  try {
-    ObterGov().CheckCertificate();
-  } catch (const std::exception& e) {
-    throw EvizCertStoreException(e.what(), DiretorioLogErro());
-  }
-}
+void TvizNFCe::ChecarCertificado() { vizGov::ChecarCertificado<EvizCertStoreException>(*this); }
 
 void TvizNFCe::VerificarVersaoEsquema(TVersaoEsquema aVersaoEsquema) {
   TVersoesEsquema permitidas;

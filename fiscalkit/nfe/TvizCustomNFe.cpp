@@ -3,10 +3,11 @@
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
+#include "fiscalkit/foundation/vizGovComponente.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizStoreComponente.h"
 #include "fiscalkit/nfe/EmailKit.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/Format.h"
@@ -21,8 +22,6 @@ using namespace vizNFeUtils;
 namespace {
 const char* kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-
-std::string Host() { return vizPaths::HostDir(); }
 
 using vizConfigStore::ComBarra;
 using vizConfigStore::CriarPasta;
@@ -154,37 +153,21 @@ rtl::TMemIniFile& TvizCustomNFe::ConfigINI() {
 }
 
 // ---- the store
+// An existing file comes back absolute; a new file named in an existing folder, or a bare new name
+// (then in the host folder), is taken as the store to write.
 std::string TvizCustomNFe::ResolverArquivoConfig(const std::string& aNome) const {
-  const std::string padrao = Host() + "nfeConfig.ini";
-  if (aNome.empty()) return padrao;
-  const std::string nome = vizPaths::MapPath(aNome);
-  if (vizPaths::FileExists(nome)) return fs::absolute(nome).string();
-  const auto barra = nome.rfind('/');
-  const std::string pasta = barra == std::string::npos ? "" : nome.substr(0, barra + 1);
-  const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
-  if (vizPaths::vizDirectoryExists(nome)) return pasta + "nfeConfig.ini";
-  if (!pasta.empty() && vizPaths::vizDirectoryExists(pasta) && !arquivo.empty()) return nome;
-  if (!arquivo.empty() && vizPaths::FileExists(Host() + arquivo)) return Host() + arquivo;
-  if (!arquivo.empty() && pasta.empty()) return Host() + arquivo;
-  return padrao;
+  return vizConfigStore::ResolverArquivoStore(aNome, {"nfeConfig.ini", true, true, true});
 }
 
 void TvizCustomNFe::LoadConfig(const std::string& aConfigFile) {
-  const std::string arquivo = ResolverArquivoConfig(aConfigFile);
-  if (!vizPaths::FileExists(arquivo))
-    throw EvizConfigINIException::CreateFmt("Arquivo %s não foi encontrado", {arquivo}, DiretorioLogErro());
-  FConfigINI = std::make_unique<rtl::TMemIniFile>(arquivo);
+  FConfigINI =
+      vizConfigStore::AbrirStore<EvizConfigINIException>(ResolverArquivoConfig(aConfigFile), DiretorioLogErro());
   LerConfiguracoes();
 }
 
-void TvizCustomNFe::ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao) {
-  vizSettings::ComIniEmprestado(FConfigINI, aIni, aAcao);
-}
-
 void TvizCustomNFe::LoadConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o LoadConfig", DiretorioLogErro());
-  ComIniDoChamador(aIniContent, [this] { LerConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "LoadConfig", DiretorioLogErro(),
+                                                             [this] { LerConfiguracoes(); });
 }
 
 void TvizCustomNFe::SaveConfig(const std::string& aConfigFile) {
@@ -194,9 +177,8 @@ void TvizCustomNFe::SaveConfig(const std::string& aConfigFile) {
 }
 
 void TvizCustomNFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
-  if (!aIniContent)
-    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o SaveConfig", DiretorioLogErro());
-  ComIniDoChamador(aIniContent, [this] { GravarConfiguracoes(); });
+  vizConfigStore::ComStoreDoChamador<EvizConfigINIException>(FConfigINI, aIniContent, "SaveConfig", DiretorioLogErro(),
+                                                             [this] { GravarConfiguracoes(); });
 }
 
 std::string TvizCustomNFe::Proteger(const std::string& aValor) {
@@ -214,18 +196,20 @@ std::string TvizCustomNFe::LerSegredo(rtl::TMemIniFile& aIni, const std::string&
 // The store's keys in the order they are written, each with its place in the load order.
 const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TvizCustomNFe::TabelaConfig() {
   using C = TvizCustomNFe;
+  using vizConfigStore::Membro;
+  using vizConfigStore::Preenchido;
   using vizConfigStore::TextoLogico;
   using vizConfigStore::TTipoChave;
   using namespace vizConfigStore::tipos;
+  using Danfe = vizSettings::TDanfeSettings;
   static const std::vector<vizConfigStore::TChave<C>> tabela = {
       {nullptr, "DiretorioLogErro", T, nullptr, 1, [](C& c) { return c.DiretorioLogErro(); },
        [](C& c, const std::string& v) { c.SetDiretorioLogErro(v); }, nullptr, nullptr,
        [](C& c) { return c.FDiretorioLogErro; }},
       {nullptr, "Repositorio", T, nullptr, 0,
        [](C& c) { return vizConfigStore::RepositorioCertificado(c.TipoCertificado); }, nullptr},
-      {nullptr, "IgnoreInvalidCertificates", B, "0", 15, [](C& c) { return TextoLogico(c.IgnoreInvalidCertificates); },
-       [](C& c, const std::string& v) { c.IgnoreInvalidCertificates = v == "1"; }},
-      {nullptr, "CNPJ", T, "", 3, [](C& c) { return c.CNPJ; }, [](C& c, const std::string& v) { c.CNPJ = v; }},
+      Membro<C, &C::IgnoreInvalidCertificates>(nullptr, "IgnoreInvalidCertificates", B, "0", 15),
+      Membro<C, &C::CNPJ>(nullptr, "CNPJ", T, "", 3),
       {nullptr, "ArquivoServidoresHom", T, "nfeServidoresHom.ini", 11, [](C& c) { return c.FArquivoServidoresHom; },
        [](C& c, const std::string& v) { c.SetArquivoServidoresHom(v); }},
       {nullptr, "ArquivoServidoresProd", T, "nfeServidoresProd.ini", 12, [](C& c) { return c.FArquivoServidoresProd; },
@@ -234,8 +218,7 @@ const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TvizCustomNFe::TabelaC
        [](C& c, const std::string& v) { c.Ambiente = Inteiro(v, 2) == 1 ? akProducao : akHomologacao; }},
       {nullptr, "DiretorioLog", T, nullptr, 2, [](C& c) { return c.FDiretorioLog; },
        [](C& c, const std::string& v) { c.SetDiretorioLog(v); }},
-      {nullptr, "ValidarEsquema", B, "0", 14, [](C& c) { return TextoLogico(c.ValidarEsquemaAntesEnvio); },
-       [](C& c, const std::string& v) { c.ValidarEsquemaAntesEnvio = v == "1"; }},
+      Membro<C, &C::ValidarEsquemaAntesEnvio>(nullptr, "ValidarEsquema", B, "0", 14),
       {nullptr, "DiretorioTemplates", T, "Templates", 9, [](C& c) { return c.FDiretorioTemplates; },
        [](C& c, const std::string& v) { c.SetDiretorioTemplates(v); }},
       {nullptr, "DiretorioEsquemas", T, "Esquemas", 10, [](C& c) { return c.FDiretorioEsquemas; },
@@ -244,125 +227,78 @@ const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TvizCustomNFe::TabelaC
        [](C& c) { return vizConfigStore::NomeCertificadoGravado(c.FNomeCertificado.Text()); },
        [](C& c, const std::string& v) { c.FNomeCertificado.SetText(v); }},
       // Kept whatever the certificate kind: a store of a file certificate keeps the PIN it loaded.
-      {nullptr, "PinCode", S, "", 16, [](C& c) { return c.PinCode; },
-       [](C& c, const std::string& v) { c.PinCode = v; }},
+      Membro<C, &C::PinCode>(nullptr, "PinCode", S, "", 16),
       {nullptr, "DiretorioTemporario", T, "", 24, [](C& c) { return c.DiretorioTemporario(); },
        [](C& c, const std::string& v) { c.SetDiretorioTemporario(v); }},
       {nullptr, "ModoOperacao", T, "Normal", 25, [](C& c) { return ModoOperacaoToStr(c.ModoOperacao); },
        [](C& c, const std::string& v) { c.ModoOperacao = StrToModoOperacao(rtl::UpperCase(v), c.DiretorioLogErro()); }},
-      {nullptr, "SalvarLogsEmDisco", B, "1", 26, [](C& c) { return TextoLogico(c.SalvarLogsEmDisco); },
-       [](C& c, const std::string& v) { c.SalvarLogsEmDisco = v == "1"; }},
+      Membro<C, &C::SalvarLogsEmDisco>(nullptr, "SalvarLogsEmDisco", B, "1", 26),
       {nullptr, "TipoCertificado", T, "", 7, [](C& c) { return TipoCertificadoToStr(c.TipoCertificado); },
        [](C& c, const std::string& v) { c.TipoCertificado = StrToTipoCertificado(rtl::UpperCase(v)); }},
       // The file certificate and its password are written only for a store that names the file.
-      {nullptr, "CaminhoCertificado", T, "", 4, [](C& c) { return c.CaminhoCertificado; },
-       [](C& c, const std::string& v) { c.CaminhoCertificado = v; },
-       [](C& c) { return !c.CaminhoCertificado.empty(); }},
-      {nullptr, "SenhaCertificado", S, "", 5, [](C& c) { return c.SenhaCertificado; },
-       [](C& c, const std::string& v) { c.SenhaCertificado = v; }, [](C& c) { return !c.CaminhoCertificado.empty(); }},
-      {nullptr, "ConexaoSegura", B, "1", 17, [](C& c) { return TextoLogico(c.ConexaoSegura); },
-       [](C& c, const std::string& v) { c.ConexaoSegura = v == "1"; }},
-      {nullptr, "Proxy", T, "", 18, [](C& c) { return c.Proxy; }, [](C& c, const std::string& v) { c.Proxy = v; }},
-      {nullptr, "Senha", S, "", 19, [](C& c) { return c.Senha; }, [](C& c, const std::string& v) { c.Senha = v; }},
-      {nullptr, "Usuario", T, "", 20, [](C& c) { return c.Usuario; },
-       [](C& c, const std::string& v) { c.Usuario = v; }},
-      {nullptr, "TimeOut", N, "0", 21, [](C& c) { return std::to_string(c.TimeOut); },
-       [](C& c, const std::string& v) { c.TimeOut = Inteiro(v, 0); }},
-      {nullptr, "CaracteresRemoverAcentos", T, nullptr, 22, [](C& c) { return c.CaracteresRemoverAcentos; },
-       [](C& c, const std::string& v) { c.CaracteresRemoverAcentos = v; }},
+      Membro<C, &C::CaminhoCertificado>(nullptr, "CaminhoCertificado", T, "", 4, Preenchido<C, &C::CaminhoCertificado>),
+      Membro<C, &C::SenhaCertificado>(nullptr, "SenhaCertificado", S, "", 5, Preenchido<C, &C::CaminhoCertificado>),
+      Membro<C, &C::ConexaoSegura>(nullptr, "ConexaoSegura", B, "1", 17),
+      Membro<C, &C::Proxy>(nullptr, "Proxy", T, "", 18),
+      Membro<C, &C::Senha>(nullptr, "Senha", S, "", 19),
+      Membro<C, &C::Usuario>(nullptr, "Usuario", T, "", 20),
+      Membro<C, &C::TimeOut>(nullptr, "TimeOut", N, "0", 21),
+      Membro<C, &C::CaracteresRemoverAcentos>(nullptr, "CaracteresRemoverAcentos", T, nullptr, 22),
       {nullptr, "VersaoManual", T, nullptr, 8, [](C& c) { return VersaoManualToStr(c.fVersaoManual); },
        [](C& c, const std::string& v) { c.SetVersaoManual(StrToVersaoManual(v, c.DiretorioLogErro())); }},
       {nullptr, "UF", T, "SP", 23, [](C& c) { return c.FUF; }, [](C& c, const std::string& v) { c.SetUF(v); }},
-      {nullptr, "AnexarDanfePDF", B, "1", 27, [](C& c) { return TextoLogico(c.AnexarDanfePDF); },
-       [](C& c, const std::string& v) { c.AnexarDanfePDF = v == "1"; }},
-      {nullptr, "AtualizarArquivoServidores", B, "1", 28,
-       [](C& c) { return TextoLogico(c.AtualizarArquivoServidores); },
-       [](C& c, const std::string& v) { c.AtualizarArquivoServidores = v == "1"; }},
-      {nullptr, "IdCSRT", T, "", 29, [](C& c) { return c.IdCSRT; }, [](C& c, const std::string& v) { c.IdCSRT = v; }},
-      {nullptr, "CSRT", S, "", 30, [](C& c) { return c.CSRT; }, [](C& c, const std::string& v) { c.CSRT = v; }},
-      {nullptr, "HttpLibs", T, "", 31, [](C& c) { return c.HttpLibs; },
-       [](C& c, const std::string& v) { c.HttpLibs = v; }},
-      {nullptr, "ArquivoCAConfiavel", T, "", 32, [](C& c) { return c.ArquivoCAConfiavel; },
-       [](C& c, const std::string& v) { c.ArquivoCAConfiavel = v; }},
+      Membro<C, &C::AnexarDanfePDF>(nullptr, "AnexarDanfePDF", B, "1", 27),
+      Membro<C, &C::AtualizarArquivoServidores>(nullptr, "AtualizarArquivoServidores", B, "1", 28),
+      Membro<C, &C::IdCSRT>(nullptr, "IdCSRT", T, "", 29),
+      Membro<C, &C::CSRT>(nullptr, "CSRT", S, "", 30),
+      Membro<C, &C::HttpLibs>(nullptr, "HttpLibs", T, "", 31),
+      Membro<C, &C::ArquivoCAConfiavel>(nullptr, "ArquivoCAConfiavel", T, "", 32),
       // Written once configured: a store of an installation that never set them stays as it was.
-      {nullptr, "ArquivoCACertificado", T, "", 33, [](C& c) { return c.ArquivoCACertificado; },
-       [](C& c, const std::string& v) { c.ArquivoCACertificado = v; },
-       [](C& c) { return !c.ArquivoCACertificado.empty(); }},
-      {nullptr, "ArquivoListaRevogacao", T, "", 34, [](C& c) { return c.ArquivoListaRevogacao; },
-       [](C& c, const std::string& v) { c.ArquivoListaRevogacao = v; },
-       [](C& c) { return !c.ArquivoListaRevogacao.empty(); }},
-      {nullptr, "ArquivoListaRevogacaoServidor", T, "", 34, [](C& c) { return c.ArquivoListaRevogacaoServidor; },
-       [](C& c, const std::string& v) { c.ArquivoListaRevogacaoServidor = v; },
-       [](C& c) { return !c.ArquivoListaRevogacaoServidor.empty(); }},
-      {nullptr, "UrlServidores", T, "", 35, [](C& c) { return c.UrlServidores; },
-       [](C& c, const std::string& v) { c.UrlServidores = v; }},
-      {"DANFE", "LogotipoEmitente", T, "", 38, [](C& c) { return c.FDanfeSettings->LogotipoEmitente; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->LogotipoEmitente = v; }},
-      {"DANFE", "FraseContingencia", T, nullptr, 39, [](C& c) { return c.FDanfeSettings->FraseContingencia; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->FraseContingencia = v; }},
-      {"DANFE", "FraseHomologacao", T, nullptr, 37, [](C& c) { return c.FDanfeSettings->FraseHomologacao; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->FraseHomologacao = v; }},
-      {"DANFE", "ModeloRetrato", T, nullptr, 40, [](C& c) { return c.FDanfeSettings->ModeloRetrato; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRetrato = v; }},
-      {"DANFE", "ModeloPaisagem", T, nullptr, 41, [](C& c) { return c.FDanfeSettings->ModeloPaisagem; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloPaisagem = v; }},
-      {"DANFE", "ModeloDanfeSimplificado", T, nullptr, 42,
-       [](C& c) { return c.FDanfeSettings->ModeloDanfeSimplificado; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloDanfeSimplificado = v; }},
-      {"DANFE", "ModeloRetratoCancelamento", T, nullptr, 56,
-       [](C& c) { return c.FDanfeSettings->ModeloRetratoCancelamento; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRetratoCancelamento = v; }},
-      {"DANFE", "ModeloDanfeXmlResumo", T, nullptr, 60, [](C& c) { return c.FDanfeSettings->ModeloDanfeXmlResumo; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloDanfeXmlResumo = v; }},
-      {"DANFE", "LineDelimiter", T, nullptr, 43, [](C& c) { return c.FDanfeSettings->LineDelimiter; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->LineDelimiter = v; }},
-      {"DANFE", "QtdeCopias", N, "1", 44, [](C& c) { return std::to_string(c.FDanfeSettings->QtdeCopias); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->QtdeCopias = Inteiro(v, 0); }},
+      Membro<C, &C::ArquivoCACertificado>(nullptr, "ArquivoCACertificado", T, "", 33,
+                                          Preenchido<C, &C::ArquivoCACertificado>),
+      Membro<C, &C::ArquivoListaRevogacao>(nullptr, "ArquivoListaRevogacao", T, "", 34,
+                                           Preenchido<C, &C::ArquivoListaRevogacao>),
+      Membro<C, &C::ArquivoListaRevogacaoServidor>(nullptr, "ArquivoListaRevogacaoServidor", T, "", 34,
+                                                   Preenchido<C, &C::ArquivoListaRevogacaoServidor>),
+      Membro<C, &C::UrlServidores>(nullptr, "UrlServidores", T, "", 35),
+      Membro<C, &C::FDanfeSettings, &Danfe::LogotipoEmitente>("DANFE", "LogotipoEmitente", T, "", 38),
+      Membro<C, &C::FDanfeSettings, &Danfe::FraseContingencia>("DANFE", "FraseContingencia", T, nullptr, 39),
+      Membro<C, &C::FDanfeSettings, &Danfe::FraseHomologacao>("DANFE", "FraseHomologacao", T, nullptr, 37),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloRetrato>("DANFE", "ModeloRetrato", T, nullptr, 40),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloPaisagem>("DANFE", "ModeloPaisagem", T, nullptr, 41),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloDanfeSimplificado>("DANFE", "ModeloDanfeSimplificado", T, nullptr,
+                                                                     42),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloRetratoCancelamento>("DANFE", "ModeloRetratoCancelamento", T, nullptr,
+                                                                       56),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloDanfeXmlResumo>("DANFE", "ModeloDanfeXmlResumo", T, nullptr, 60),
+      Membro<C, &C::FDanfeSettings, &Danfe::LineDelimiter>("DANFE", "LineDelimiter", T, nullptr, 43),
+      Membro<C, &C::FDanfeSettings, &Danfe::QtdeCopias>("DANFE", "QtdeCopias", N, "1", 44),
       {"DANFE", "InfCplMaxCol", N, "68", 45, [](C& c) { return std::to_string(c.FDanfeSettings->InfCplMaxCol()); },
        [](C& c, const std::string& v) { c.FDanfeSettings->SetInfCplMaxCol(Inteiro(v, 0)); }},
       {"DANFE", "InfCplMaxRow", N, "7", 46, [](C& c) { return std::to_string(c.FDanfeSettings->InfCplMaxRow()); },
        [](C& c, const std::string& v) { c.FDanfeSettings->SetInfCplMaxRow(Inteiro(v, 0)); }},
-      {"DANFE", "InfCplQuebrarLinhaAut", B, "0", 47,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->InfCplQuebrarLinhaAut); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->InfCplQuebrarLinhaAut = v == "1"; }},
-      {"DANFE", "ImprimirVolume", B, "0", 48, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirVolume); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirVolume = v == "1"; }},
-      {"DANFE", "ImprimirDuplicata", B, "1", 49, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirDuplicata); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirDuplicata = v == "1"; }},
-      {"DANFE", "MensagemPartilhaAutomatica", B, "1", 50,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemPartilhaAutomatica); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemPartilhaAutomatica = v == "1"; }},
-      {"DANFE", "MensagemFCP", B, "0", 51, [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemFCP); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemFCP = v == "1"; }},
-      {"DANFE", "ImprimirUnidadeTributada", B, "0", 52,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirUnidadeTributada); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirUnidadeTributada = v == "1"; }},
-      {"DANFE", "DanfeSimplificado", B, "0", 53, [](C& c) { return TextoLogico(c.DanfeSimplificado); },
-       [](C& c, const std::string& v) { c.DanfeSimplificado = v == "1"; }},
-      {"DANFE", "ModeloRTMCCe", T, nullptr, 54, [](C& c) { return c.FDanfeSettings->ModeloRTMCCe; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ModeloRTMCCe = v; }},
-      {"DANFE", "ImprimirObsCont", B, "1", 55, [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirObsCont); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirObsCont = v == "1"; }},
+      Membro<C, &C::FDanfeSettings, &Danfe::InfCplQuebrarLinhaAut>("DANFE", "InfCplQuebrarLinhaAut", B, "0", 47),
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirVolume>("DANFE", "ImprimirVolume", B, "0", 48),
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirDuplicata>("DANFE", "ImprimirDuplicata", B, "1", 49),
+      Membro<C, &C::FDanfeSettings, &Danfe::MensagemPartilhaAutomatica>("DANFE", "MensagemPartilhaAutomatica", B, "1",
+                                                                        50),
+      Membro<C, &C::FDanfeSettings, &Danfe::MensagemFCP>("DANFE", "MensagemFCP", B, "0", 51),
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirUnidadeTributada>("DANFE", "ImprimirUnidadeTributada", B, "0", 52),
+      Membro<C, &C::DanfeSimplificado>("DANFE", "DanfeSimplificado", B, "0", 53),
+      Membro<C, &C::FDanfeSettings, &Danfe::ModeloRTMCCe>("DANFE", "ModeloRTMCCe", T, nullptr, 54),
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirObsCont>("DANFE", "ImprimirObsCont", B, "1", 55),
       {"DANFE", "ImprimirFrenteVerso", T, "Desabilitado", 57,
        [](C& c) { return ImprimirFrenteVersoToStr(c.FDanfeSettings->ImprimirFrenteVerso); },
        [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirFrenteVerso = StrToImprimirFrenteVerso(v); }},
-      {"DANFE", "ImprimirLocalRetiradaEntrega", B, "0", 58,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirLocalRetiradaEntrega); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirLocalRetiradaEntrega = v == "1"; }},
-      {"DANFE", "MensagemIcmsDesonerado", B, "1", 59,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemIcmsDesonerado); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemIcmsDesonerado = v == "1"; }},
-      {"DANFE", "EmailEmitente", T, nullptr, 61, [](C& c) { return c.FDanfeSettings->EmailEmitente; },
-       [](C& c, const std::string& v) { c.FDanfeSettings->EmailEmitente = v; }},
-      {"DANFE", "ImprimirVlrTotalDanfeSimplificado", B, "1", 62,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->ImprimirVlrTotalDanfeSimplificado); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ImprimirVlrTotalDanfeSimplificado = v == "1"; }},
-      {"DANFE", "MensagemIcmsMonofasico", B, "1", 63,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->MensagemIcmsMonofasico); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->MensagemIcmsMonofasico = v == "1"; }},
-      {"DANFE", "ExibirAcrescimoEDesconto", B, nullptr, 64,
-       [](C& c) { return TextoLogico(c.FDanfeSettings->ExibirAcrescimoEDesconto); },
-       [](C& c, const std::string& v) { c.FDanfeSettings->ExibirAcrescimoEDesconto = v == "1"; }},
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirLocalRetiradaEntrega>("DANFE", "ImprimirLocalRetiradaEntrega", B,
+                                                                          "0", 58),
+      Membro<C, &C::FDanfeSettings, &Danfe::MensagemIcmsDesonerado>("DANFE", "MensagemIcmsDesonerado", B, "1", 59),
+      Membro<C, &C::FDanfeSettings, &Danfe::EmailEmitente>("DANFE", "EmailEmitente", T, nullptr, 61),
+      Membro<C, &C::FDanfeSettings, &Danfe::ImprimirVlrTotalDanfeSimplificado>(
+          "DANFE", "ImprimirVlrTotalDanfeSimplificado", B, "1", 62),
+      Membro<C, &C::FDanfeSettings, &Danfe::MensagemIcmsMonofasico>("DANFE", "MensagemIcmsMonofasico", B, "1", 63),
+      Membro<C, &C::FDanfeSettings, &Danfe::ExibirAcrescimoEDesconto>("DANFE", "ExibirAcrescimoEDesconto", B, nullptr,
+                                                                      64),
       {"MAIL", nullptr, TTipoChave::Email, nullptr, 36, nullptr, nullptr},
   };
   return tabela;
@@ -379,36 +315,19 @@ vizConfigStore::TRegrasConfig<TvizCustomNFe> TvizCustomNFe::RegrasConfig() const
 }
 
 void TvizCustomNFe::LerConfiguracoes() {
-  try {
-    vizConfigStore::CarregarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::CarregarStore<EvizNFeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizCustomNFe::GravarConfiguracoes() {
-  try {
-    vizConfigStore::GravarTabela(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
-  } catch (const std::exception& e) {
-    throw EvizNFeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
-  }
+  vizConfigStore::GravarStore<EvizNFeConfigException>(*this, ConfigINI(), TabelaConfig(), RegrasConfig());
 }
 
 void TvizCustomNFe::CheckConfig() {
-  const std::string log = DiretorioLogErro();
-  if (FUF.empty()) throw EvizNFeException("O campo UF está vazio.", log);
-  if (CNPJ.empty()) throw EvizNFeException("O campo CNPJ está vazio.", log);
-  if (CNPJ.size() != 11 && CNPJ.size() != 14)
-    throw EvizNFeException::CreateFmt("CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF. %s", {CNPJ}, log);
-  const std::string pastaLog = DiretorioLog();
-  if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
-    throw EvizNFeException::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
-  if (!vizPaths::FileExists(ArquivoServidoresHom()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()},
-                                      log);
-  if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()},
-                                      log);
+  // The NF-e's issuer may be a person: a CPF of 11 digits passes too.
+  vizConfigStore::ChecarComponente<EvizNFeException>(
+      {FUF, CNPJ, true, "CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF. %s", DiretorioLog(),
+       ArquivoServidoresHom(), ArquivoServidoresProd(), Ambiente == akProducao},
+      DiretorioLogErro());
 }
 
 // ---- shared services
@@ -454,15 +373,8 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   // The certificate: a file when a path is set, else the store by name. The server's certificate is
   // always verified (against ArquivoCAConfiavel when set).
   ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
-  g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
+  vizGov::ConfigurarConexao(g, *this);
   g.Http.SomenteRespostaSoap = true;
-  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-  g.Http.VerifyPeer = true;
-  AplicarVerificacaoServidor(g.Http);
-  g.Signer.IssuerCAFile = ArquivoCACertificado;
-  g.Signer.CRLFile = ArquivoListaRevogacao;
-  g.SetSaveLogToFile(SalvarLogsEmDisco);
-  if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   g.Configure("HttpLibs", rtl::Trim(HttpLibs).empty() ? "wininet,sbb" : HttpLibs);
   if (!fNFe || std::string(fNFe->ClassName()) == "TvizNFEInterface") SelecionarServico();
   return g;
@@ -608,12 +520,6 @@ std::string TvizCustomNFe::IdLogUnico(const std::string& aId, std::initializer_l
   return SalvarLogsEmDisco ? ObterUtils().UniqueLogId(aId, aSufixos, DiretorioLog()) : aId;
 }
 
-void TvizCustomNFe::ChecarCertificado() {
-  try {
-    ObterGov().CheckCertificate();
-  } catch (const std::exception& e) {
-    throw EvizCertStoreException(e.what(), DiretorioLogErro());
-  }
-}
+void TvizCustomNFe::ChecarCertificado() { vizGov::ChecarCertificado<EvizCertStoreException>(*this); }
 
 }  // namespace vizNFe

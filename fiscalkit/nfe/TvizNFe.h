@@ -196,7 +196,6 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   static const std::vector<vizConfigStore::TChave<TvizCustomNFe>>& TabelaConfig();
   vizConfigStore::TRegrasConfig<TvizCustomNFe> RegrasConfig() const;
   void SelecionarServico();
-  void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   std::string LerSegredo(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::string& aChave);
 
   std::string FUF;

@@ -8,6 +8,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/print_data/LeituraNota.h"
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
@@ -96,13 +97,9 @@ const std::vector<std::string> kCamposItens = {
 
 const char* const kNsDeclaracao = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
-// The text between the first "<tag>" and "</tag>", entities replaced by their characters.
-std::string Tag(const std::string& aTag, const std::string& aXml) {
-  return vizCodes::Unescape(vizNFCeUtils::ObterValorTag(aTag, aXml));
-}
-std::string Valor(const std::string& aTag, const std::string& aXml) {
-  return FormatarValor(vizNFCeUtils::ObterValorTag(aTag, aXml));
-}
+using leitura::Tag;
+using leitura::Valor;
+
 std::string Trocar(const std::string& s, const std::string& de, const std::string& para) {
   return de.empty() ? s : rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
 }
@@ -470,49 +467,15 @@ std::string TvizNFCeDanfceDados::Grupo(const std::string& aTag, const std::strin
   return g;
 }
 
-void TvizNFCeDanfceDados::PreencherEmitente() {
-  const std::string g = Grupo("emit", FXmlNF);
-  Set("Dados", "EmitEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"EmitNome", "xNome"},
-                            {"EmitFantasia", "xFant"},
-                            {"EmitCNPJ", "CNPJ"},
-                            {"EmitIE", "IE"},
-                            {"EmitLogradouro", "xLgr"},
-                            {"EmitNumero", "nro"},
-                            {"EmitBairro", "xBairro"},
-                            {"EmitMun", "xMun"},
-                            {"EmitUF", "UF"},
-                            {"EmitCep", "CEP"},
-                            {"EmitPais", "xPais"},
-                            {"EmitIEST", "IEST"},
-                            {"EmitIM", "IM"},
-                            {"EmitFone", "fone"},
-                            {"EmitComplemento", "xCpl"}})
-    Set("Dados", campo, Tag(tag, g));
-}
+// The DANFCE's own row of the parties: the recipient's country code. The emitter and the delivery
+// place print their CNPJ only; the recipient's CNPJ or CPF comes before a foreigner's id, and a note
+// without a recipient leaves its fields empty.
+void TvizNFCeDanfceDados::PreencherEmitente() { leitura::PreencherParte(FTabelas, FXmlNF, leitura::kEmitente, {"CNPJ"}); }
 
 void TvizNFCeDanfceDados::PreencherDestinatario() {
-  const std::string g = vizNFCeUtils::ObterValorTag("dest", FXmlNF);
-  if (g.empty()) return;
-  std::string doc = Tag("CNPJ", g);
-  if (doc.empty()) doc = Tag("CPF", g);
-  if (doc.empty()) doc = Tag("idEstrangeiro", g);
-  Set("Dados", "DestCNPJ", doc);
-  Set("Dados", "DestEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"DestIE", "IE"},
-                            {"DestNome", "xNome"},
-                            {"DestLogradouro", "xLgr"},
-                            {"DestNumero", "nro"},
-                            {"DestBairro", "xBairro"},
-                            {"DestMun", "xMun"},
-                            {"DestUF", "UF"},
-                            {"DestCep", "CEP"},
-                            {"DestPaisCod", "cPais"},
-                            {"DestPais", "xPais"},
-                            {"DestFoneFax", "fone"},
-                            {"DestEmail", "email"},
-                            {"DestComplemento", "xCpl"}})
-    Set("Dados", campo, Tag(tag, g));
+  if (vizNFCeUtils::ObterValorTag("dest", FXmlNF).empty()) return;
+  leitura::PreencherParte(FTabelas, FXmlNF, leitura::kDestinatario, {"CNPJ", "CPF", "idEstrangeiro"},
+                          {{"DestPaisCod", "cPais"}});
 }
 
 void TvizNFCeDanfceDados::PreencherMensagemProtocolo() {
@@ -526,15 +489,7 @@ void TvizNFCeDanfceDados::PreencherMensagemProtocolo() {
 }
 
 void TvizNFCeDanfceDados::PreencherEntrega() {
-  const std::string g = Grupo("entrega", FXmlNF);
-  for (auto [campo, tag] : {std::pair{"EntCNPJ", "CNPJ"},
-                            {"EntEnd", "xLgr"},
-                            {"EntNumero", "nro"},
-                            {"EntComplemento", "xCpl"},
-                            {"EntBairro", "xBairro"},
-                            {"EntMun", "xMun"},
-                            {"EntUF", "UF"}})
-    Set("Dados", campo, Tag(tag, g));
+  leitura::PreencherParte(FTabelas, FXmlNF, leitura::kEntrega, {"CNPJ"});
 }
 
 void TvizNFCeDanfceDados::PreencherIdentificacao() {

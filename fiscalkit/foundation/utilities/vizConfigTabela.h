@@ -8,7 +8,9 @@
 // back what the member answers. The e-mail section is one row: the shared block below.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,48 @@ void GravarTabela(C& aComponente, rtl::TMemIniFile& aIni, const std::vector<TCha
     const bool segredo = l.tipo == TTipoChave::Segredo || l.tipo == TTipoChave::SegredoOuPadrao;
     aIni.WriteString(secao, chave, segredo ? aRegras.proteger(aComponente, valor) : valor);
   }
+}
+
+// A member of the component reached through a chain of member pointers (a settings group, held
+// by value or by unique_ptr, then its field).
+template <class T>
+T& ObjetoDoMembro(T& t) {
+  return t;
+}
+template <class T>
+T& ObjetoDoMembro(std::unique_ptr<T>& t) {
+  return *t;
+}
+template <auto M, auto... Ms, class T>
+auto& Acessar(T& t) {
+  auto& m = ObjetoDoMembro(t).*M;
+  if constexpr (sizeof...(Ms) == 0) return m;
+  else return Acessar<Ms...>(m);
+}
+
+// The row of a member read and written as it stands, by its type: a text as it is, a whole number
+// (0 when the text is not one) and a switch ("1" on). The member is the chain of pointers Ms.
+template <class C, auto... Ms>
+TChave<C> Membro(const char* aSecao, const char* aChave, TTipoChave aTipo, const char* aPadrao, int aLeitura,
+                 bool (*aGravarSe)(C&) = nullptr, const char* aAlias = nullptr) {
+  using V = std::remove_cvref_t<decltype(Acessar<Ms...>(std::declval<C&>()))>;
+  std::string (*obter)(C&) = [](C& c) -> std::string {
+    if constexpr (std::is_same_v<V, bool>) return TextoLogico(Acessar<Ms...>(c));
+    else if constexpr (std::is_same_v<V, int>) return std::to_string(Acessar<Ms...>(c));
+    else return Acessar<Ms...>(c);
+  };
+  void (*definir)(C&, const std::string&) = [](C& c, const std::string& v) {
+    if constexpr (std::is_same_v<V, bool>) Acessar<Ms...>(c) = v == "1";
+    else if constexpr (std::is_same_v<V, int>) Acessar<Ms...>(c) = Inteiro(v, 0);
+    else Acessar<Ms...>(c) = v;
+  };
+  return {aSecao, aChave, aTipo, aPadrao, aLeitura, obter, definir, aGravarSe, aAlias};
+}
+
+// For a row written only once the member is set (a text not empty).
+template <class C, auto... Ms>
+bool Preenchido(C& c) {
+  return !Acessar<Ms...>(c).empty();
 }
 
 // The certificate name as stored: its text without the first line break.

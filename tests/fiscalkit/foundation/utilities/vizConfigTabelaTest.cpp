@@ -3,6 +3,8 @@
 // when configured.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "fiscalkit/foundation/vizConfigTabela.h"
 
 namespace {
@@ -108,6 +110,50 @@ TEST(ConfigTabela, CertificateNameLosesItsFirstLineBreak) {
   for (const Caso& k : {Caso{"EMPRESA\r\n", "EMPRESA"}, Caso{"EMPRESA\n", "EMPRESA"}, Caso{"A\r\nB\r\n", "AB\r\n"},
                         Caso{"A\nB\n", "AB\n"}, Caso{"", ""}})
     EXPECT_EQ(vizConfigStore::NomeCertificadoGravado(k.texto), k.gravado) << k.texto;
+}
+
+// A member's row by its pointers: a text, a number and a switch of the component, of a group held
+// by value and of one held by unique_ptr, written once set or under an older key, as the
+// hand-written rows above read and write them.
+struct Grupo {
+  std::string texto;
+  int numero = 0;
+  bool ligado = false;
+};
+struct ComGrupos {
+  std::string ca;
+  bool ligado = false;
+  Grupo porValor;
+  std::unique_ptr<Grupo> porPonteiro = std::make_unique<Grupo>();
+};
+
+TEST(ConfigTabela, MemberRowsReadAndWriteByTheMembersType) {
+  using G = ComGrupos;
+  using vizConfigStore::Membro;
+  static const std::vector<vizConfigStore::TChave<G>> tabela = {
+      Membro<G, &G::ca>(nullptr, "CA", T, "", 1, vizConfigStore::Preenchido<G, &G::ca>),
+      Membro<G, &G::ligado>(nullptr, "Ligado", B, "0", 2, nullptr, "LigadoAntigo"),
+      Membro<G, &G::porValor, &Grupo::texto>("GRUPO", "Texto", T, "t", 3),
+      Membro<G, &G::porValor, &Grupo::numero>("GRUPO", "Numero", N, "5", 4),
+      Membro<G, &G::porPonteiro, &Grupo::ligado>("PONTEIRO", "Ligado", B, "1", 5),
+      Membro<G, &G::porPonteiro, &Grupo::numero>("PONTEIRO", "Numero", N, "0", 6),
+  };
+  const auto regras = vizConfigStore::RegrasDaSecao<G>("PRINCIPAL");
+  rtl::TMemIniFile ini("");
+  ini.SetText("[PRINCIPAL]\nLigadoAntigo=1\n[GRUPO]\nNumero=x\n[PONTEIRO]\nLigado=0\nNumero= 12 \n");
+  G g;
+  vizConfigStore::CarregarTabela(g, ini, tabela, regras);
+  EXPECT_EQ(g.ca, "");
+  EXPECT_TRUE(g.ligado);
+  EXPECT_EQ(g.porValor.texto, "t");
+  EXPECT_EQ(g.porValor.numero, 5);
+  EXPECT_FALSE(g.porPonteiro->ligado);
+  EXPECT_EQ(g.porPonteiro->numero, 12);
+  rtl::TMemIniFile novo("");
+  vizConfigStore::GravarTabela(g, novo, tabela, regras);
+  EXPECT_EQ(novo.ToText(),
+            "[PRINCIPAL]\r\nLigado=1\r\n\r\n[GRUPO]\r\nTexto=t\r\nNumero=5\r\n\r\n[PONTEIRO]\r\nLigado=0\r\n"
+            "Numero=12\r\n\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The NF-e and NFC-e components side by side: the routines they share, and each place where the
+// two read or check their settings their own way, one row per difference.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fiscalkit/nfce/TvizNFCe.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+
+namespace {
+
+// The store file each component takes a name for.
+TEST(Componentes, StoreFileOfAName) {
+  TempDir tmp;
+  const std::string h = tmp.Path();
+  std::filesystem::create_directories(h + "sub");
+  tmp.Write("sub/loja.ini", "[NFE]\n");
+  tmp.Write("empresa.ini", "[NFE]\n");
+  struct Caso {
+    std::string nome, nfe, nfce;
+  } casos[] = {
+      {"", h + "nfeConfig.ini", h + "nfceConfig.ini"},
+      {h + "sub/loja.ini", h + "sub/loja.ini", h + "sub/loja.ini"},
+      // A folder names the default file of the folder above it, unless written with its "/".
+      {h + "sub", h + "nfeConfig.ini", h + "nfceConfig.ini"},
+      {h + "sub/", h + "sub/nfeConfig.ini", h + "sub/nfceConfig.ini"},
+      // A name whose file is in the host folder is that file.
+      {"/pasta/que/nao/existe/empresa.ini", h + "empresa.ini", h + "empresa.ini"},
+      {"/pasta/que/nao/existe/nova.ini", h + "nfeConfig.ini", h + "nfceConfig.ini"},
+      // The NF-e takes a new file (a store to write) in an existing folder, or of a bare name in
+      // the host folder; the NFC-e its default store.
+      {h + "sub/nova.ini", h + "sub/nova.ini", h + "nfceConfig.ini"},
+      {"nova-loja.ini", h + "nova-loja.ini", h + "nfceConfig.ini"},
+  };
+  vizNFe::TvizNFe nfe;
+  vizNFCe::TvizNFCe nfce;
+  for (const auto& c : casos) {
+    EXPECT_EQ(nfe.ResolverArquivoConfig(c.nome), c.nfe) << "NF-e " << c.nome;
+    EXPECT_EQ(nfce.ObterArquivoConfiguracao(c.nome), c.nfce) << "NFC-e " << c.nome;
+  }
+}
+
+// The store routines raise each family's own exception classes, with the same texts.
+TEST(Componentes, StoreFailuresOfEachFamily) {
+  TempDir tmp;
+  vizNFe::TvizNFe nfe;
+  vizNFCe::TvizNFCe nfce;
+  const std::string falta = tmp.Path() + "falta/";
+  auto texto = [](const auto& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_THROW(nfe.LoadConfig(falta), vizNFe::EvizConfigINIException);
+  EXPECT_THROW(nfce.LoadConfig(falta), vizNFCe::EvizConfigINIException);
+  EXPECT_EQ(texto([&] { nfe.LoadConfig(""); }), "Arquivo " + tmp.Path() + "nfeConfig.ini não foi encontrado");
+  EXPECT_EQ(texto([&] { nfce.LoadConfig(""); }), "Arquivo " + tmp.Path() + "nfceConfig.ini não foi encontrado");
+  for (const char* op : {"LoadConfig", "SaveConfig"}) {
+    const std::string esperado = std::string("O parâmetro não pode ser nil para realizar o ") + op;
+    const bool carregar = std::string(op) == "LoadConfig";
+    EXPECT_THROW(carregar ? nfe.LoadConfig(static_cast<rtl::TMemIniFile*>(nullptr))
+                          : nfe.SaveConfig(static_cast<rtl::TMemIniFile*>(nullptr)),
+                 vizNFe::EvizConfigINIException);
+    EXPECT_THROW(carregar ? nfce.LoadConfig(static_cast<rtl::TMemIniFile*>(nullptr))
+                          : nfce.SaveConfig(static_cast<rtl::TMemIniFile*>(nullptr)),
+                 vizNFCe::EvizConfigINIException);
+    EXPECT_EQ(texto([&] {
+                carregar ? nfe.LoadConfig(static_cast<rtl::TMemIniFile*>(nullptr))
+                         : nfe.SaveConfig(static_cast<rtl::TMemIniFile*>(nullptr));
+              }),
+              esperado);
+    EXPECT_EQ(texto([&] {
+                carregar ? nfce.LoadConfig(static_cast<rtl::TMemIniFile*>(nullptr))
+                         : nfce.SaveConfig(static_cast<rtl::TMemIniFile*>(nullptr));
+              }),
+              esperado);
+  }
+  // A value that does not load is the family's configuration error, naming the cause.
+  rtl::TMemIniFile ruim("");
+  ruim.WriteString("NFE", "VersaoManual", "9.9");
+  nfe.SectionINI = "NFE";
+  ruim.WriteString("NFCE", "VersaoManual", "9.9");
+  EXPECT_THROW(nfe.LoadConfig(&ruim), vizNFe::EvizNFeConfigException);
+  EXPECT_THROW(nfce.LoadConfig(&ruim), vizNFCe::EvizNFCeConfigException);
+  EXPECT_EQ(texto([&] { nfce.LoadConfig(&ruim); }).rfind("Erro ao carregar configurações: ", 0), 0u);
+}
+
+// The checks before an operation: the same texts in each family's class, the CNPJ as each family
+// takes it.
+TEST(Componentes, SettingsCheckedBeforeAnOperation) {
+  TempDir tmp;
+  const std::string hom = tmp.Write("hom.ini", "[SP]\n"), prod = tmp.Path() + "prod.ini";
+  const std::string cnpj = "33657677000156", cpf = "12345678909";
+  struct Caso {
+    bool uf;
+    std::string cnpj;
+    bool producao;
+    std::string nfe, nfce;  // the message raised; empty: the check passes
+  } casos[] = {
+      {false, cnpj, false, "O campo UF está vazio.", "O campo UF está vazio."},
+      {true, "", false, "O campo CNPJ está vazio.", "O campo CNPJ está vazio."},
+      {true, cnpj, false, "", ""},
+      {true, cpf, false, "", "O CNPJ não possui 14 digitos. " + cpf},
+      {true, "123", false, "CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF. 123",
+       "O CNPJ não possui 14 digitos. 123"},
+      {true, cnpj, true, "Caminho dos servidores de Produção inválido. " + prod,
+       "Caminho dos servidores de Produção inválido. " + prod},
+  };
+  for (const auto& c : casos) {
+    vizNFe::TvizNFe nfe;
+    vizNFCe::TvizNFCe nfce;
+    if (c.uf) {
+      nfe.SetUF("SP");
+      nfce.SetUF("SP");
+    }
+    nfe.CNPJ = nfce.CNPJ = c.cnpj;
+    nfe.SetDiretorioLog(tmp.Path() + "Log/");
+    nfce.SetDiretorioLog(tmp.Path() + "Log/");
+    nfce.SetDiretorioXmlDestinatario(tmp.Path() + "Dest/");
+    nfe.SetArquivoServidoresHom(hom);
+    nfce.SetArquivoServidoresHom(hom);
+    nfe.SetArquivoServidoresProd(prod);
+    nfce.SetArquivoServidoresProd(prod);
+    nfe.Ambiente = c.producao ? vizNFeUtils::akProducao : vizNFeUtils::akHomologacao;
+    nfce.Ambiente = c.producao ? vizNFCeUtils::akProducao : vizNFCeUtils::akHomologacao;
+    std::string nfeLido, nfceLido;
+    try {
+      nfe.TvizCustomNFe::CheckConfig();
+    } catch (const vizNFe::EvizNFeException& e) {
+      nfeLido = e.what();
+    }
+    try {
+      nfce.CheckConfig();
+    } catch (const vizNFCe::EvizNFCeCheckParamsException& e) {
+      nfceLido = e.what();
+    }
+    EXPECT_EQ(nfeLido, c.nfe) << c.cnpj;
+    EXPECT_EQ(nfceLido, c.nfce) << c.cnpj;
+  }
+}
+
+}  // namespace
