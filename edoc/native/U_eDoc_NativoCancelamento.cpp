@@ -107,6 +107,66 @@ bool AindaAutorizado(const std::function<std::string()>& consultar) {
   }
 }
 
+const TFamiliaCancelamento kCancelamentoCTe{"CTe", "KORDA_FIS.CTE", "SITUACAO", "ID_CTE", "NUMERO_DOCUMENTO", true, ""};
+const TFamiliaCancelamento kCancelamentoMDFe{"MDFe", "KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", "NUMERO_MDFE",
+                                             false, ", USUARIO_CANCELAMENTO = USER"};
+
+bool EventoAceito(const TFamiliaCancelamento& familia, const std::string& codigo) {
+  return codigo == "135" || (familia.aceita101 && codigo == "101");
+}
+
+void VerificarSelecao(const TFamiliaCancelamento& familia, db::TQuery& q,
+                      const std::function<bool(db::TQuery&)>& autorizada) {
+  std::string recusados;
+  int n = 0;
+  for (q.First(); !q.Eof(); q.Next(), ++n)
+    if (!autorizada(q)) recusados += (recusados.empty() ? "" : ",") + Campo(q, familia.numero);
+  q.First();
+  const std::string sigla = familia.sigla;
+  if (!recusados.empty())
+    AvisoEAborta("Não é permitido o cancelamento da(s) " + sigla + "(s) " + recusados +
+                 " pois somente é permitido o cancelamento de " + sigla + " Autorizadas! ");
+  if (n == 0) AvisoEAborta("Atenção! Selecione uma " + sigla + " para prosseguir! ");
+}
+
+void GravarSituacao(const std::string& tabela, const std::string& coluna, const std::string& chave, double id,
+                    const std::string& situacao, const std::string& prefixo) {
+  try {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText("BEGIN /*PRG #6751*/\n  UPDATE " + tabela + " SET " + coluna + " = :situacao WHERE " + chave +
+                  " = :id;\n  COMMIT;\nEND;");
+    q.ParamByName("situacao").SetAsString(situacao);
+    q.ParamByName("id").SetAsFloat(id);
+    q.ExecSQL();
+  } catch (const std::exception& e) {
+    throw rtl::Exception(prefixo + "\r" + e.what());
+  }
+}
+
+void SetarSituacao(const TFamiliaCancelamento& familia, double id, const char* situacao) {
+  const std::string estado = std::string(situacao) == "P" ? "em processamento" : "autorizada";
+  GravarSituacao(familia.tabela, familia.situacao, familia.chave, id, situacao,
+                 "Problemas ao setar a " + std::string(familia.sigla) + " " + estado);
+}
+
+std::string ValidarRetorno(TF_eDoc_Nativo& tela, const TFamiliaCancelamento& familia, const std::string& protocolo,
+                           const std::string& codigo, const std::string& mensagem, const std::string& justificativa,
+                           double id, const std::string& data) {
+  if (!EventoAceito(familia, codigo)) throw rtl::Exception(mensagem);
+  GravarRetornoCancelamento(familia.tabela, familia.situacao, familia.chave, id, protocolo, justificativa, data);
+  tela.exibirLog("", ui::clGreen);
+  tela.exibirLog(mensagem, ui::clGreen);
+  return codigo;
+}
+
+void SetarCancelado(const TFamiliaCancelamento& familia, double id, const std::string& xml, const std::string& data) {
+  try {
+    GravarCancelado(familia.tabela, familia.situacao, familia.chave, id, xml, data, familia.extraCancelado);
+  } catch (const std::exception& e) {
+    throw rtl::Exception("Problemas ao setar a " + std::string(familia.sigla) + " Cancelado" + "\r" + e.what());
+  }
+}
+
 }  // namespace cancelamento
 
 using namespace cancelamento;

@@ -25,21 +25,22 @@ using U_KORDA::TRetornoManager;
 using namespace campos;
 using namespace cancelamento;
 
+namespace {
+// The warning of a document that is not authorised (the run goes on with the next one).
+std::string SomenteAutorizada(const char* sigla) {
+  return std::string("Atenção! Somente é permitido cancelar uma ") + sigla + " na situação \"Autorizada\"!";
+}
+}  // namespace
+
 // ---- CT-e
 
 void TF_eDoc_Nativo::validarCancelamentoCTe(db::TQuery& q) {
   vCancelamento.tipoReimpressao = "0";
-  std::string recusados;
-  int n = 0, scan = 0;
-  for (q.First(); !q.Eof(); q.Next(), ++n) {
-    if (Campo(q, "SITUACAO") != "A") recusados += (recusados.empty() ? "" : ",") + Campo(q, "NUMERO_DOCUMENTO");
+  VerificarSelecao(kCancelamentoCTe, q, [](db::TQuery& l) { return Campo(l, "SITUACAO") == "A"; });
+  int scan = 0;
+  for (q.First(); !q.Eof(); q.Next())
     if (Numero(q, "FORMA_EMISSAO") == 3) ++scan;
-  }
   q.First();
-  if (!recusados.empty())
-    AvisoEAborta("Não é permitido o cancelamento da(s) CTe(s) " + recusados +
-                 " pois somente é permitido o cancelamento de CTe Autorizadas! ");
-  if (n == 0) AvisoEAborta("Atenção! Selecione uma CTe para prosseguir! ");
   if (retornarFormaEmissaoCTe().codigo != 3 && scan > 0)
     AvisoEAborta(
         "Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada transmitida em "
@@ -94,7 +95,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
   c.ParamByName("id_cte").SetAsFloat(id);
   c.Open();
   if (Campo(c, "SITUACAO") != "A") {
-    Aviso("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!");
+    Aviso(SomenteAutorizada("CTe"));
     return;
   }
   if (possuiMDFeAtivo(id, 0)) {
@@ -108,13 +109,13 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
           Campo(Q_MDFeDocumentos, "DESCRICAO_SITUACAO") + "\"!");
     return;
   }
-  setarSituacaoDocumento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, "P", "Problemas ao setar a CTe em processamento");
+  SetarSituacao(kCancelamentoCTe, id, "P");
   vCancelamento.ultimaMensagem.clear();
   if (!vCancelamento.confirmado) return;
   TRetornoManager r;
   auto voltarAutorizadoCTe = [&] {
     if (cteAindaAutorizado(Campo(c, "CHAVE_ACESSO")))
-      setarSituacaoDocumento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, "A", "Problemas ao setar a CTe autorizada");
+      SetarSituacao(kCancelamentoCTe, id, "A");
   };
   try {
     exibirLog("Configurando Cancelamento...", ui::clBlack);
@@ -132,7 +133,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
     if (r.situacao != "219")
       validaRetornoCancelamentoCTe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                    vCancelamento.justificativa, id, r.dataCancelamento);
-    if (r.codigoRetorno != "101" && r.codigoRetorno != "135") {
+    if (!EventoAceito(kCancelamentoCTe, r.codigoRetorno)) {
       Desfaz();
       voltarAutorizadoCTe();
       exibirLog("", ui::clRed);
@@ -162,7 +163,7 @@ TRetornoManager TF_eDoc_Nativo::cancelarCTeNoTransporte(double, db::TQuery& c) {
   U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
   // The cancellation kept is the event with its registration (procEventoCTe) as the component
   // wrote it for this accepted event; the bare answer only when it wrote none.
-  if (r.codigoRetorno != "101" && r.codigoRetorno != "135") return r;
+  if (!EventoAceito(kCancelamentoCTe, r.codigoRetorno)) return r;
   const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
   const std::string xml = pasta.empty() ? std::string() : LerBytes(pasta + Campo(c, "CHAVE_ACESSO") + "-can.xml");
   if (!xml.empty()) r.XML = Linhas(xml);
@@ -193,23 +194,18 @@ std::string TF_eDoc_Nativo::validaRetornoCancelamentoCTe(const std::string& prot
                                                          const std::string& mensagem,
                                                          const std::string& justificativa, double id,
                                                          const std::string& data) {
-  if (codigo != "101" && codigo != "135") throw rtl::Exception(mensagem);
-  GravarRetornoCancelamento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, protocolo, justificativa, data);
-  exibirLog("", ui::clGreen);
-  exibirLog(mensagem, ui::clGreen);
-  return codigo;
+  return ValidarRetorno(*this, kCancelamentoCTe, protocolo, codigo, mensagem, justificativa, id, data);
 }
 
 void TF_eDoc_Nativo::setarSituacaoCTeCancelado(double id, const std::string&, const std::string& tipo,
                                                const std::string& xml, const std::string& data) {
+  SetarCancelado(kCancelamentoCTe, id, xml, data);
+  if (tipo != "R") return;
   try {
-    GravarCancelado("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, xml, data, "");
-    if (tipo == "R") {
-      db::TQuery r("Data_Base");
-      r.SQL.SetText("BEGIN KORDA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C'); COMMIT; END;");
-      r.ParamByName("id_cte").SetAsFloat(id);
-      r.ExecSQL();
-    }
+    db::TQuery r("Data_Base");
+    r.SQL.SetText("BEGIN KORDA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C'); COMMIT; END;");
+    r.ParamByName("id_cte").SetAsFloat(id);
+    r.ExecSQL();
   } catch (const std::exception& e) {
     throw rtl::Exception(std::string("Problemas ao setar a CTe Cancelado") + "\r" + e.what());
   }
@@ -219,17 +215,10 @@ void TF_eDoc_Nativo::setarSituacaoCTeCancelado(double id, const std::string&, co
 
 void TF_eDoc_Nativo::verificaSelecaoCancelamentoMDFe(db::TQuery& q) {
   vCancelamento.tipoReimpressao = "0";
-  std::string recusados;
-  int n = 0;
-  for (q.First(); !q.Eof(); q.Next(), ++n) {
-    const std::string s = Campo(q, "SITUACAO_MDFE");
-    if (s.empty() || (s[0] != 'A' && s[0] != 'E')) recusados += (recusados.empty() ? "" : ",") + Campo(q, "NUMERO_MDFE");
-  }
-  q.First();
-  if (!recusados.empty())
-    AvisoEAborta("Não é permitido o cancelamento da(s) MDFe(s) " + recusados +
-                 " pois somente é permitido o cancelamento de MDFe Autorizadas! ");
-  if (n == 0) AvisoEAborta("Atenção! Selecione uma MDFe para prosseguir! ");
+  VerificarSelecao(kCancelamentoMDFe, q, [](db::TQuery& l) {
+    const std::string s = Campo(l, "SITUACAO_MDFE");
+    return !s.empty() && (s[0] == 'A' || s[0] == 'E');
+  });
 }
 
 void TF_eDoc_Nativo::gerenciaCancelamentoMDFe(db::TQuery& q) {
@@ -252,11 +241,10 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
   c.ParamByName("ID_MDFE").SetAsFloat(id);
   c.Open();
   if (Campo(c, "SITUACAO_MDFE") != "A") {
-    Aviso("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
+    Aviso(SomenteAutorizada("MDFe"));
     return;
   }
-  setarSituacaoDocumento("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, "P",
-                         "Problemas ao setar a MDFe em processamento");
+  SetarSituacao(kCancelamentoMDFe, id, "P");
   vCancelamento.ultimaMensagem.clear();
   if (!vCancelamento.confirmado) return;
   try {
@@ -272,8 +260,7 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
   } catch (const std::exception& e) {
     Desfaz();
     if (mdfeAindaAutorizado(Campo(c, "CHAVE_ACESSO")))
-      setarSituacaoDocumento("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, "A",
-                             "Problemas ao setar a MDFe autorizada");
+      SetarSituacao(kCancelamentoMDFe, id, "A");
     throw rtl::Exception(e.what());
   }
 }
@@ -303,21 +290,13 @@ std::string TF_eDoc_Nativo::validaRetornoCancelamentoMDFe(const std::string& pro
                                                           const std::string& mensagem,
                                                           const std::string& justificativa, double id,
                                                           const std::string& data) {
-  if (codigo != "135") throw rtl::Exception(mensagem);
-  GravarRetornoCancelamento("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, protocolo, justificativa, data);
-  exibirLog("", ui::clGreen);
-  exibirLog(mensagem, ui::clGreen);
-  return codigo;
+  return ValidarRetorno(*this, kCancelamentoMDFe, protocolo, codigo, mensagem, justificativa, id, data);
 }
 
 // The cancellation date comes with the event's answer and is stored with the XML.
 void TF_eDoc_Nativo::setarSituacaoMDFeCancelado(double id, const std::string&, const std::string& xml,
                                                 const std::string& data) {
-  try {
-    GravarCancelado("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, xml, data, ", USUARIO_CANCELAMENTO = USER");
-  } catch (const std::exception& e) {
-    throw rtl::Exception(std::string("Problemas ao setar a MDFe Cancelado") + "\r" + e.what());
-  }
+  SetarCancelado(kCancelamentoMDFe, id, xml, data);
 }
 
 void TF_eDoc_Nativo::setarSituacaoMDFeDenegado(double id) {
@@ -352,22 +331,10 @@ void TF_eDoc_Nativo::setarSituacaoMDFeDigitacao(double id) {
 }
 
 // A CT-e or MDF-e row's state, committed at once (before the cancellation's transaction).
-// The point-of-sale coupon of an NFC-e cancelled, inside the cancellation's transaction (a refused
-// event rolls it back with the rest).
-
 void TF_eDoc_Nativo::setarSituacaoDocumento(const std::string& tabela, const std::string& coluna,
                                             const std::string& chave, double id, const std::string& situacao,
                                             const std::string& prefixo) {
-  try {
-    db::TQuery q("Data_Base");
-    q.SQL.SetText("BEGIN /*PRG #6751*/\n  UPDATE " + tabela + " SET " + coluna + " = :situacao WHERE " + chave +
-                  " = :id;\n  COMMIT;\nEND;");
-    q.ParamByName("situacao").SetAsString(situacao);
-    q.ParamByName("id").SetAsFloat(id);
-    q.ExecSQL();
-  } catch (const std::exception& e) {
-    throw rtl::Exception(prefixo + "\r" + e.what());
-  }
+  GravarSituacao(tabela, coluna, chave, id, situacao, prefixo);
 }
 
 }  // namespace U_eDoc_Nativo

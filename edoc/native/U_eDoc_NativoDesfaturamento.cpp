@@ -48,13 +48,7 @@ void TF_eDoc_Nativo::inutilizarFacade() {
                             const std::string& justificativa) {
     return InutilizarNFe(ano, cnpj, modelo, serie, ini, fim, justificativa);
   };
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  MostrarModal(f);
 }
 
 void TF_eDoc_Nativo::inutilizarCTe() {

@@ -7,6 +7,7 @@
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_RetornoEdoc.h"
 #include "edoc/control/U_eDocContingenciaEPEC.h"
+#include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -450,13 +451,7 @@ void TF_eDoc_Nativo::btnContingenciaClick() {
     rtl::Abort();
   }
   auto* f = ui::Create<U_eDocContingenciaEPEC::TF_eDocContingenciaEPEC>(this, &Gerente());
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  campos::MostrarModal(f);
 }
 
 void TF_eDoc_Nativo::atualizarContingencia() {
