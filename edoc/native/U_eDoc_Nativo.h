@@ -18,6 +18,7 @@
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/PassosEdocNativo.h"
+#include "edoc/native/RodadaCancelamento.h"
 #include "forms/C_Form5.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/DataSource.h"
@@ -427,21 +428,15 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   static std::vector<std::pair<std::string, std::string>> SqlDoMDFe();
 
   // ---- cancellation, voiding and billing undo (U_eDoc_NativoCancelamento.cpp)
-  // The settings of the cancellation run in progress, from the dialog.
-  struct TConfiguracaoCancelamento {
-    std::string justificativa, motivo = "D", tipoReimpressao = "0", ultimaMensagem;
-    int reimprime = 0, recepcao = 0, pedidoDestino = 0;
-    bool confirmado = false, variosComLeitor = false;
-  } vCancelamento;
+  // The settings of the cancellation run in progress, from the dialog; the road's own steps
+  // (RodadaCancelamento.h).
+  TConfiguracaoCancelamento vCancelamento;
+  TCancelamentoNativo& Cancelamento() { return fCancelamento; }
   void btnCancelaClick();
   void cancelarFacade();
   void BtnCancelaIntegralClick();
   void BtnCancelaFormularioClick();
-  void cancelarImpressao(int pImprime);
   void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
-  void verificaSelecaoCancelamento(db::TQuery& q);
-  void gerenciaCancelamento(db::TQuery& q);
-  bool VerificaBO(int AID_NFe);
   void InformacoesDoCancelamento(ui::TComponent* sender);
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
@@ -450,8 +445,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                  const std::string& dataCancelamento, const std::string& xmlDestinatario,
                                  bool registrar = true);
   void executarCancelamentoNFe(double id);
-  void registrarCancelamentoNFe(int id, rtl::TDateTime data);
-  void cancelarNotaImpressa(double id);
   // Whether a failed cancellation of a printed invoice also shows its error dialog (the country code
   // of the configuration).
   virtual bool avisaErroCancelamentoImpressa(const std::string& pais) { return pais == "5860"; }
@@ -461,10 +454,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
                                    const std::string& justificativa);
   bool possuiMDFeAtivo(double id_cte, double id_nota_fiscal);
-  void validarCancelamentoCTe(db::TQuery& q);
-  void gerenciaCancelamentoCTe(db::TQuery& q);
   void executarCancelamentoCTe(double id);
-  void registrarCancelamentoCTe(int id, const std::string& data);
   bool possuiTituloRecebidoCTe(double id_cte);
   int documentoEmitidoForaSistema(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& protocolo, const std::string& codigo,
@@ -472,8 +462,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                            const std::string& data);
   void setarSituacaoCTeCancelado(double id, const std::string& chave, const std::string& tipo, const std::string& xml,
                                  const std::string& data);
-  void verificaSelecaoCancelamentoMDFe(db::TQuery& q);
-  void gerenciaCancelamentoMDFe(db::TQuery& q);
   void executarCancelamentoMDFe(double id);
   std::string validaRetornoCancelamentoMDFe(const std::string& protocolo, const std::string& codigo,
                                             const std::string& mensagem, const std::string& justificativa, double id,
@@ -793,13 +781,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // transmission (here through the component, by the server screen through the server).
   virtual void reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
-  struct TCancelamentoTransporte {
-    // The invoice as the transport then knows it ("C" when cancelled there).
-    U_KORDA::TRetornoManager documento;
-    std::string xml;       // the cancellation XML to store with it
-    std::string mensagem;  // the line the run logs, green when cancelled, red otherwise
-    bool gravar = true;    // false: cancelled there, its state is brought by a later resolve
-  };
+  using TCancelamentoTransporte = U_eDoc_Nativo::TCancelamentoTransporte;
   virtual TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave);
   // The CT-e's cancellation request (c: Q_CancelamentoCTe on the CT-e): the answer read into a
   // record (code, protocol, message, date and XML of the cancellation).
@@ -961,9 +943,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
                                   const std::function<void()>& atualizar);
   void abrirCancelamento(double id);
-  void setarSituacaoDocumento(const std::string& tabela, const std::string& coluna, const std::string& chave,
-                              double id, const std::string& situacao, const std::string& prefixo);
 
+  friend class TCancelamentoNativo;
+  TCancelamentoNativo fCancelamento{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;

@@ -189,12 +189,12 @@ CancelamentoEdoc::TF_CancelamentoEdoc* TF_eDoc_Nativo::criarDialogoCancelamento(
 
 void TF_eDoc_Nativo::cancelarFacade() {
   if (abaMDFeVisivel()) {
-    verificaSelecaoCancelamentoMDFe(*selecionarMDFe());
+    Cancelamento().verificaSelecaoCancelamentoMDFe(*selecionarMDFe());
     if (!Confirma("Deseja realmente Cancelar esta(s) MDFe(s)?")) return;
-    executarRodadaCancelamento(true, [this] { gerenciaCancelamentoMDFe(*selecionarMDFe()); }, [] {});
+    executarRodadaCancelamento(true, [this] { Cancelamento().gerenciaCancelamentoMDFe(*selecionarMDFe()); }, [] {});
   } else if (contextoCTe()) {
     db::TQuery& selecao = *selecionarCTe();
-    validarCancelamentoCTe(selecao);
+    Cancelamento().validarCancelamentoCTe(selecao);
     if (!Confirma("Deseja realmente Cancelar esta(s) CTe(s)?")) return;
     // The insurance step takes the CT-e of the run: the list refreshed by the run marks none of
     // those it cancelled, so they are not selected from its marks again.
@@ -208,7 +208,7 @@ void TF_eDoc_Nativo::cancelarFacade() {
       concluirCancelamentoCTe(Q_CTeSelecionado);
     };
     try {
-      executarRodadaCancelamento(true, [this] { gerenciaCancelamentoCTe(*selecionarCTe()); }, [this] {
+      executarRodadaCancelamento(true, [this] { Cancelamento().gerenciaCancelamentoCTe(*selecionarCTe()); }, [this] {
         db::TQuery* l = &Q_Cte;
         if (abaMostrada(TabSheetViagem)) l = &Q_Viagem;
         l->Close();
@@ -220,10 +220,10 @@ void TF_eDoc_Nativo::cancelarFacade() {
     }
     concluir();
   } else {
-    verificaSelecaoCancelamento(*selecionarNFe());
+    Cancelamento().verificaSelecaoCancelamento(*selecionarNFe());
     if (!Confirma("Deseja realmente Cancelar esta(s) NFe(s)?")) return;
     executarRodadaCancelamento(false, [this] {
-      gerenciaCancelamento(*selecionarNFe());
+      Cancelamento().gerenciaCancelamento(*selecionarNFe());
       if (utilizaSistemaMonitoramento) Passos().atualizarMonitoramentoCancelamento(*this);
     }, [this] { atualizarSelecao(Q_NFeSelecionada); });
     if (vCancelamento.confirmado && abaVisivel(TabSheetNFe)) GroupBoxCancelamento->Visible = true;
@@ -296,8 +296,8 @@ void TF_eDoc_Nativo::dadosCancelamento(const std::string& justificativa, const s
 
 // ---- NF-e
 
-void TF_eDoc_Nativo::verificaSelecaoCancelamento(db::TQuery& q) {
-  vCancelamento.tipoReimpressao = "0";
+void TCancelamentoNativo::verificaSelecaoCancelamento(db::TQuery& q) {
+  t_.vCancelamento.tipoReimpressao = "0";
   std::string recusadas;
   int n = 0, scan = 0;
   for (q.First(); !q.Eof(); q.Next()) {
@@ -308,7 +308,7 @@ void TF_eDoc_Nativo::verificaSelecaoCancelamento(db::TQuery& q) {
       continue;
     }
     if (Campo(q, "SITUACAO") != "A") recusadas += (recusadas.empty() ? "" : ",") + Campo(q, "NUMERO_DOCUMENTO");
-    if (Campo(q, "TIPO_DOCUMENTO") == "1") vCancelamento.tipoReimpressao = "1";
+    if (Campo(q, "TIPO_DOCUMENTO") == "1") t_.vCancelamento.tipoReimpressao = "1";
     ++n;
     if (Numero(q, "FORMA_EMISSAO") == 3) ++scan;
   }
@@ -318,23 +318,23 @@ void TF_eDoc_Nativo::verificaSelecaoCancelamento(db::TQuery& q) {
                  " pois somente é permitido o cancelamento de notas fiscais Autorizadas! ");
   if (n == 0) AvisoEAborta("Atenção! Selecione uma nota para prosseguir! ");
   Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
+  t_.retornarFormaEmissao(forma);
   if (forma.codigo != 3 && scan > 0)
     AvisoEAborta(
         "Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada transmitida em "
         "Contigência SCAN ");
-  if (V_ValidaSigSifApuracaoFechamentoAbate)
+  if (t_.V_ValidaSigSifApuracaoFechamentoAbate)
     AvisoEAborta(
         "Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso seja "
         "necessário reabra a apuração.!");
-  if (V_ExistGuiaRecolhimento)
+  if (t_.V_ExistGuiaRecolhimento)
     AvisoEAborta(
         "Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
         "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir com o "
         "cancelamento.");
 }
 
-bool TF_eDoc_Nativo::VerificaBO(int AID_NFe) {
+bool TCancelamentoNativo::VerificaBO(int AID_NFe) {
   db::TQuery q("Data_Base");
   q.SQL.SetText(
       "SELECT COUNT(*) QTDE FROM KORDA_MAT.NOTA_SAIDA S\n"
@@ -345,22 +345,22 @@ bool TF_eDoc_Nativo::VerificaBO(int AID_NFe) {
   return Numero(q, "QTDE") > 0;
 }
 
-void TF_eDoc_Nativo::gerenciaCancelamento(db::TQuery& q) {
-  abrirParametros();
-  Q_ParametrosVendas.Close();
-  Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetAsInteger(Campo(Q_Parametros, "CODIGO_EMPRESA").empty()
-                                                                     ? empresaListaAtiva()
-                                                                     : static_cast<int>(Numero(Q_Parametros, "CODIGO_EMPRESA")));
-  Q_ParametrosVendas.Open();
-  if (!confirmarCancelamento()) return;
+void TCancelamentoNativo::gerenciaCancelamento(db::TQuery& q) {
+  t_.abrirParametros();
+  t_.Q_ParametrosVendas.Close();
+  t_.Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetAsInteger(Campo(t_.Q_Parametros, "CODIGO_EMPRESA").empty()
+                                                                     ? t_.empresaListaAtiva()
+                                                                     : static_cast<int>(Numero(t_.Q_Parametros, "CODIGO_EMPRESA")));
+  t_.Q_ParametrosVendas.Open();
+  if (!t_.confirmarCancelamento()) return;
   std::vector<double> ids;
   for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_NOTA_FISCAL"));
   for (double id : ids) {
     if (q.Locate("ID_NOTA_FISCAL", rtl::Variant(id)) == false) continue;
-    if (Numero(Q_ParametrosVendas, "UTILIZA_NFE") != 0) executarCancelamentoNFe(id);
+    if (Numero(t_.Q_ParametrosVendas, "UTILIZA_NFE") != 0) t_.executarCancelamentoNFe(id);
     else cancelarNotaImpressa(id);
   }
-  atualizarSelecao(q);
+  t_.atualizarSelecao(q);
 }
 
 void TF_eDoc_Nativo::abrirCancelamento(double id) {
@@ -398,7 +398,7 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
                                   rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor()),
                                   U_KORDA::UsuarioAtual(), vCancelamento.justificativa);
     else
-      registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
+      Cancelamento().registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
     const TCancelamentoTransporte c = cancelarNFeNoTransporte(id, chave);
     const TRetornoManager& consulta = c.documento;
     if (consulta.situacao != "C") {
@@ -485,11 +485,11 @@ TF_eDoc_Nativo::TCancelamentoTransporte TF_eDoc_Nativo::cancelarNFeNoTransporte(
   return c;
 }
 
-void TF_eDoc_Nativo::registrarCancelamentoNFe(int id, rtl::TDateTime data) {
-  if (rtl::Trim(vCancelamento.justificativa).empty())
-    vCancelamento.justificativa = Q_cancelamento.FieldByName("JUSTIFICATIVA_CANCELAMENTO")->IsNull()
+void TCancelamentoNativo::registrarCancelamentoNFe(int id, rtl::TDateTime data) {
+  if (rtl::Trim(t_.vCancelamento.justificativa).empty())
+    t_.vCancelamento.justificativa = t_.Q_cancelamento.FieldByName("JUSTIFICATIVA_CANCELAMENTO")->IsNull()
                                       ? std::string("Erro na Digitação da Nota Fiscal")
-                                      : Campo(Q_cancelamento, "JUSTIFICATIVA_CANCELAMENTO");
+                                      : Campo(t_.Q_cancelamento, "JUSTIFICATIVA_CANCELAMENTO");
   try {
     db::TQuery q("Data_Base");
     q.SQL.SetText(
@@ -499,20 +499,20 @@ void TF_eDoc_Nativo::registrarCancelamentoNFe(int id, rtl::TDateTime data) {
         "    :data_cancelamento, :motivo_cancelamento, :id_recepcao_fisica, :sequencia_pedido_destino);\n"
         "END;");
     q.ParamByName("id_nota_fiscal").SetAsInteger(id);
-    q.ParamByName("reimprime_nota").SetAsInteger(vCancelamento.reimprime);
-    q.ParamByName("justificativa").SetAsString(vCancelamento.justificativa);
+    q.ParamByName("reimprime_nota").SetAsInteger(t_.vCancelamento.reimprime);
+    q.ParamByName("justificativa").SetAsString(t_.vCancelamento.justificativa);
     q.ParamByName("data_cancelamento").SetAsDateTime(data);
-    q.ParamByName("motivo_cancelamento").SetAsString(vCancelamento.motivo);
+    q.ParamByName("motivo_cancelamento").SetAsString(t_.vCancelamento.motivo);
     // The selected row's goods reception and destination order when the dialog took them per
     // document (reader documents), else the dialog's.
-    const bool porLinha = vCancelamento.variosComLeitor;
-    Q_NFeSelecionada.Locate("ID_NOTA_FISCAL", rtl::Variant(id));
-    const double recepcaoLinha = Numero(Q_NFeSelecionada, "ID_RECEPCAO_PRODUTO");
-    const double pedidoLinha = Numero(Q_NFeSelecionada, "SEQUENCIAL_PEDIDO_DESTINO");
-    if (vCancelamento.recepcao < 1 && recepcaoLinha < 1) q.ParamByName("id_recepcao_fisica").SetAsString("");
-    else q.ParamByName("id_recepcao_fisica").SetAsFloat(porLinha ? recepcaoLinha : vCancelamento.recepcao);
-    if (vCancelamento.pedidoDestino < 1 && pedidoLinha < 1) q.ParamByName("sequencia_pedido_destino").SetAsString("");
-    else q.ParamByName("sequencia_pedido_destino").SetAsFloat(porLinha ? pedidoLinha : vCancelamento.pedidoDestino);
+    const bool porLinha = t_.vCancelamento.variosComLeitor;
+    t_.Q_NFeSelecionada.Locate("ID_NOTA_FISCAL", rtl::Variant(id));
+    const double recepcaoLinha = Numero(t_.Q_NFeSelecionada, "ID_RECEPCAO_PRODUTO");
+    const double pedidoLinha = Numero(t_.Q_NFeSelecionada, "SEQUENCIAL_PEDIDO_DESTINO");
+    if (t_.vCancelamento.recepcao < 1 && recepcaoLinha < 1) q.ParamByName("id_recepcao_fisica").SetAsString("");
+    else q.ParamByName("id_recepcao_fisica").SetAsFloat(porLinha ? recepcaoLinha : t_.vCancelamento.recepcao);
+    if (t_.vCancelamento.pedidoDestino < 1 && pedidoLinha < 1) q.ParamByName("sequencia_pedido_destino").SetAsString("");
+    else q.ParamByName("sequencia_pedido_destino").SetAsFloat(porLinha ? pedidoLinha : t_.vCancelamento.pedidoDestino);
     q.ExecSQL();
   } catch (const std::exception& e) {
     throw rtl::Exception(U_KORDA::TraduzMensagemErro(e.what()));
@@ -527,7 +527,7 @@ void TF_eDoc_Nativo::setarSituacaoNFeCancelada(double id, const std::string& pro
     if (registrar) {
       if (!Q_cancelamento.Active() || Q_cancelamento.IsEmpty() || Numero(Q_cancelamento, "ID_NOTA_FISCAL") != id)
         abrirCancelamento(id);
-      registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
+      Cancelamento().registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
     }
     Edoc::gravarCancelamentoNFe(id, protocolo, data, xml);
   } catch (const std::exception& e) {
@@ -535,21 +535,21 @@ void TF_eDoc_Nativo::setarSituacaoNFeCancelada(double id, const std::string& pro
   }
 }
 
-void TF_eDoc_Nativo::cancelarNotaImpressa(double id) {
-  abrirCancelamento(id);
-  if (Campo(Q_cancelamento, "SITUACAO") != "A") {
+void TCancelamentoNativo::cancelarNotaImpressa(double id) {
+  t_.abrirCancelamento(id);
+  if (Campo(t_.Q_cancelamento, "SITUACAO") != "A") {
     Aviso("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!");
     return;
   }
-  vCancelamento.ultimaMensagem.clear();
-  if (!vCancelamento.confirmado) return;
+  t_.vCancelamento.ultimaMensagem.clear();
+  if (!t_.vCancelamento.confirmado) return;
   try {
     IniciaTransacao();
-    registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
+    registrarCancelamentoNFe(static_cast<int>(id), t_.Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
     Confirma();
   } catch (const std::exception& e) {
     rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
-    if (avisaErroCancelamentoImpressa(pais.IsNull() ? std::string() : rtl::VarToStr(pais)))
+    if (t_.avisaErroCancelamentoImpressa(pais.IsNull() ? std::string() : rtl::VarToStr(pais)))
       ui::MessageDlg(std::string("Ocorreu um erro durante o cancelamento da Nota.") + "\r" +
                          "Verifique a mensagem destacada em vermelho no campo \"\"Progresso\"\" !",
                      ui::TMsgDlgType::mtError, ui::mbOK);
@@ -558,41 +558,41 @@ void TF_eDoc_Nativo::cancelarNotaImpressa(double id) {
   }
 }
 
-void TF_eDoc_Nativo::BtnCancelaIntegralClick() { cancelarImpressao(0); }
-void TF_eDoc_Nativo::BtnCancelaFormularioClick() { cancelarImpressao(1); }
+void TF_eDoc_Nativo::BtnCancelaIntegralClick() { Cancelamento().cancelarImpressao(0); }
+void TF_eDoc_Nativo::BtnCancelaFormularioClick() { Cancelamento().cancelarImpressao(1); }
 
-void TF_eDoc_Nativo::cancelarImpressao(int pImprime) {
+void TCancelamentoNativo::cancelarImpressao(int pImprime) {
   try {
-    verificaSelecaoCancelamento(*selecionarNFe());
+    verificaSelecaoCancelamento(*t_.selecionarNFe());
     if (Confirma("Deseja realmente Cancelar esta(s) Nota(s)?")) {
-      fDialogoCancelamento = criarDialogoCancelamento();
-      fDialogoCancelamento->imprime = pImprime;
-      vCancelamento.justificativa.clear();
-      vCancelamento.confirmado = false;
-      habilitaControlesImpressao(false, false);
+      t_.fDialogoCancelamento = t_.criarDialogoCancelamento();
+      t_.fDialogoCancelamento->imprime = pImprime;
+      t_.vCancelamento.justificativa.clear();
+      t_.vCancelamento.confirmado = false;
+      t_.habilitaControlesImpressao(false, false);
       bool confirmado = false;
       try {
-        gerenciaCancelamento(*selecionarNFe());
-        confirmado = vCancelamento.confirmado;
+        gerenciaCancelamento(*t_.selecionarNFe());
+        confirmado = t_.vCancelamento.confirmado;
       } catch (...) {
-        fDialogoCancelamento->Free();
-        fDialogoCancelamento = nullptr;
+        t_.fDialogoCancelamento->Free();
+        t_.fDialogoCancelamento = nullptr;
         throw;
       }
-      fDialogoCancelamento->Free();
-      fDialogoCancelamento = nullptr;
-      vCancelamento.confirmado = confirmado;
-      if (confirmado && abaVisivel(TabSheetNFe)) GroupBoxCancelamento->Visible = true;
+      t_.fDialogoCancelamento->Free();
+      t_.fDialogoCancelamento = nullptr;
+      t_.vCancelamento.confirmado = confirmado;
+      if (confirmado && t_.abaVisivel(t_.TabSheetNFe)) t_.GroupBoxCancelamento->Visible = true;
     }
   } catch (const rtl::EAbort&) {
-    habilitaControlesImpressao(true, false);
+    t_.habilitaControlesImpressao(true, false);
     throw;
   } catch (const std::exception& e) {
-    atualizarSelecao(Q_NFeSelecionada);
-    exibirLog("", ui::clRed);
-    exibirLog(e.what(), ui::clRed);
+    t_.atualizarSelecao(t_.Q_NFeSelecionada);
+    t_.exibirLog("", ui::clRed);
+    t_.exibirLog(e.what(), ui::clRed);
   }
-  habilitaControlesImpressao(true, false);
+  t_.habilitaControlesImpressao(true, false);
 }
 
 void TF_eDoc_Nativo::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException) {

@@ -34,26 +34,26 @@ std::string SomenteAutorizada(const char* sigla) {
 
 // ---- CT-e
 
-void TF_eDoc_Nativo::validarCancelamentoCTe(db::TQuery& q) {
-  vCancelamento.tipoReimpressao = "0";
+void TCancelamentoNativo::validarCancelamentoCTe(db::TQuery& q) {
+  t_.vCancelamento.tipoReimpressao = "0";
   VerificarSelecao(kCancelamentoCTe, q, [](db::TQuery& l) { return Campo(l, "SITUACAO") == "A"; });
   int scan = 0;
   for (q.First(); !q.Eof(); q.Next())
     if (Numero(q, "FORMA_EMISSAO") == 3) ++scan;
   q.First();
-  if (retornarFormaEmissaoCTe().codigo != 3 && scan > 0)
+  if (t_.retornarFormaEmissaoCTe().codigo != 3 && scan > 0)
     AvisoEAborta(
         "Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada transmitida em "
         "Contigência SCAN ");
 }
 
-void TF_eDoc_Nativo::gerenciaCancelamentoCTe(db::TQuery& q) {
-  if (!confirmarCancelamento()) return;
-  iniciarCancelamentoCTe(q);
+void TCancelamentoNativo::gerenciaCancelamentoCTe(db::TQuery& q) {
+  if (!t_.confirmarCancelamento()) return;
+  t_.iniciarCancelamentoCTe(q);
   std::vector<double> ids;
   for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_CTE"));
-  for (double id : ids) executarCancelamentoCTe(id);
-  db::TQuery* l = abaMostrada(TabSheetViagem) ? &Q_Viagem : &Q_Cte;
+  for (double id : ids) t_.executarCancelamentoCTe(id);
+  db::TQuery* l = t_.abaMostrada(t_.TabSheetViagem) ? &t_.Q_Viagem : &t_.Q_Cte;
   if (l->Active()) {
     l->Close();
     l->Open();
@@ -120,7 +120,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
   try {
     exibirLog("Configurando Cancelamento...", ui::clBlack);
     IniciaTransacao();
-    registrarCancelamentoCTe(static_cast<int>(id),
+    Cancelamento().registrarCancelamentoCTe(static_cast<int>(id),
                              rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", c.FieldByName("DATA_CANCELAMENTO_CTE")->AsDateTime()));
     if (documentoEmitidoForaSistema(id) != 0) {
       // Issued outside the system: no event to send; the ERP's record ends committed.
@@ -174,11 +174,11 @@ bool TF_eDoc_Nativo::cteAindaAutorizado(const std::string& chave) {
   return fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(chave); });
 }
 
-void TF_eDoc_Nativo::registrarCancelamentoCTe(int id, const std::string& data) {
-  if (rtl::Trim(vCancelamento.justificativa).empty())
-    vCancelamento.justificativa = Q_CancelamentoCTe.FieldByName("JUSTIFICATIVA_CANCELAMENTO")->IsNull()
+void TCancelamentoNativo::registrarCancelamentoCTe(int id, const std::string& data) {
+  if (rtl::Trim(t_.vCancelamento.justificativa).empty())
+    t_.vCancelamento.justificativa = t_.Q_CancelamentoCTe.FieldByName("JUSTIFICATIVA_CANCELAMENTO")->IsNull()
                                       ? std::string("Erro na Digitação da Nota Fiscal")
-                                      : Campo(Q_CancelamentoCTe, "JUSTIFICATIVA_CANCELAMENTO");
+                                      : Campo(t_.Q_CancelamentoCTe, "JUSTIFICATIVA_CANCELAMENTO");
   db::TQuery q("Data_Base");
   q.SQL.SetText(
       "BEGIN /*PRG #6751*/\n"
@@ -213,18 +213,18 @@ void TF_eDoc_Nativo::setarSituacaoCTeCancelado(double id, const std::string&, co
 
 // ---- MDF-e
 
-void TF_eDoc_Nativo::verificaSelecaoCancelamentoMDFe(db::TQuery& q) {
-  vCancelamento.tipoReimpressao = "0";
+void TCancelamentoNativo::verificaSelecaoCancelamentoMDFe(db::TQuery& q) {
+  t_.vCancelamento.tipoReimpressao = "0";
   VerificarSelecao(kCancelamentoMDFe, q, [](db::TQuery& l) {
     const std::string s = Campo(l, "SITUACAO_MDFE");
     return !s.empty() && (s[0] == 'A' || s[0] == 'E');
   });
 }
 
-void TF_eDoc_Nativo::gerenciaCancelamentoMDFe(db::TQuery& q) {
-  if (!confirmarCancelamento()) return;
-  iniciarOperacaoMDFe(q);
-  for (double id : idsMDFeSelecionados(q)) executarCancelamentoMDFe(id);
+void TCancelamentoNativo::gerenciaCancelamentoMDFe(db::TQuery& q) {
+  if (!t_.confirmarCancelamento()) return;
+  t_.iniciarOperacaoMDFe(q);
+  for (double id : t_.idsMDFeSelecionados(q)) t_.executarCancelamentoMDFe(id);
 }
 
 void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
@@ -330,11 +330,5 @@ void TF_eDoc_Nativo::setarSituacaoMDFeDigitacao(double id) {
   }
 }
 
-// A CT-e or MDF-e row's state, committed at once (before the cancellation's transaction).
-void TF_eDoc_Nativo::setarSituacaoDocumento(const std::string& tabela, const std::string& coluna,
-                                            const std::string& chave, double id, const std::string& situacao,
-                                            const std::string& prefixo) {
-  GravarSituacao(tabela, coluna, chave, id, situacao, prefixo);
-}
 
 }  // namespace U_eDoc_Nativo
