@@ -470,7 +470,7 @@ void TF_eDoc_Nativo::FormShowNativo() {
     HabilitarControleContingenciaEPEC(true);
   } catch (const rtl::EAbort&) {
   }
-  atualizarContingencia();
+  Modos().atualizarContingencia();
 }
 
 void TF_eDoc_Nativo::FormCloseNativo() { RichProgresso->Clear(); }
@@ -504,7 +504,7 @@ void TF_eDoc_Nativo::TimerAtualizaStatusTimer() {
   TimerAtualizaStatus->Enabled = false;
 }
 
-void TF_eDoc_Nativo::TimerStandByTimer() { atualizarContingencia(); }
+void TF_eDoc_Nativo::TimerStandByTimer() { Modos().atualizarContingencia(); }
 
 void TF_eDoc_Nativo::Q_ParametrosAfterOpen() {
   Caminho_Logo = Campo(Q_Parametros, "ARQUIVO_LOGO");

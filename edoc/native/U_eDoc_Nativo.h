@@ -17,6 +17,7 @@
 #include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/ModosNativo.h"
 #include "edoc/native/PassosEdocNativo.h"
 #include "edoc/native/RodadaCancelamento.h"
 #include "forms/C_Form5.h"
@@ -213,12 +214,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
 
   // ---- emission modes, contingency and service status (U_eDoc_NativoModos.cpp)
   // The mode lists fill comboModo (NF-e by the company's state; CT-e with FS-DA marked disabled
-  // when the company does not allow it); the NFC-e and NFS-e lists hold "Normal" only.
+  // when the company does not allow it); the road's own steps (ModosNativo.h).
+  TModosNativo& Modos() { return fModos; }
   void carregarModosNFe();
   void carregarModosCTe();
   void carregarModosMDFe();
-  void carregarModosNFCe();
-  void carregarModosNFSe();
   // Marks an item of a mode box disabled (" (Desabilitado)", marker 1; tag -1 when it was chosen).
   void desabilitarItemModo(ui::TComboBox& box, int indice, bool aplicar);
   // KORDA_VEN.PARAMETROS.permite_contigencia_FSDA of the company (1 when null) is 1.
@@ -231,28 +231,20 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   Edoc::TFormaEmissao retornarFormaEmissaoCTe();
   Edoc::TFormaEmissao retornarFormaEmissaoMDFe();
   std::string retornarMotivoContingencia();
-  // The box's handlers and the application of the chosen mode to the visible kind's component.
+  // The box's handlers and the application of the chosen mode to a kind's component.
   void comboModoChange();
   void comboModoCloseUp();
-  void aplicarModoEmissao();
-  void alterarModoNFe(const std::string& nome);
   void alterarModoCTe(const std::string& nome);
   virtual void alterarModoMDFe(const std::string& nome);
   // The emission form and the motive shown stamped on the invoice.
   void setarFormaEmissaoNFe(int id, int codigo, const std::string& motivo);
-  // Service status of each kind into lblSefaz and lblScan.
-  void atualizarStatusServicoNFe();
+  // The MDF-e service status into lblSefaz and lblScan.
   virtual void atualizarStatusServicoMDFe();
-  void verificarStatusServicoNFe();
-  void verificarStatusServicoCTe();
-  void verificarStatusServicoMDFe();
-  void verificarStatusServicoNFCe();
   // The status refresh of the shown tab ("Atualiza").
   void consultarStatusFacade();
   void btnAtualizaStatusClick();
   // EPEC control: the stand-by timer and the strip of unauthorised EPEC invoices.
   void HabilitarControleContingenciaEPEC(bool Habilitar);
-  void TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma);
   void btnContingenciaClick();
   // ---- the points of sale's emission mode (U_eDoc_NativoPDV.cpp), called by the point-of-sale
   // program; both connection types reach the alias "Data_Base" here. Committed.
@@ -265,8 +257,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void InserirLogTipoEmissao(const std::string& Motivo, const std::string& Usuario, Edoc::TTipoConexao TipoConexao,
                              const std::string& ContingenciaForma, int CodigoEmpresa, double IdUsuario,
                              int TipoEmissao, double SequencialPDV);
-  // Runs when TimerStandBy fires (the contingency control).
-  void atualizarContingencia();
   // ---- certificate (U_eDoc_NativoModos.cpp)
   // The expiry panel for the kind ("nfe", "cte", "mdfe", "nfse").
   void VerificaVencimentoCertificado(const std::string& tipo);
@@ -895,18 +885,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The companies without NF-e get the printing panel; with NF-e the operations panel at that height.
   void aplicarLayoutUtilizaNFe(int alturaComNFe);
   bool utilizaNFe();
-  // The environment caption of a component's Ambiente (0 production, 1 homologation).
-  void mostrarAmbiente(Edoc::IComponenteFiscal* componente);
-  // The contingency box is shown only when the component is not in normal mode.
-  void mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente);
   // Shows only the tab of a CT-e list and opens it; an empty list is warned about and the screen
   // released (false).
   bool abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento);
   // For the family's component ("nfe" or "cte"): certificate check, contingency reasons, mode list
   // with its first item, service status, contingency box and environment caption.
   virtual void prepararFamilia(const std::string& familia);
-  // Selects the first item of the mode combo.
-  void selecionarPrimeiroModo();
   // Places the print label and the preview and print buttons under it.
   void posicionarImpressao(const std::string& legenda, int esquerda);
   // Warning with only an OK button.
@@ -945,7 +929,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void abrirCancelamento(double id);
 
   friend class TCancelamentoNativo;
+  friend class TModosNativo;
   TCancelamentoNativo fCancelamento{*this};
+  TModosNativo fModos{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;

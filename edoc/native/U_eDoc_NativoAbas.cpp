@@ -101,19 +101,19 @@ void TF_eDoc_Nativo::aplicarLayoutUtilizaNFe(int alturaComNFe) {
   Height = alturaComNFe;
 }
 
-void TF_eDoc_Nativo::mostrarAmbiente(Edoc::IComponenteFiscal* componente) {
+void TModosNativo::mostrarAmbiente(Edoc::IComponenteFiscal* componente) {
   if (!componente) {
-    lblAmbiente->Caption = "";
+    t_.lblAmbiente->Caption = "";
     return;
   }
-  lblAmbiente->Caption = componente->GetAmbiente() == 0 ? "Produção" : "Homologação";
+  t_.lblAmbiente->Caption = componente->GetAmbiente() == 0 ? "Produção" : "Homologação";
 }
 
-void TF_eDoc_Nativo::mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente) {
-  GroupBoxMotivoContingencia->Visible = componente && componente->GetModoOperacao() != 0;
+void TModosNativo::mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente) {
+  t_.GroupBoxMotivoContingencia->Visible = componente && componente->GetModoOperacao() != 0;
 }
 
-void TF_eDoc_Nativo::selecionarPrimeiroModo() { comboModo->SetItemIndex(comboModo->Items.Count() > 0 ? 0 : -1); }
+void TModosNativo::selecionarPrimeiroModo() { t_.comboModo->SetItemIndex(t_.comboModo->Items.Count() > 0 ? 0 : -1); }
 
 void TF_eDoc_Nativo::posicionarImpressao(const std::string& legenda, int esquerda) {
   LblDanfeDacte->Caption = legenda;
@@ -171,11 +171,11 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
             Edoc::existeGuiaRecolhimento(ordem.Fields(0)->AsFloat(), Inteiro(Q_NFe, "CODIGO_EMPRESA"));
     }
     if (FIs_NFCe) {
-      carregarModosNFCe();
-      selecionarPrimeiroModo();
-      verificarStatusServicoNFCe();
+      Modos().carregarModosNFCe();
+      Modos().selecionarPrimeiroModo();
+      Modos().verificarStatusServicoNFCe();
       GroupBoxMotivoContingencia->Visible = false;
-      mostrarAmbiente(fvizNFCe.get());
+      Modos().mostrarAmbiente(fvizNFCe.get());
     } else {
       prepararFamilia("nfe");
     }
@@ -248,10 +248,10 @@ void TF_eDoc_Nativo::prepararFamilia(const std::string& familia) {
     VerificaVencimentoCertificado(familia);
     carregarMotivosContingencia();
     carregarModosMDFe();
-    selecionarPrimeiroModo();
-    verificarStatusServicoMDFe();
-    mostrarMotivoContingencia(fvizMDFe.get());
-    mostrarAmbiente(fvizMDFe.get());
+    Modos().selecionarPrimeiroModo();
+    Modos().verificarStatusServicoMDFe();
+    Modos().mostrarMotivoContingencia(fvizMDFe.get());
+    Modos().mostrarAmbiente(fvizMDFe.get());
     return;
   }
   const bool cte = familia == "cte";
@@ -260,11 +260,11 @@ void TF_eDoc_Nativo::prepararFamilia(const std::string& familia) {
   carregarMotivosContingencia();
   if (cte) carregarModosCTe();
   else carregarModosNFe();
-  selecionarPrimeiroModo();
-  if (cte) verificarStatusServicoCTe();
-  else verificarStatusServicoNFe();
-  mostrarMotivoContingencia(componente);
-  mostrarAmbiente(componente);
+  Modos().selecionarPrimeiroModo();
+  if (cte) Modos().verificarStatusServicoCTe();
+  else Modos().verificarStatusServicoNFe();
+  Modos().mostrarMotivoContingencia(componente);
+  Modos().mostrarAmbiente(componente);
 }
 
 void TF_eDoc_Nativo::gerenciarViagem() {
@@ -337,8 +337,8 @@ void TF_eDoc_Nativo::configurarAbaAtiva() {
       posicionarImpressao("DACTE", 273);
       abrirParametros();
       carregarModosCTe();
-      selecionarPrimeiroModo();
-      mostrarMotivoContingencia(fvizCTe.get());
+      Modos().selecionarPrimeiroModo();
+      Modos().mostrarMotivoContingencia(fvizCTe.get());
     }
   } else if (aba == TabSheetRomaneio) {
     for (ui::TControl* c : {btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza})
@@ -348,8 +348,8 @@ void TF_eDoc_Nativo::configurarAbaAtiva() {
     posicionarImpressao("DAMDFE", 273);
     abrirParametros();
     carregarModosNFe();
-    selecionarPrimeiroModo();
-    mostrarMotivoContingencia(fvizNFe.get());
+    Modos().selecionarPrimeiroModo();
+    Modos().mostrarMotivoContingencia(fvizNFe.get());
   } else if (aba == TabSheetMDFe) {
     btnEncerra->Visible = true;
     btnExporta->Visible = true;

@@ -227,10 +227,10 @@ void TF_eDoc_Nativo::gerenciarNFSe(int id_nota_fiscal) {
   VerificaVencimentoCertificado("nfse");
   carregarMotivosContingencia();
   aplicarLayoutUtilizaNFe(600);
-  carregarModosNFSe();
-  selecionarPrimeiroModo();
+  Modos().carregarModosNFSe();
+  Modos().selecionarPrimeiroModo();
   ShowModal();
-  carregarModosNFSe();
+  Modos().carregarModosNFSe();
 }
 
 // ---- the RPS text
