@@ -17,6 +17,7 @@
 #include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/ImpressaoNativo.h"
 #include "edoc/native/ModosNativo.h"
 #include "edoc/native/PassosEdocNativo.h"
 #include "edoc/native/RodadaCancelamento.h"
@@ -560,8 +561,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // ---- printing and slips (U_eDoc_NativoImpressao.cpp)
   void btnImprimeClick();
   void btnPreviewClick();
-  void imprimeFacade();
-  void previewFacade();
+  // The road's own steps (ImpressaoNativo.h).
+  TImpressaoNativo& Impressao() { return fImpressao; }
   void previewNFe();
   void previewCTe();
   void previewMDFe();
@@ -918,20 +919,18 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   struct TEmailDocumento;
   // One document's message to each address row of `email` (its SQL and parameters set).
   void enviarEmailDocumento(db::TQuery& email, const TEmailDocumento& d);
-  bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
-  std::string caminhoDanfe();
-  std::string xmlDaNota(db::TQuery& q);
   // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
   virtual std::string exportarDanfeNota(db::TQuery& q);
-  void imprimirNFe();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
                                   const std::function<void()>& atualizar);
   void abrirCancelamento(double id);
 
   friend class TCancelamentoNativo;
   friend class TModosNativo;
+  friend class TImpressaoNativo;
   TCancelamentoNativo fCancelamento{*this};
   TModosNativo fModos{*this};
+  TImpressaoNativo fImpressao{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;
