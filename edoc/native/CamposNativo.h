@@ -35,6 +35,18 @@ inline bool Confirma(const std::string& texto) {
   return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
 }
 
+// Shows a dialog modally and frees it, also when showing it fails.
+template <class TDialogo>
+void MostrarModal(TDialogo* f) {
+  try {
+    f->ShowModal();
+  } catch (...) {
+    f->Free();
+    throw;
+  }
+  f->Free();
+}
+
 // A text as lines (shared by copies of a return record).
 inline std::shared_ptr<rtl::TStringList> Linhas(const std::string& texto) {
   auto l = std::make_shared<rtl::TStringList>();

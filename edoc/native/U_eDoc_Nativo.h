@@ -17,7 +17,10 @@
 #include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/ImpressaoNativo.h"
+#include "edoc/native/ModosNativo.h"
 #include "edoc/native/PassosEdocNativo.h"
+#include "edoc/native/RodadaCancelamento.h"
 #include "forms/C_Form5.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/DataSource.h"
@@ -212,12 +215,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
 
   // ---- emission modes, contingency and service status (U_eDoc_NativoModos.cpp)
   // The mode lists fill comboModo (NF-e by the company's state; CT-e with FS-DA marked disabled
-  // when the company does not allow it); the NFC-e and NFS-e lists hold "Normal" only.
+  // when the company does not allow it); the road's own steps (ModosNativo.h).
+  TModosNativo& Modos() { return fModos; }
   void carregarModosNFe();
   void carregarModosCTe();
   void carregarModosMDFe();
-  void carregarModosNFCe();
-  void carregarModosNFSe();
   // Marks an item of a mode box disabled (" (Desabilitado)", marker 1; tag -1 when it was chosen).
   void desabilitarItemModo(ui::TComboBox& box, int indice, bool aplicar);
   // KORDA_VEN.PARAMETROS.permite_contigencia_FSDA of the company (1 when null) is 1.
@@ -230,28 +232,20 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   Edoc::TFormaEmissao retornarFormaEmissaoCTe();
   Edoc::TFormaEmissao retornarFormaEmissaoMDFe();
   std::string retornarMotivoContingencia();
-  // The box's handlers and the application of the chosen mode to the visible kind's component.
+  // The box's handlers and the application of the chosen mode to a kind's component.
   void comboModoChange();
   void comboModoCloseUp();
-  void aplicarModoEmissao();
-  void alterarModoNFe(const std::string& nome);
   void alterarModoCTe(const std::string& nome);
   virtual void alterarModoMDFe(const std::string& nome);
   // The emission form and the motive shown stamped on the invoice.
   void setarFormaEmissaoNFe(int id, int codigo, const std::string& motivo);
-  // Service status of each kind into lblSefaz and lblScan.
-  void atualizarStatusServicoNFe();
+  // The MDF-e service status into lblSefaz and lblScan.
   virtual void atualizarStatusServicoMDFe();
-  void verificarStatusServicoNFe();
-  void verificarStatusServicoCTe();
-  void verificarStatusServicoMDFe();
-  void verificarStatusServicoNFCe();
   // The status refresh of the shown tab ("Atualiza").
   void consultarStatusFacade();
   void btnAtualizaStatusClick();
   // EPEC control: the stand-by timer and the strip of unauthorised EPEC invoices.
   void HabilitarControleContingenciaEPEC(bool Habilitar);
-  void TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma);
   void btnContingenciaClick();
   // ---- the points of sale's emission mode (U_eDoc_NativoPDV.cpp), called by the point-of-sale
   // program; both connection types reach the alias "Data_Base" here. Committed.
@@ -264,8 +258,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void InserirLogTipoEmissao(const std::string& Motivo, const std::string& Usuario, Edoc::TTipoConexao TipoConexao,
                              const std::string& ContingenciaForma, int CodigoEmpresa, double IdUsuario,
                              int TipoEmissao, double SequencialPDV);
-  // Runs when TimerStandBy fires (the contingency control).
-  void atualizarContingencia();
   // ---- certificate (U_eDoc_NativoModos.cpp)
   // The expiry panel for the kind ("nfe", "cte", "mdfe", "nfse").
   void VerificaVencimentoCertificado(const std::string& tipo);
@@ -427,21 +419,15 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   static std::vector<std::pair<std::string, std::string>> SqlDoMDFe();
 
   // ---- cancellation, voiding and billing undo (U_eDoc_NativoCancelamento.cpp)
-  // The settings of the cancellation run in progress, from the dialog.
-  struct TConfiguracaoCancelamento {
-    std::string justificativa, motivo = "D", tipoReimpressao = "0", ultimaMensagem;
-    int reimprime = 0, recepcao = 0, pedidoDestino = 0;
-    bool confirmado = false, variosComLeitor = false;
-  } vCancelamento;
+  // The settings of the cancellation run in progress, from the dialog; the road's own steps
+  // (RodadaCancelamento.h).
+  TConfiguracaoCancelamento vCancelamento;
+  TCancelamentoNativo& Cancelamento() { return fCancelamento; }
   void btnCancelaClick();
   void cancelarFacade();
   void BtnCancelaIntegralClick();
   void BtnCancelaFormularioClick();
-  void cancelarImpressao(int pImprime);
   void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
-  void verificaSelecaoCancelamento(db::TQuery& q);
-  void gerenciaCancelamento(db::TQuery& q);
-  bool VerificaBO(int AID_NFe);
   void InformacoesDoCancelamento(ui::TComponent* sender);
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
@@ -450,8 +436,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                  const std::string& dataCancelamento, const std::string& xmlDestinatario,
                                  bool registrar = true);
   void executarCancelamentoNFe(double id);
-  void registrarCancelamentoNFe(int id, rtl::TDateTime data);
-  void cancelarNotaImpressa(double id);
   // Whether a failed cancellation of a printed invoice also shows its error dialog (the country code
   // of the configuration).
   virtual bool avisaErroCancelamentoImpressa(const std::string& pais) { return pais == "5860"; }
@@ -461,10 +445,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
                                    const std::string& justificativa);
   bool possuiMDFeAtivo(double id_cte, double id_nota_fiscal);
-  void validarCancelamentoCTe(db::TQuery& q);
-  void gerenciaCancelamentoCTe(db::TQuery& q);
   void executarCancelamentoCTe(double id);
-  void registrarCancelamentoCTe(int id, const std::string& data);
   bool possuiTituloRecebidoCTe(double id_cte);
   int documentoEmitidoForaSistema(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& protocolo, const std::string& codigo,
@@ -472,8 +453,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                            const std::string& data);
   void setarSituacaoCTeCancelado(double id, const std::string& chave, const std::string& tipo, const std::string& xml,
                                  const std::string& data);
-  void verificaSelecaoCancelamentoMDFe(db::TQuery& q);
-  void gerenciaCancelamentoMDFe(db::TQuery& q);
   void executarCancelamentoMDFe(double id);
   std::string validaRetornoCancelamentoMDFe(const std::string& protocolo, const std::string& codigo,
                                             const std::string& mensagem, const std::string& justificativa, double id,
@@ -582,8 +561,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // ---- printing and slips (U_eDoc_NativoImpressao.cpp)
   void btnImprimeClick();
   void btnPreviewClick();
-  void imprimeFacade();
-  void previewFacade();
+  // The road's own steps (ImpressaoNativo.h).
+  TImpressaoNativo& Impressao() { return fImpressao; }
   void previewNFe();
   void previewCTe();
   void previewMDFe();
@@ -793,13 +772,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // transmission (here through the component, by the server screen through the server).
   virtual void reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
-  struct TCancelamentoTransporte {
-    // The invoice as the transport then knows it ("C" when cancelled there).
-    U_KORDA::TRetornoManager documento;
-    std::string xml;       // the cancellation XML to store with it
-    std::string mensagem;  // the line the run logs, green when cancelled, red otherwise
-    bool gravar = true;    // false: cancelled there, its state is brought by a later resolve
-  };
+  using TCancelamentoTransporte = U_eDoc_Nativo::TCancelamentoTransporte;
   virtual TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave);
   // The CT-e's cancellation request (c: Q_CancelamentoCTe on the CT-e): the answer read into a
   // record (code, protocol, message, date and XML of the cancellation).
@@ -913,18 +886,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The companies without NF-e get the printing panel; with NF-e the operations panel at that height.
   void aplicarLayoutUtilizaNFe(int alturaComNFe);
   bool utilizaNFe();
-  // The environment caption of a component's Ambiente (0 production, 1 homologation).
-  void mostrarAmbiente(Edoc::IComponenteFiscal* componente);
-  // The contingency box is shown only when the component is not in normal mode.
-  void mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente);
   // Shows only the tab of a CT-e list and opens it; an empty list is warned about and the screen
   // released (false).
   bool abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento);
   // For the family's component ("nfe" or "cte"): certificate check, contingency reasons, mode list
   // with its first item, service status, contingency box and environment caption.
   virtual void prepararFamilia(const std::string& familia);
-  // Selects the first item of the mode combo.
-  void selecionarPrimeiroModo();
   // Places the print label and the preview and print buttons under it.
   void posicionarImpressao(const std::string& legenda, int esquerda);
   // Warning with only an OK button.
@@ -952,18 +919,18 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   struct TEmailDocumento;
   // One document's message to each address row of `email` (its SQL and parameters set).
   void enviarEmailDocumento(db::TQuery& email, const TEmailDocumento& d);
-  bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
-  std::string caminhoDanfe();
-  std::string xmlDaNota(db::TQuery& q);
   // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
   virtual std::string exportarDanfeNota(db::TQuery& q);
-  void imprimirNFe();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
                                   const std::function<void()>& atualizar);
   void abrirCancelamento(double id);
-  void setarSituacaoDocumento(const std::string& tabela, const std::string& coluna, const std::string& chave,
-                              double id, const std::string& situacao, const std::string& prefixo);
 
+  friend class TCancelamentoNativo;
+  friend class TModosNativo;
+  friend class TImpressaoNativo;
+  TCancelamentoNativo fCancelamento{*this};
+  TModosNativo fModos{*this};
+  TImpressaoNativo fImpressao{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;

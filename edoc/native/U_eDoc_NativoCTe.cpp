@@ -369,7 +369,7 @@ void TF_eDoc_Nativo::consultarStatusServicoCTe() {
   btnAtualizaStatus->Enabled = false;
   exibirLog("Consultando Status do Serviço...", ui::clBlack);
   try {
-    verificarStatusServicoCTe();
+    Modos().verificarStatusServicoCTe();
     // With an expired certificate the button stays off.
     if (fvizCTe && U_KORDA::DataHoraServidor() <= fvizCTe->GetVencimentoCertificado())
       TimerAtualizaStatus->Enabled = true;

@@ -198,7 +198,7 @@ void TF_eDoc_Nativo::gerenciaDocumentoDestinado() {
       } else {
         if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
         fvizNFe->SetLogotipoEmitente("");
-        fvizNFe->ExportarDanfe("1", xml, false, pdf, 1, caminhoDanfe());
+        fvizNFe->ExportarDanfe("1", xml, false, pdf, 1, Impressao().caminhoDanfe());
       }
       if (!Existe(pdf)) throw rtl::Exception("O arquivo " + pdf + " não foi gravado.");
       arquivos.push_back(pdf);

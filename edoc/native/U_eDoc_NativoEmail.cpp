@@ -298,7 +298,7 @@ void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rt
   // The files come first: a DANFE that cannot be rendered ends the run (the screen's error window).
   if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
   rtl::SaveFileBytes(base + ".xml", xml.Text());
-  fvizNFe->ExportarDanfe("1", xml.Text(), false, base + ".pdf", 1, caminhoDanfe());
+  fvizNFe->ExportarDanfe("1", xml.Text(), false, base + ".pdf", 1, Impressao().caminhoDanfe());
   db::TQuery email("Data_Base");
   EnderecosDaEntidade(email, id_entidade_dest, codigo_empresa);
   TEmailDocumento d(log, "NOTA FISCAL ELETRÔNICA : " + numero,
@@ -430,7 +430,7 @@ void TF_eDoc_Nativo::EnviarEmailTransportadora(db::TQuery& q) {
             const std::string base = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(n.chave, {44}, "Chave de acesso");
             rtl::SaveFileBytes(base + ".xml", n.xml);
             if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-            fvizNFe->ExportarDanfe("1", n.xml, false, base + ".pdf", 1, caminhoDanfe());
+            fvizNFe->ExportarDanfe("1", n.xml, false, base + ".pdf", 1, Impressao().caminhoDanfe());
             for (const std::string& ext : {std::string(".xml"), std::string(".pdf")}) {
               db::TQuery a("Data_Base");
               a.SQL.SetText(

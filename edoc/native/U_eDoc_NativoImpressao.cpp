@@ -53,7 +53,7 @@ void SemSelecao(db::TQuery& q) {
 
 }  // namespace
 
-bool TF_eDoc_Nativo::imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros) {
+bool TImpressaoNativo::imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros) {
   const std::string s = Campo(q, situacao);
   if (s == "A" || Numero(q, forma) != 1) return true;
   for (const char* o = outros; *o; ++o)
@@ -63,18 +63,18 @@ bool TF_eDoc_Nativo::imprimivel(db::TQuery& q, const char* situacao, const char*
 
 // The company's DANFE template; when it is the default one of the component's template folder and
 // the installation keeps none there, the component's own default is used (an empty name).
-std::string TF_eDoc_Nativo::caminhoDanfe() {
-  const std::string padrao = fvizNFe ? fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm" : std::string();
-  if (Caminho_RTM.empty()) Caminho_RTM = padrao;
-  if (Caminho_RTM == padrao && !Existe(padrao)) return {};
-  return Caminho_RTM;
+std::string TImpressaoNativo::caminhoDanfe() {
+  const std::string padrao = t_.fvizNFe ? t_.fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm" : std::string();
+  if (t_.Caminho_RTM.empty()) t_.Caminho_RTM = padrao;
+  if (t_.Caminho_RTM == padrao && !Existe(padrao)) return {};
+  return t_.Caminho_RTM;
 }
 
 // The stored XML of an invoice, or its recipient file (then stored with the invoice).
-std::string TF_eDoc_Nativo::xmlDaNota(db::TQuery& q) {
+std::string TImpressaoNativo::xmlDaNota(db::TQuery& q) {
   std::string xml = Campo(q, "ARQUIVO_NFE");
   if (rtl::Trim(xml).empty()) {
-    const std::string arquivo = arquivoXmlDestinatario(Campo(q, "CHAVE_ACESSO"));
+    const std::string arquivo = t_.arquivoXmlDestinatario(Campo(q, "CHAVE_ACESSO"));
     if (!arquivo.empty() && Existe(arquivo)) {
       xml = LerBytes(arquivo);
       Edoc::setarXmlNFe(Numero(q, "ID_NOTA_FISCAL"), xml);
@@ -85,7 +85,7 @@ std::string TF_eDoc_Nativo::xmlDaNota(db::TQuery& q) {
 
 // The DANFE (DANFCE on the NFC-e screen) of the invoice in a PDF of the temporary folder.
 std::string TF_eDoc_Nativo::exportarDanfeNota(db::TQuery& q) {
-  const std::string xml = xmlDaNota(q);
+  const std::string xml = Impressao().xmlDaNota(q);
   const std::string arquivo = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(Campo(q, "CHAVE_ACESSO"), {44}, "Chave de acesso") + ".pdf";
   try {
     if (rtl::Trim(xml).empty()) throw rtl::Exception("A nota " + Campo(q, "NUMERO_DOCUMENTO") + " não tem XML armazenado.");
@@ -94,7 +94,7 @@ std::string TF_eDoc_Nativo::exportarDanfeNota(db::TQuery& q) {
       fvizNFCe->ExportarDanfce("1", xml, arquivo, 1, fvizNFCe->GetDiretorioTemplates() + "Danfce/retrato.rtm");
     } else {
       if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-      fvizNFe->ExportarDanfe("1", xml, false, arquivo, 1, caminhoDanfe());
+      fvizNFe->ExportarDanfe("1", xml, false, arquivo, 1, Impressao().caminhoDanfe());
     }
     if (!Existe(arquivo)) throw rtl::Exception("O arquivo " + arquivo + " não foi gravado.");
   } catch (const std::exception& e) {
@@ -105,17 +105,17 @@ std::string TF_eDoc_Nativo::exportarDanfeNota(db::TQuery& q) {
 
 // A received document of the entry-note screen has its own route.
 void TF_eDoc_Nativo::btnImprimeClick() {
-  if (!rotaDocumentoDestinado("Imprimir")) imprimeFacade();
+  if (!rotaDocumentoDestinado("Imprimir")) Impressao().imprimeFacade();
 }
 void TF_eDoc_Nativo::btnPreviewClick() {
-  if (!rotaDocumentoDestinado("Visualizar")) previewFacade();
+  if (!rotaDocumentoDestinado("Visualizar")) Impressao().previewFacade();
 }
 
-void TF_eDoc_Nativo::imprimeFacade() {
-  habilitarBotoes(false, false);
+void TImpressaoNativo::imprimeFacade() {
+  t_.habilitarBotoes(false, false);
   try {
-    if (abaMDFeVisivel()) {
-      db::TQuery& q = *selecionarMDFe();
+    if (t_.abaMDFeVisivel()) {
+      db::TQuery& q = *t_.selecionarMDFe();
       SemSelecao(q);
       std::string nao;
       bool imprimiu = false;
@@ -124,13 +124,13 @@ void TF_eDoc_Nativo::imprimeFacade() {
           nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_MDFE");
           continue;
         }
-        if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
-        fvizMDFe->ImprimirMDFe(Campo(q, "ARQUIVO_MDFE"), "", FNomeImpressora);
+        if (!t_.fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+        t_.fvizMDFe->ImprimirMDFe(Campo(q, "ARQUIVO_MDFE"), "", t_.FNomeImpressora);
         imprimiu = true;
       }
       Conclusao(imprimiu, nao);
-    } else if (contextoCTe()) {
-      db::TQuery& q = *selecionarCTe();
+    } else if (t_.contextoCTe()) {
+      db::TQuery& q = *t_.selecionarCTe();
       SemSelecao(q);
       std::string nao;
       bool imprimiu = false;
@@ -139,8 +139,8 @@ void TF_eDoc_Nativo::imprimeFacade() {
           nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_DOCUMENTO");
           continue;
         }
-        if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
-        fvizCTe->ImprimirDACTE(Campo(q, "ARQUIVO_CTE"), "", FNomeImpressora);
+        if (!t_.fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
+        t_.fvizCTe->ImprimirDACTE(Campo(q, "ARQUIVO_CTE"), "", t_.FNomeImpressora);
         imprimiu = true;
       }
       Conclusao(imprimiu, nao);
@@ -148,21 +148,21 @@ void TF_eDoc_Nativo::imprimeFacade() {
       imprimirNFe();
     }
   } catch (...) {
-    habilitarBotoes(true, false);
+    t_.habilitarBotoes(true, false);
     throw;
   }
-  habilitarBotoes(true, false);
+  t_.habilitarBotoes(true, false);
 }
 
 // The NF-e road: a failure of a document is reported (the log in red and an error dialog) and the
 // closing message speaks only of what was printed.
-void TF_eDoc_Nativo::imprimirNFe() {
+void TImpressaoNativo::imprimirNFe() {
   U_KORDA::LimpaClausulaIn(5);
   // The NFS-e tab's documents go the same road, their PDF or print from the document server.
-  const bool nfse = abaMostrada(TabSheetNFSe);
-  db::TQuery& q = nfse ? *selecionarNFSe() : *selecionarNFe();
+  const bool nfse = t_.abaMostrada(t_.TabSheetNFSe);
+  db::TQuery& q = nfse ? *t_.selecionarNFSe() : *t_.selecionarNFe();
   SemSelecao(q);
-  antesImpressaoNFe();
+  t_.antesImpressaoNFe();
   q.First();
   const bool pdf = Numero(q, "IMPRIME_DOCUMENTO_PDF") != 0;
   std::string nao, falhas;
@@ -184,37 +184,37 @@ void TF_eDoc_Nativo::imprimirNFe() {
         continue;
       }
       if (nfse) {
-        if (pdf) arquivos.push_back(baixarPdfNFSe(q));
-        else imprimirNFSeNoServidor(q);
+        if (pdf) arquivos.push_back(t_.baixarPdfNFSe(q));
+        else t_.imprimirNFSeNoServidor(q);
         imprimiu = imprimiu || !pdf;
       } else if (pdf) {
-        arquivos.push_back(exportarDanfeNota(q));
+        arquivos.push_back(t_.exportarDanfeNota(q));
       } else {
         const std::string xml = xmlDaNota(q);
-        if (FIs_NFCe) {
-          if (!fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
-          fvizNFCe->ImprimirDanfce("1", xml, FNomeImpressora, "");
+        if (t_.FIs_NFCe) {
+          if (!t_.fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
+          t_.fvizNFCe->ImprimirDanfce("1", xml, t_.FNomeImpressora, "");
         } else {
-          if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-          fvizNFe->ImprimirDanfe("1", xml, FNomeImpressora, "");
+          if (!t_.fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+          t_.fvizNFe->ImprimirDanfe("1", xml, t_.FNomeImpressora, "");
         }
         imprimiu = true;
       }
     } catch (const rtl::EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
+      t_.exibirLog(e.what(), ui::clRed);
       falhas += (falhas.empty() ? "" : ", ") + Campo(q, "NUMERO_DOCUMENTO");
     }
   }
   if (!arquivos.empty()) {
     try {
       const std::string unido = U_KORDA::UneArquivosPDF(arquivos, NomeUnido("Danfe"));
-      fUltimoPdf = unido;
-      if (!ImprimirArquivo(unido)) throw rtl::Exception("O arquivo " + unido + " não foi enviado à impressora.");
+      t_.fUltimoPdf = unido;
+      if (!t_.ImprimirArquivo(unido)) throw rtl::Exception("O arquivo " + unido + " não foi enviado à impressora.");
       imprimiu = true;
     } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
+      t_.exibirLog(e.what(), ui::clRed);
       falhas += (falhas.empty() ? "" : ", ") + std::string("arquivo unido");
     }
   }
@@ -224,20 +224,20 @@ void TF_eDoc_Nativo::imprimirNFe() {
   Conclusao(imprimiu, nao);
   q.Last();
   if (Campo(q, "SITUACAO") == "C" && Numero(q, "NFE_TARJA_CANCELADA") == 1)
-    Passos().relatorioConferenciaDanfe(*this, "Documento", " ", "Cancelado", false);
+    t_.Passos().relatorioConferenciaDanfe(t_, "Documento", " ", "Cancelado", false);
 }
 
-void TF_eDoc_Nativo::previewFacade() {
+void TImpressaoNativo::previewFacade() {
   try {
-    if (contextoCTe()) previewCTe();
-    else if (abaMDFeVisivel()) previewMDFe();
-    else if (abaMostrada(TabSheetNFSe)) previewNFSe();
-    else previewNFe();
+    if (t_.contextoCTe()) t_.previewCTe();
+    else if (t_.abaMDFeVisivel()) t_.previewMDFe();
+    else if (t_.abaMostrada(t_.TabSheetNFSe)) t_.previewNFSe();
+    else t_.previewNFe();
   } catch (const rtl::EAbort&) {
-    habilitarBotoes(true, false);
+    t_.habilitarBotoes(true, false);
   } catch (const std::exception& e) {
-    habilitarBotoes(true, false);
-    exibirLog(e.what(), ui::clRed);
+    t_.habilitarBotoes(true, false);
+    t_.exibirLog(e.what(), ui::clRed);
   }
 }
 
@@ -252,7 +252,7 @@ void TF_eDoc_Nativo::previewNFe() {
   for (q.First(); !q.Eof(); q.Next()) {
     const double id = Numero(q, "ID_NOTA_FISCAL");
     try {
-      if (!imprimivel(q, "SITUACAO", "FORMA_EMISSAO", "")) {
+      if (!Impressao().imprimivel(q, "SITUACAO", "FORMA_EMISSAO", "")) {
         U_KORDA::InsereClausulaIn(5, rtl::Variant(id));
       } else {
         exibirLog("Realizando download da NF-e " + Campo(q, "NUMERO_DOCUMENTO") + " ...", ui::clBlack);
@@ -342,7 +342,7 @@ void TF_eDoc_Nativo::previewMDFe() {
     std::string nao;
     for (double id : idsMDFeSelecionados(q)) {
       q.Locate("ID_MDFE", rtl::Variant(id));
-      if (!imprimivel(q, "SITUACAO_MDFE", "FORMA_EMISSAO", "EC")) {
+      if (!Impressao().imprimivel(q, "SITUACAO_MDFE", "FORMA_EMISSAO", "EC")) {
         nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_MDFE");
         continue;
       }

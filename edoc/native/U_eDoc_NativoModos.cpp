@@ -7,6 +7,7 @@
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_RetornoEdoc.h"
 #include "edoc/control/U_eDocContingenciaEPEC.h"
+#include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -105,13 +106,13 @@ void TF_eDoc_Nativo::carregarModosMDFe() {
   comboModo->Tag = 0;
 }
 
-void TF_eDoc_Nativo::carregarModosNFCe() {
-  comboModo->Items.Clear();
-  comboModo->Items.Add("Normal");
-  comboModo->Tag = 0;
+void TModosNativo::carregarModosNFCe() {
+  t_.comboModo->Items.Clear();
+  t_.comboModo->Items.Add("Normal");
+  t_.comboModo->Tag = 0;
 }
 
-void TF_eDoc_Nativo::carregarModosNFSe() { carregarModosNFCe(); }
+void TModosNativo::carregarModosNFSe() { carregarModosNFCe(); }
 
 void TF_eDoc_Nativo::desabilitarItemModo(ui::TComboBox& box, int indice, bool aplicar) {
   // An item already marked keeps its one suffix.
@@ -211,19 +212,19 @@ void TF_eDoc_Nativo::comboModoCloseUp() {
   }
   if (ui::MessageDlg("Deseja realmente mudar o Modo de Transmissão?", ui::TMsgDlgType::mtConfirmation,
                      ui::mbYes | ui::mbNo) == ui::mrYes)
-    aplicarModoEmissao();
+    Modos().aplicarModoEmissao();
 }
 
-void TF_eDoc_Nativo::aplicarModoEmissao() {
-  if (contextoCTe()) {
-    alterarModoCTe(retornarFormaEmissaoCTe().descricao);
-  } else if (abaMDFeVisivel()) {
-    alterarModoMDFe(retornarFormaEmissaoMDFe().descricao);
+void TModosNativo::aplicarModoEmissao() {
+  if (t_.contextoCTe()) {
+    t_.alterarModoCTe(t_.retornarFormaEmissaoCTe().descricao);
+  } else if (t_.abaMDFeVisivel()) {
+    t_.alterarModoMDFe(t_.retornarFormaEmissaoMDFe().descricao);
   } else {
     Edoc::TFormaEmissao f;
-    retornarFormaEmissao(f);
+    t_.retornarFormaEmissao(f);
     alterarModoNFe(f.descricao);
-    HabilitarControleContingenciaEPEC(true);
+    t_.HabilitarControleContingenciaEPEC(true);
   }
 }
 
@@ -258,8 +259,8 @@ void AlterarModo(TF_eDoc_Nativo& tela, C* componente, const std::string& nome,
 }
 }  // namespace
 
-void TF_eDoc_Nativo::alterarModoNFe(const std::string& nome) {
-  AlterarModo(*this, fvizNFe.get(), nome,
+void TModosNativo::alterarModoNFe(const std::string& nome) {
+  AlterarModo(t_, t_.fvizNFe.get(), nome,
               {{"NORMAL", Edoc::moNormal}, {"EPEC", Edoc::moEPEC}, {"SVC-AN", Edoc::moSVCAN}, {"SVC-RS", Edoc::moSVCRS}});
 }
 
@@ -288,8 +289,8 @@ void TF_eDoc_Nativo::consultarStatusFacade() {
   if (PaisSemStatus()) return;
   if (abaMDFeVisivel()) atualizarStatusServicoMDFe();
   else if (contextoCTe()) consultarStatusServicoCTe();
-  else if (FIs_NFCe) verificarStatusServicoNFCe();
-  else atualizarStatusServicoNFe();
+  else if (FIs_NFCe) Modos().verificarStatusServicoNFCe();
+  else Modos().atualizarStatusServicoNFe();
 }
 
 void TF_eDoc_Nativo::btnAtualizaStatusClick() { consultarStatusFacade(); }
@@ -346,28 +347,28 @@ void StatusComContingencia(TF_eDoc_Nativo& tela, C* componente, int modoContinge
 }
 }  // namespace
 
-void TF_eDoc_Nativo::verificarStatusServicoNFe() {
-  const std::string uf = ufEmpresa();
-  StatusComContingencia(*this, fvizNFe.get(), NaLista(kUfsSvcAN, uf) ? Edoc::moSVCAN : Edoc::moSVCRS, false, "");
+void TModosNativo::verificarStatusServicoNFe() {
+  const std::string uf = t_.ufEmpresa();
+  StatusComContingencia(t_, t_.fvizNFe.get(), NaLista(kUfsSvcAN, uf) ? Edoc::moSVCAN : Edoc::moSVCRS, false, "");
 }
 
-void TF_eDoc_Nativo::verificarStatusServicoCTe() {
-  std::string uf = ufEmpresa();
-  if (fvizCTe && !fvizCTe->GetUF().empty()) uf = fvizCTe->GetUF();
+void TModosNativo::verificarStatusServicoCTe() {
+  std::string uf = t_.ufEmpresa();
+  if (t_.fvizCTe && !t_.fvizCTe->GetUF().empty()) uf = t_.fvizCTe->GetUF();
   const int modo = NaLista(kUfsCTeSvcSP, uf) ? Edoc::moSVCSP : NaLista(kUfsCTeSvcRS, uf) ? Edoc::moCTeSVCRS : -1;
-  StatusComContingencia(*this, fvizCTe.get(), modo, true, "UF não possui servidor de SCAN");
+  StatusComContingencia(t_, t_.fvizCTe.get(), modo, true, "UF não possui servidor de SCAN");
 }
 
-void TF_eDoc_Nativo::verificarStatusServicoMDFe() {
-  StatusComContingencia(*this, fvizMDFe.get(), Edoc::moContingencia, true, "");
+void TModosNativo::verificarStatusServicoMDFe() {
+  StatusComContingencia(t_, t_.fvizMDFe.get(), Edoc::moContingencia, true, "");
 }
 
-void TF_eDoc_Nativo::verificarStatusServicoNFCe() {
-  if (!fvizNFCe) {
-    lblSefaz->Caption = kSemStatus;
+void TModosNativo::verificarStatusServicoNFCe() {
+  if (!t_.fvizNFCe) {
+    t_.lblSefaz->Caption = kSemStatus;
     return;
   }
-  ConsultarStatus(*this, *fvizNFCe, *lblSefaz);
+  ConsultarStatus(t_, *t_.fvizNFCe, *t_.lblSefaz);
 }
 
 namespace {
@@ -386,21 +387,21 @@ void AtualizarStatus(TF_eDoc_Nativo& tela, C* componente, const std::function<vo
 }
 }  // namespace
 
-void TF_eDoc_Nativo::atualizarStatusServicoNFe() {
-  if (PaisSemStatus() || !btnAtualizaStatus->Enabled) return;
+void TModosNativo::atualizarStatusServicoNFe() {
+  if (PaisSemStatus() || !t_.btnAtualizaStatus->Enabled) return;
   Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
+  t_.retornarFormaEmissao(forma);
   if (forma.descricao == "FS-DA" || forma.descricao == "EPEC") return;
-  consultarStatusServicoNFe();
+  t_.consultarStatusServicoNFe();
 }
 
 void TF_eDoc_Nativo::consultarStatusServicoNFe() {
-  AtualizarStatus(*this, fvizNFe.get(), [this] { verificarStatusServicoNFe(); }, true);
+  AtualizarStatus(*this, fvizNFe.get(), [this] { Modos().verificarStatusServicoNFe(); }, true);
 }
 
 void TF_eDoc_Nativo::atualizarStatusServicoMDFe() {
   if (!btnAtualizaStatus->Enabled) return;
-  AtualizarStatus(*this, fvizMDFe.get(), [this] { verificarStatusServicoMDFe(); }, false);
+  AtualizarStatus(*this, fvizMDFe.get(), [this] { Modos().verificarStatusServicoMDFe(); }, false);
 }
 
 // ---- EPEC control
@@ -423,22 +424,22 @@ void TF_eDoc_Nativo::HabilitarControleContingenciaEPEC(bool Habilitar) {
   }
 }
 
-void TF_eDoc_Nativo::TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma) {
-  if (!Q_Parametros.Active()) abrirParametros();
-  if (forma.codigo != 1 || Inteiro(Q_Parametros, "ATIVA_CONTROLE_EPEC") != 1) return;
+void TModosNativo::TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma) {
+  if (!t_.Q_Parametros.Active()) t_.abrirParametros();
+  if (forma.codigo != 1 || Inteiro(t_.Q_Parametros, "ATIVA_CONTROLE_EPEC") != 1) return;
   db::TQuery q("Data_Base");
   q.SQL.SetText(
       "SELECT COUNT(*) QTDE FROM KORDA_NFE.NOTA_FISCAL\n"
       " WHERE CODIGO_EMPRESA = :codigo_empresa AND CHAVE_ACESSO IS NOT NULL\n"
       "   AND SUBSTR(CHAVE_ACESSO, 21, 2) = '55' AND SITUACAO = 'P' AND FORMA_EMISSAO = '4'");
-  q.ParamByName("codigo_empresa").SetAsInteger(empresaListaAtiva());
+  q.ParamByName("codigo_empresa").SetAsInteger(t_.empresaListaAtiva());
   q.Open();
   const int qtde = Inteiro(q, "QTDE");
   std::string texto = "Documentos em Contingência não Autorizados: %s (Transmitir)";
   texto.replace(texto.find("%s"), 2, std::to_string(qtde));
-  lblTextoDocumentosPendentes->Caption = texto;
-  pnlAlerta->Visible = qtde > 0;
-  pnlAlerta->Enabled = pnlAlerta->Visible;
+  t_.lblTextoDocumentosPendentes->Caption = texto;
+  t_.pnlAlerta->Visible = qtde > 0;
+  t_.pnlAlerta->Enabled = t_.pnlAlerta->Visible;
 }
 
 void TF_eDoc_Nativo::btnContingenciaClick() {
@@ -450,18 +451,12 @@ void TF_eDoc_Nativo::btnContingenciaClick() {
     rtl::Abort();
   }
   auto* f = ui::Create<U_eDocContingenciaEPEC::TF_eDocContingenciaEPEC>(this, &Gerente());
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  campos::MostrarModal(f);
 }
 
-void TF_eDoc_Nativo::atualizarContingencia() {
+void TModosNativo::atualizarContingencia() {
   Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
+  t_.retornarFormaEmissao(forma);
   TrataIndicadoresContingencia(forma);
 }
 

@@ -227,10 +227,10 @@ void TF_eDoc_Nativo::gerenciarNFSe(int id_nota_fiscal) {
   VerificaVencimentoCertificado("nfse");
   carregarMotivosContingencia();
   aplicarLayoutUtilizaNFe(600);
-  carregarModosNFSe();
-  selecionarPrimeiroModo();
+  Modos().carregarModosNFSe();
+  Modos().selecionarPrimeiroModo();
   ShowModal();
-  carregarModosNFSe();
+  Modos().carregarModosNFSe();
 }
 
 // ---- the RPS text
@@ -669,7 +669,7 @@ void TF_eDoc_Nativo::previewNFSe() {
   std::vector<std::string> arquivos;
   for (q.First(); !q.Eof(); q.Next()) {
     try {
-      if (!imprimivel(q, "SITUACAO", "FORMA_EMISSAO", "")) U_KORDA::InsereClausulaIn(5, rtl::Variant(Numero(q, "ID_NOTA_FISCAL")));
+      if (!Impressao().imprimivel(q, "SITUACAO", "FORMA_EMISSAO", "")) U_KORDA::InsereClausulaIn(5, rtl::Variant(Numero(q, "ID_NOTA_FISCAL")));
       else arquivos.push_back(baixarPdfNFSe(q));
     } catch (const rtl::EAbort&) {
       throw;

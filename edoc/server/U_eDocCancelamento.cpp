@@ -32,6 +32,21 @@ std::string XmlDaResposta(const std::string& resposta, std::initializer_list<con
   return {};
 }
 
+// The cancellation XML the server keeps for a document (family "nfe", "cte", "mdfe"; its field and
+// view), empty when the server has none or cannot be asked.
+std::string XmlCancelamentoServidor(TF_eDoc& tela, const std::string& familia, const std::string& campo,
+                                    const std::string& visao, const std::string& chave,
+                                    std::initializer_list<const char*> fechamentos) {
+  try {
+    const std::string r = tela.getEdoc("/EdocAPIWeb/" + familia + "/consulta?limite=1&Campos=" + campo +
+                                       "&Visao=" + visao + "&Filtro=chave=" + chave);
+    Edoc::validaException(r, tela.delimitador);
+    return XmlDaResposta(r, fechamentos);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::string TF_eDoc::RestanteResposta(const std::string& resposta, char d, int n) {
@@ -79,15 +94,9 @@ TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, d
 }
 
 std::string TF_eDoc::buscarXmlCancelamentoDestinatario(const std::string& chave_acesso) {
-  try {
-    const std::string r = getEdoc(
-        "/EdocAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TvizNFe&Filtro=chave=" + chave_acesso);
-    Edoc::validaException(r, delimitador);
-    // The server keeps the cancellation as the old process document or as the 4.00 event.
-    return XmlDaResposta(r, {"</procCancNFe>", "</procEventoNFe>"});
-  } catch (const std::exception&) {
-    return {};
-  }
+  // The server keeps the cancellation as the old process document or as the 4.00 event.
+  return XmlCancelamentoServidor(*this, "nfe", "xmlcancdestinatario", "TvizNFe", chave_acesso,
+                                 {"</procCancNFe>", "</procEventoNFe>"});
 }
 
 TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFSeNoTransporte(double id) {
@@ -155,25 +164,12 @@ void TF_eDoc::consultarCTeCancelamento(const std::string& chave, double id, TRet
 }
 
 std::string TF_eDoc::consultarXmlCancelamentoCTe(const std::string& chave_acesso) {
-  try {
-    const std::string r = getEdoc(
-        "/EdocAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TvizCTe&Filtro=chave=" + chave_acesso);
-    Edoc::validaException(r, delimitador);
-    return XmlDaResposta(r, {"</procEventoCTe>"});
-  } catch (const std::exception&) {
-    return {};
-  }
+  return XmlCancelamentoServidor(*this, "cte", "xmlctecancelamento", "TvizCTe", chave_acesso, {"</procEventoCTe>"});
 }
 
 std::string TF_eDoc::consultarXmlCancelamentoMDFe(const std::string& chave) {
-  try {
-    const std::string r = getEdoc(
-        "/EdocAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TvizMDFe&Filtro=chave=" + chave);
-    Edoc::validaException(r, delimitador);
-    return XmlDaResposta(r, {"</procCancMDFe>", "</procEventoMDFe>"});
-  } catch (const std::exception&) {
-    return {};
-  }
+  return XmlCancelamentoServidor(*this, "mdfe", "xmlcancdestinatario", "TvizMDFe", chave,
+                                 {"</procCancMDFe>", "</procEventoMDFe>"});
 }
 
 TRetornoManager TF_eDoc::cancelarCTeNoTransporte(double id, db::TQuery& c) {
@@ -242,13 +238,7 @@ bool TF_eDoc::cteAindaAutorizado(const std::string& chave) {
 
 void TF_eDoc::inutilizarCTe() {
   auto* f = ui::Create<U_Inutilizacao_CTe::TF_Inutilizacao_CTe>(this);
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  MostrarModal(f);
 }
 
 std::string TF_eDoc::ExtrairProtocolo(const std::string& xml) {

@@ -173,4 +173,52 @@ TEST_F(TransporteNativo, MDFeCancellationThroughTheComponent) {
   f->Free();
 }
 
+// The answers that accept a cancellation event differ by kind: 101 or 135 for a CT-e, only 135 for
+// an MDF-e. An accepted one stores its protocol, justification and date on the row, cancelled; a
+// refused one raises with the answer's message and leaves the row as it was.
+TEST_F(TransporteNativo, CancellationAnswersAcceptedByKind) {
+  TF_eDoc_Nativo* f = Tela();
+  struct Caso {
+    bool cte;
+    const char* codigo;
+    bool aceito;
+  };
+  for (const Caso& c : {Caso{true, "101", true}, Caso{true, "135", true}, Caso{true, "501", false},
+                        Caso{false, "101", false}, Caso{false, "135", true}, Caso{false, "501", false}}) {
+    SCOPED_TRACE(std::string(c.cte ? "CT-e " : "MDF-e ") + c.codigo);
+    telas.Db().Exec({"DELETE FROM KORDA_FIS.CTE WHERE ID_CTE = 9702", "DELETE FROM KORDA_FIS.MDFE WHERE ID_MDFE = 9802",
+                     "INSERT INTO KORDA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO) "
+                     "VALUES (9702, 44, 124, 'P')",
+                     "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE) "
+                     "VALUES (9802, 44, 78, 'P')"});
+    const std::string linha =
+        c.cte ? " FROM KORDA_FIS.CTE WHERE ID_CTE = 9702" : " FROM KORDA_FIS.MDFE WHERE ID_MDFE = 9802";
+    const std::string situacao = c.cte ? "SELECT SITUACAO" : "SELECT SITUACAO_MDFE";
+    const std::string codigo = c.codigo, mensagem = std::string("Resposta ") + c.codigo;
+    auto validar = [&] {
+      return c.cte ? f->validaRetornoCancelamentoCTe("P" + codigo, codigo, mensagem, "Carga desfeita", 9702,
+                                                     "03/02/2026 10:20:30")
+                   : f->validaRetornoCancelamentoMDFe("P" + codigo, codigo, mensagem, "Carga desfeita", 9802,
+                                                      "03/02/2026 10:20:30");
+    };
+    if (c.aceito) {
+      EXPECT_EQ(validar(), codigo);
+      EXPECT_EQ(Valor(situacao + linha), "C");
+      EXPECT_EQ(Valor("SELECT NUMERO_PROTOCOLO_CANCELAMENTO" + linha), "P" + codigo);
+      EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CANCELAMENTO" + linha), "Carga desfeita");
+      EXPECT_FALSE(Valor("SELECT DATA_CANCELAMENTO" + linha).empty());
+    } else {
+      try {
+        validar();
+        ADD_FAILURE() << "a refused answer was taken";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), mensagem);
+      }
+      EXPECT_EQ(Valor(situacao + linha), "P");
+      EXPECT_EQ(Valor("SELECT NUMERO_PROTOCOLO_CANCELAMENTO" + linha), "");
+    }
+  }
+  f->Free();
+}
+
 }  // namespace
