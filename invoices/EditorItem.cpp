@@ -29,6 +29,12 @@ void Define(data::TDataSet& q, const char* campo, double valor) {
   f->SetAsFloat(valor);
 }
 
+void RecalculaValorIcms(data::TDataSet& q) {
+  q.FieldByName("VALOR_ICMS_NFE")
+      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
+                                                 Numero(q, "ICMS_DIFERIDO")));
+}
+
 void Habilita(ui::TControl* c, bool habilitado) {
   c->Enabled = habilitado;
   c->Color = habilitado ? ui::clWindow : ui::clBtnFace;

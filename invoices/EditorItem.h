@@ -65,6 +65,9 @@ void LigaValorAlterado(ui::TDBEdit* edit, std::function<data::TDataSet*()> item,
 // F3 in each edit clicks its look-up button.
 void LigaF3(std::initializer_list<std::pair<ui::TDBEdit*, ui::TSpeedButton*>> pares);
 
+// The ICMS value of the row from its base, rate and deferral (unrounded).
+void RecalculaValorIcms(data::TDataSet& q);
+
 // The fields of the DIFAL tab on the item source, with its "Calcular" button; returns the base edit.
 ui::TDBEdit* CriaCamposDifal(ui::TComponent* owner, ui::TTabSheet* aba, data::TDataSource* ds,
                              ui::TSpeedButton*& calcular);

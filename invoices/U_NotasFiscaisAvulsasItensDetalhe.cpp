@@ -153,9 +153,7 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEdit19->OnExit = [this](ui::TComponent*) {
     auto& q = *MainTable;
     if (!EmEdicao(q)) return;
-    q.FieldByName("VALOR_ICMS_NFE")
-        ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                   Numero(q, "ICMS_DIFERIDO")));
+    EditorItem::RecalculaValorIcms(q);
   };
   DBEdit30->OnEnter = [this](ui::TComponent*) {
     old_reducao_base_icms = std::max(0.0, Numero(*MainTable, "REDUCAO_BASE_ICMS"));
@@ -347,9 +345,7 @@ void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit21Exit() {
     EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Avulsa, Numero(q, "BASE_ICMS_MANUAL") != 0);
     return;
   }
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
 }
 
 void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit22Exit() {

@@ -239,9 +239,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std:
 void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaValorIcms() {
   auto& q = *MainTable;
   if (q.State() != data::TDataSetState::dsEdit) return;
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
   if (FornecedorComLiminar(Numero(cabecalho_->Nota(), "CODIGO_FORNECEDOR")) == 1) AtualizaIcmsDestacado();
 }
 

@@ -357,9 +357,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
     EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Faturamento, false);
     return;
   }
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "base_calculo_icms"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit30Exit() {

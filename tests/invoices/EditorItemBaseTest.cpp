@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
+#include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
+#include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
+#include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
+#include "invoices/U_NotasFiscaisGadoItensDetalhe.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/ui/UiDriver.h"
 
 namespace {
@@ -70,5 +76,23 @@ TEST(EditorItemBase, UnknownSituationsByItemKind) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(rtl::VarToStr(r[0][0]), c.icmsGravada);
     EXPECT_EQ(rtl::VarToStr(r[0][1]), c.pisGravada);
+  }
+}
+
+// The four editors of the header keep their form names and captions.
+TEST(EditorItemBase, EachKindKeepsItsNameAndCaption) {
+  TelasNotas t;
+  EditorNota e(1005);
+  auto* d = e.d();
+  ASSERT_NE(d, nullptr);
+  const std::tuple<ui::TForm*, const char*, const char*> formas[] = {
+      {d->F_Avulsa, "F_NotasFiscaisAvulsasItensDetalhe", "Detalhes Item Saída - Serviços"},
+      {d->F_Faturamento, "F_NotasFiscaisFaturamentoItensDetalhe", "Detalhes Item Saída - Faturamento"},
+      {d->F_Devolucao, "F_NotasFiscaisDevolucaoItensDetalhe", "Detalhes Itens Devolução - Faturamento"},
+      {d->F_Gado, "F_NotasFiscaisGadoItensDetalhe", "Detalhes Item"}};
+  for (auto [f, nome, titulo] : formas) {
+    ASSERT_NE(f, nullptr) << nome;
+    EXPECT_EQ(f->Name(), nome);
+    EXPECT_EQ(f->Caption, titulo);
   }
 }
