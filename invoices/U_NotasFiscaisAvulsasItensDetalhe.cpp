@@ -233,7 +233,7 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
   (void)situacao_ipi;
   auto& q = *MainTable;
   auto sit = EditorItem::SituacaoIcms(situacao_icms);
-  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao;
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
   V_CodigoTipoReducao = reducao;
@@ -265,23 +265,8 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
     }
   }
 
-  if (substituicao != 1) {
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
-                                                                DBEdit42})
-      Habilita(e, false);
-    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"})
-      Define(q, c, 0);
-  } else {
-    if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
-      Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-    bool tributado = tipo == 1;
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41})
-      Habilita(e, tributado);
-    Habilita(DBEdit42, tributado && reducao != 0);
-    if (!tributado || reducao == 0) Define(q, "REDUCAO_BASE_ICMS_ST", 0);
-    if (!tributado)
-      for (const char* c : {"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST"}) Define(q, c, 0);
-  }
+  EditorItem::AplicaSituacaoSt(q, sit, {RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41}, DBEdit42,
+                               "REDUCAO_BASE_ICMS_ST");
 
   if (transferencia && (situacao_icms == "090" || situacao_icms == "90")) {
     for (ui::TDBEdit* e : {DBEdit19, DBEdit21, DBEdit20}) Habilita(e, true);

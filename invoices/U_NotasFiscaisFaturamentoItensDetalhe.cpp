@@ -237,7 +237,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
                                                                const std::string& situacao_pis) {
   auto& q = *MainTable;
   auto sit = EditorItem::SituacaoIcms(situacao_icms);
-  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao;
   EditorItem::HabilitaDiferimento(q, DBEditdiferido, diferimento, vicmsDiferidoGrupoICMS);
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
@@ -266,25 +266,8 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
     old_aliquota_reducao = 0;
   }
 
-  if (substituicao != 1) {
-    for (ui::TControl* e :
-         std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao})
-      Habilita(e, false);
-    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST",
-                          "ANULACAO_PROPORCIONAL"})
-      Define(q, c, 0);
-  } else {
-    if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
-      Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-    bool tributado = tipo == 1;
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
-                                                                EdtAnulacao})
-      Habilita(e, tributado);
-    Habilita(DBEdit42, tributado && reducao != 0);
-    if (!tributado || reducao == 0) Define(q, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
-    if (!tributado)
-      for (const char* c : {"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST", "ANULACAO_PROPORCIONAL"}) Define(q, c, 0);
-  }
+  EditorItem::AplicaSituacaoSt(q, sit, {RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41}, DBEdit42,
+                               "ALIQUOTA_REDUCAO_ICMS_ST", EdtAnulacao, "ANULACAO_PROPORCIONAL");
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::HabilitaGruposST() {
