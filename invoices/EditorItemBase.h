@@ -75,8 +75,6 @@ class TF_EditorItemBase : public C_DetailGrid5::TF_DetailGrid5 {
                     data::TDataSource* ds, TTipoItem tipo);
   ~TF_EditorItemBase() override;
 
-  const TPoliticaItem& Politica() const { return politica_; }
-
   ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
                 *TabDIFAL = nullptr;
   // PIS/COFINS: the situation (with its look-up), base, rate and value of PIS and of COFINS, and the
