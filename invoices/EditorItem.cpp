@@ -29,6 +29,35 @@ void Define(data::TDataSet& q, const char* campo, double valor) {
   f->SetAsFloat(valor);
 }
 
+void AplicaSituacaoSt(data::TDataSet& q, const TSituacaoIcms& sit, std::initializer_list<ui::TControl*> edicoes,
+                      ui::TControl* reducao, const char* colunaReducao, ui::TControl* extra, const char* colunaExtra) {
+  auto zera = [&](std::initializer_list<const char*> colunas) {
+    for (const char* c : colunas) Define(q, c, 0);
+    if (colunaExtra) Define(q, colunaExtra, 0);
+  };
+  if (sit.Substituicao != 1) {
+    for (ui::TControl* e : edicoes) Habilita(e, false);
+    Habilita(reducao, false);
+    if (extra) Habilita(extra, false);
+    zera({"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", colunaReducao, "VALOR_ICMS_ST"});
+    return;
+  }
+  if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
+    Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
+  bool tributado = sit.Tipo == 1;
+  for (ui::TControl* e : edicoes) Habilita(e, tributado);
+  if (extra) Habilita(extra, tributado);
+  Habilita(reducao, tributado && sit.Reducao != 0);
+  if (!tributado || sit.Reducao == 0) Define(q, colunaReducao, 0);
+  if (!tributado) zera({"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST"});
+}
+
+void RecalculaValorIcms(data::TDataSet& q) {
+  q.FieldByName("VALOR_ICMS_NFE")
+      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
+                                                 Numero(q, "ICMS_DIFERIDO")));
+}
+
 void Habilita(ui::TControl* c, bool habilitado) {
   c->Enabled = habilitado;
   c->Color = habilitado ? ui::clWindow : ui::clBtnFace;

@@ -65,6 +65,9 @@ void LigaValorAlterado(ui::TDBEdit* edit, std::function<data::TDataSet*()> item,
 // F3 in each edit clicks its look-up button.
 void LigaF3(std::initializer_list<std::pair<ui::TDBEdit*, ui::TSpeedButton*>> pares);
 
+// The ICMS value of the row from its base, rate and deferral (unrounded).
+void RecalculaValorIcms(data::TDataSet& q);
+
 // The fields of the DIFAL tab on the item source, with its "Calcular" button; returns the base edit.
 ui::TDBEdit* CriaCamposDifal(ui::TComponent* owner, ui::TTabSheet* aba, data::TDataSource* ds,
                              ui::TSpeedButton*& calcular);
@@ -83,6 +86,14 @@ struct TSituacaoIcms {
   int Tipo = 0, Diferimento = 0, Reducao = 0, Substituicao = 0;
 };
 TSituacaoIcms SituacaoIcms(const std::string& cst);
+// The ICMS ST edits by the situation: without substitution `edicoes` and the reduction edit are closed
+// and the ST base, rate, reduction and value (and `extra`, when given) are 0; with it an empty ST
+// pricing mode takes the ICMS's, `edicoes` open for a taxed situation and the reduction edit where
+// it also reduces; the reduction is 0 where its edit is closed, rate and value (and `extra`) where
+// the situation is not taxed.
+void AplicaSituacaoSt(data::TDataSet& q, const TSituacaoIcms& sit, std::initializer_list<ui::TControl*> edicoes,
+                      ui::TControl* reducao, const char* colunaReducao, ui::TControl* extra = nullptr,
+                      const char* colunaExtra = nullptr);
 // The deferral edit follows the situation: without deferral the item's deferral is 0; with it an
 // empty deferral takes the ICMS group's.
 void HabilitaDiferimento(data::TDataSet& q, ui::TDBEdit* edit, int diferimento, double diferidoGrupo);

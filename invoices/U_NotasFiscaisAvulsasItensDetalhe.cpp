@@ -13,8 +13,6 @@
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/EditorItem.h"
 #include "invoices/GrupoIcmsItem.h"
-#include "invoices/NaturezaOperacaoSaida.h"
-#include "invoices/OperacaoDief.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -43,77 +41,62 @@ constexpr Tipo kTipos[] = {{"P", "Produto", "CODIGO_PRODUTO"},
 
 TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComponent* AOwner,
                                                                        TF_NotasFiscaisDetalhe* cabecalho)
-    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
-  SetName("F_NotasFiscaisAvulsasItensDetalhe");
-  Caption = "Detalhes Item Saída - Serviços";
-  B_Novo->Visible = false;
+    : TF_EditorItemBase(AOwner, cabecalho, &cabecalho->DS_Item_Servico, EditorItem::TTipoItem::Avulsa) {
   using Componentes::Novo;
-  data::TDataSource* ds = &cabecalho->DS_Item_Servico;
-  auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
-    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
-  };
-  auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
-    return EditorItem::Texto(this, pai, ds, nome, field);
-  };
   auto* topo = Novo<ui::TPanel>(this, "Panel_Item", this);
   Novo<ui::TLabel>(this, "Label_Descricao", topo)->Caption = "Descrição";
   DBMemo1 = Novo<ui::TDBMemo>(this, "DBMemo1", topo);
-  DBMemo1->SetDataSource(ds);
+  DBMemo1->SetDataSource(ds_);
   DBMemo1->SetDataField("DESCRICAO");
-  DBEdit3 = campo("DBEdit3", topo, "QUANTIDADE", "Quantidade");
-  DBEdit4 = campo("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
-  DBEdit2 = campo("DBEdit2", topo, "PESO", "Peso");
-  DBEdit_Unidade = campo("DBEdit_Unidade", topo, "CODIGO_UNIDADE_MEDIDA", "Unidade Medida");
+  DBEdit3 = CampoItem("DBEdit3", topo, "QUANTIDADE", "Quantidade");
+  DBEdit4 = CampoItem("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
+  DBEdit2 = CampoItem("DBEdit2", topo, "PESO", "Peso");
+  DBEdit_Unidade = CampoItem("DBEdit_Unidade", topo, "CODIGO_UNIDADE_MEDIDA", "Unidade Medida");
   b_unidade = Novo<ui::TSpeedButton>(this, "b_unidade", topo);
-  texto("DBText_Unidade", topo, "UNIDADE_MEDIDA");
+  TextoItem("DBText_Unidade", topo, "UNIDADE_MEDIDA");
   std::vector<std::string> tipos, codigos;
   for (const auto& t : kTipos) {
     tipos.emplace_back(t.titulo);
     codigos.emplace_back(t.codigo);
   }
-  RG_Tipo = EditorItem::Grupo(this, topo, ds, "RG_Tipo", "TIPO", "Tipo", std::move(tipos), std::move(codigos));
+  RG_Tipo = EditorItem::Grupo(this, topo, ds_, "RG_Tipo", "TIPO", "Tipo", std::move(tipos), std::move(codigos));
   Label_Codigo = Novo<ui::TLabel>(this, "Label_Codigo", topo);
-  DBEdit_Codigo = campo("DBEdit_Codigo", topo, "CODIGO_PRODUTO", "");
-  DBEdit_DescontoPercentual = campo("DBEdit_DescontoPercentual", topo, "DESCONTO_PERCENTUAL", "Desconto");
-  DBEdit_DescontoValor = campo("DBEdit_DescontoValor", topo, "DESCONTO_VALOR", "");
-  DBEdit_Pauta = campo("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
-  DBEdit_Despesas = campo("DBEdit_Despesas", topo, "DESPESAS_ACESSORIAS", "Despesas Acessórias");
-  DBEdit_Total = campo("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
+  DBEdit_Codigo = CampoItem("DBEdit_Codigo", topo, "CODIGO_PRODUTO", "");
+  DBEdit_DescontoPercentual = CampoItem("DBEdit_DescontoPercentual", topo, "DESCONTO_PERCENTUAL", "Desconto");
+  DBEdit_DescontoValor = CampoItem("DBEdit_DescontoValor", topo, "DESCONTO_VALOR", "");
+  DBEdit_Pauta = CampoItem("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
+  DBEdit_Despesas = CampoItem("DBEdit_Despesas", topo, "DESPESAS_ACESSORIAS", "Despesas Acessórias");
+  DBEdit_Total = CampoItem("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{
            DBMemo1, DBEdit3, DBEdit4, DBEdit2, DBEdit_Unidade, b_unidade, RG_Tipo, DBEdit_Codigo,
            DBEdit_DescontoPercentual, DBEdit_DescontoValor, DBEdit_Pauta, DBEdit_Despesas, DBEdit_Total})
     Habilita(c, false);
-  DBEdit7 = campo("DBEdit7", topo, "CODIGO_NCM", "NCM");
+  DBEdit7 = CampoItem("DBEdit7", topo, "CODIGO_NCM", "NCM");
 
   auto* tributacao = Novo<ui::TGroupBox>(this, "GroupBox_Tributacao", this);
   tributacao->Caption = "Tributação";
-  DBEdit15 = campo("DBEdit15", tributacao, "CODIGO_NATUREZA_OPERACAO", "Código Natureza Operação");
+  DBEdit15 = CampoItem("DBEdit15", tributacao, "CODIGO_NATUREZA_OPERACAO", "Código Natureza Operação");
   b_natureza = Novo<ui::TSpeedButton>(this, "b_natureza", tributacao);
-  texto("DBText_Natureza", tributacao, "DESCRICAO_NATUREZA_OPERACAO");
+  TextoItem("DBText_Natureza", tributacao, "DESCRICAO_NATUREZA_OPERACAO");
   PageControl2 = Novo<ui::TPageControl>(this, "PageControl2", tributacao);
-  auto abas = EditorItem::CriaAbasImpostos(this, PageControl2);
-  TabICMS = abas.ICMS;
-  TabICMSST = abas.ICMSST;
-  TabIPI = abas.IPI;
-  TabPISCOFINS = abas.PISCOFINS;
-  TabDIFAL = abas.DIFAL;
+  CriaAbas(PageControl2);
   TabOutros = EditorItem::Aba(this, PageControl2, "TabOutros", "Outros Impostos");
 
-  DBEdit47 = campo("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
+  DBEdit47 = CampoItem("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
   SpeedButton8 = Novo<ui::TSpeedButton>(this, "SpeedButton8", TabICMS);
-  texto("DBText15", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
+  TextoItem("DBText15", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
   Label_Base = Novo<ui::TLabel>(this, "Label_Base", TabICMS);
-  DBEdit19 = campo("DBEdit19", TabICMS, "BASE_CALCULO_ICMS", "");
+  DBEdit19 = CampoItem("DBEdit19", TabICMS, "BASE_CALCULO_ICMS", "");
   Label_Aliquota = Novo<ui::TLabel>(this, "Label_Aliquota", TabICMS);
   Label_Percentual = Novo<ui::TLabel>(this, "Label_Percentual", TabICMS);
-  DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "");
-  DBEdit30 = campo("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
+  DBEdit21 = CampoItem("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "");
+  DBEdit30 = CampoItem("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
   Label_Valor = Novo<ui::TLabel>(this, "Label_Valor", TabICMS);
-  DBEdit20 = campo("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
-  DBEditdiferido = campo("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
-  edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
-  edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO", "Valor Desoneração");
-  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  DBEdit20 = CampoItem("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
+  DBEditdiferido = CampoItem("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
+  edtAliquotaDesoneracao = CampoItem("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
+  edtValorDesoneracao = CampoItem("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO", "Valor Desoneração");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds_, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
   Habilita(RdG_ModalidadeIcms, false);
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
@@ -126,7 +109,7 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
         {"Edt_qBCMonoRet", mono.Retido, "QBCMONORET", "Base Cálculo"},
         {"Edt_adRemICMSRet", mono.Retido, "ADREMICMSRET", "Valor ad rem"},
         {"Edt_vICMSMonoRet", mono.Retido, "VICMSMONORET", "Valor ICMS"}}) {
-    auto* e = campo(nome, grupo, field, rotulo);
+    auto* e = CampoItem(nome, grupo, field, rotulo);
     if (std::string(field).rfind("ADREM", 0) == 0)
       e->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
     else
@@ -134,77 +117,43 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   }
 
   RdG_ModalidadeIcmsSt =
-      EditorItem::GrupoModalidade(this, TabICMSST, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
-  DBEdit22 = campo("DBEdit22", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
-  DBEdit41 = campo("DBEdit41", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
-  DBEdit42 = campo("DBEdit42", TabICMSST, "REDUCAO_BASE_ICMS_ST", "Aliq. Redução");
-  DBEdit23 = campo("DBEdit23", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
-  Novo<ui::TLabel>(this, "Label_Dief", TabICMSST)->Caption = "Operação DIEF";
-  lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", TabICMSST);
-  lkpcb_Dief->SetDataSource(ds);
-  lkpcb_Dief->SetDataField("OPERACAO_ST_DIEF");
-  lkpcb_Dief->ListSource = &dsDief;
-  lkpcb_Dief->KeyField = "CODIGO";
-  lkpcb_Dief->ListField = "DESCRITIVO";
-  dsDief.SetDataSet(&qryDief);
+      EditorItem::GrupoModalidade(this, TabICMSST, ds_, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
+  DBEdit22 = CampoItem("DBEdit22", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
+  DBEdit41 = CampoItem("DBEdit41", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
+  DBEdit42 = CampoItem("DBEdit42", TabICMSST, "REDUCAO_BASE_ICMS_ST", "Aliq. Redução");
+  DBEdit23 = CampoItem("DBEdit23", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
+  CriaDief(TabICMSST);
 
-  DBEdit8 = campo("DBEdit8", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI");
+  DBEdit8 = CampoItem("DBEdit8", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI");
   b_situacao_ipi = Novo<ui::TSpeedButton>(this, "b_situacao_ipi", TabIPI);
   Habilita(DBEdit8, false);
   b_situacao_ipi->Enabled = false;
-  for (auto [nome, field] : {std::pair{"DBEdit_BaseIpi", "BASE_CALCULO_IPI"},
-                             {"DBEdit_AliquotaIpi", "ALIQUOTA_IPI_NFE"},
-                             {"DBEdit_ValorIpi", "VALOR_IPI_NFE"}})
-    Habilita(campo(nome, TabIPI, field, ""), false);
+  CriaValoresIpi();
 
-  auto pis = EditorItem::CriaCamposPisCofins(this, TabPISCOFINS, ds);
-  DBEdit29 = pis.Situacao;
-  b_situacao_pis = pis.BotaoSituacao;
-  DBEdit31 = pis.BasePis;
-  DBEdit32 = pis.AliquotaPis;
-  DBEdit33 = pis.ValorPis;
-  DBEdit6 = pis.BaseCofins;
-  DBEdit35 = pis.AliquotaCofins;
-  DBEdit36 = pis.ValorCofins;
-  edtNaturezaReceita = pis.NaturezaReceita;
-  edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
-  btnNaturezaReceita = Componentes::Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
-  EditorItem::LigaNaturezaReceita(edtNaturezaReceita, btnNaturezaReceita, [this] { return MainTable; });
-  texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
+  CriaAbaPisCofins();
 
   for (auto [nome, field, rotulo] :
        {std::tuple{"DBEdit_INSS", "INSS", "INSS"}, {"DBEdit_IRRF", "IRRF", "IRRF"}, {"DBEdit_ISS", "ISS", "ISS"}})
-    campo(nome, TabOutros, field, rotulo);
+    CampoItem(nome, TabOutros, field, rotulo);
 
-  auto* base = EditorItem::CriaCamposDifal(this, TabDIFAL, ds, btnCalculoDifal1);
+  auto* base = EditorItem::CriaCamposDifal(this, TabDIFAL, ds_, btnCalculoDifal1);
   // Showing the DIFAL tab puts the focus on its base.
   PageControl2->OnChange = [this, base](ui::TComponent*) {
     if (PageControl2->ActivePage() == TabDIFAL && base->CanFocus()) base->SetFocus();
   };
 
   EditorItem::PreparaEntidade(Q_Entidade, [this]() -> data::TDataSet& { return cabecalho_->Nota(); });
-  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
   // A CFOP refused on save sends the user back to the CFOP edit.
-  cabecalho_->AoRecusarCfopAvulsa = [this] {
-    if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
-  };
+  cabecalho_->AoRecusarCfopAvulsa = [this] { Foca(DBEdit15); };
 
-  DBEdit15->OnExit = [this](ui::TComponent*) { DBEdit15Exit(); };
-  DBEdit47->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaICMSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
-  };
-  DBEdit47->OnExit = [this](ui::TComponent*) { DBEdit47Exit(); };
-  DBEdit29->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaPISCOFINSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  };
-  DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
+  LigaCfop(DBEdit15, b_natureza);
+  LigaSituacoes(
+      DBEdit47, [this] { DBEdit47Exit(); }, [this] { DBEdit29Exit(); });
   for (ui::TDBEdit* e : {DBEdit21, DBEditdiferido}) e->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
   DBEdit19->OnExit = [this](ui::TComponent*) {
     auto& q = *MainTable;
     if (!EmEdicao(q)) return;
-    q.FieldByName("VALOR_ICMS_NFE")
-        ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                   Numero(q, "ICMS_DIFERIDO")));
+    EditorItem::RecalculaValorIcms(q);
   };
   DBEdit30->OnEnter = [this](ui::TComponent*) {
     old_reducao_base_icms = std::max(0.0, Numero(*MainTable, "REDUCAO_BASE_ICMS"));
@@ -222,46 +171,15 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42}) e->OnExit = [this](ui::TComponent*) { DBEdit22Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { EditorItem::CalculaDifal(*MainTable, Q_Entidade); };
-  b_natureza->OnClick = [this](ui::TComponent*) {
-    if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    rtl::Variant v = EditorItem::Pesquisa(
-        NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6752*/", cabecalho_->valida_cfop,
-                                                    cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                    uf.FieldByName("uf_cliente_fornecedor")->AsString()),
-        2, 1, C_PesquisaGlobal5::pgWordSearch);
-    if (v.IsNullOrEmpty()) return;
-    MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(v);
-    DBEdit15Exit();
-  };
   // The situation look-ups: the chosen code goes to the field and the edit's exit logic runs.
-  auto situacao = [this](ui::TDBEdit* edit, const char* coluna, const std::string& sql, int resultado, int padrao,
-                         C_PesquisaGlobal5::pgStyle estilo, void (TF_NotasFiscaisAvulsasItensDetalhe::*sair)()) {
-    return [=, this](ui::TComponent*) {
-      if (edit->CanFocus()) edit->SetFocus();
-      rtl::Variant v = EditorItem::Pesquisa(sql, resultado, padrao, estilo);
-      if (v.IsNullOrEmpty()) return;
-      MainTable->FieldByName(coluna)->SetValue(v);
-      (this->*sair)();
-    };
-  };
-  SpeedButton8->OnClick = situacao(DBEdit47, "SITUACAO_TRIBUTARIA_ICMS",
-                                   "SELECT /*PRG #6752*/ Descricao \"Descrição\", Codigo_Situacao_Tributaria "
-                                   "\"Situação Tributária\"   FROM KORDA_FIS.Situacao_Tributaria",
-                                   2, 1, C_PesquisaGlobal5::pgWordSearch, &TF_NotasFiscaisAvulsasItensDetalhe::DBEdit47Exit);
-  b_situacao_pis->OnClick = situacao(DBEdit29, "SITUACAO_TRIBUTARIA_PIS",
-                                     "SELECT Descricao \"Descrição\", Codigo_Situacao_Tributaria \"Situação "
-                                     "Tributária\" FROM korda_fis.situacao_tributaria_pis_cofins WHERE operacao = 'S'",
-                                     2, 1, C_PesquisaGlobal5::pgSingle, &TF_NotasFiscaisAvulsasItensDetalhe::DBEdit29Exit);
+  LigaPesquisaIcms(SpeedButton8, DBEdit47);
+  LigaPesquisaPis(b_situacao_pis);
   EditorItem::LigaF3({{DBEdit15, b_natureza}, {DBEdit47, SpeedButton8}, {DBEdit29, b_situacao_pis}});
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
 }
 
 TF_NotasFiscaisAvulsasItensDetalhe::~TF_NotasFiscaisAvulsasItensDetalhe() {
   Q_Entidade.BeforeOpen = nullptr;
-  lkpcb_Dief->ListSource = nullptr;
   cabecalho_->AoRecusarCfopAvulsa = nullptr;
 }
 
@@ -309,24 +227,13 @@ void TF_NotasFiscaisAvulsasItensDetalhe::FormShowItem() {
   situacaoTributariaPISCOFINSAnterior = pis;
 }
 
-void TF_NotasFiscaisAvulsasItensDetalhe::configurarDief(const std::string& p_operacao,
-                                                        const std::string& p_localOperacao, double p_valorImposto) {
-  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
-}
-
-void TF_NotasFiscaisAvulsasItensDetalhe::habilitarDIFAL() {
-  bool v = CalculoItemSaida::AbaDifalVisivel(DBEdit15->Text());
-  TabDIFAL->TabVisible = v;
-  TabDIFAL->Enabled = v;
-}
-
 void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& situacao_icms,
                                                            const std::string& situacao_ipi,
                                                            const std::string& situacao_pis) {
   (void)situacao_ipi;
   auto& q = *MainTable;
   auto sit = EditorItem::SituacaoIcms(situacao_icms);
-  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao;
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
   V_CodigoTipoReducao = reducao;
@@ -358,23 +265,8 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
     }
   }
 
-  if (substituicao != 1) {
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
-                                                                DBEdit42})
-      Habilita(e, false);
-    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"})
-      Define(q, c, 0);
-  } else {
-    if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
-      Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-    bool tributado = tipo == 1;
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41})
-      Habilita(e, tributado);
-    Habilita(DBEdit42, tributado && reducao != 0);
-    if (!tributado || reducao == 0) Define(q, "REDUCAO_BASE_ICMS_ST", 0);
-    if (!tributado)
-      for (const char* c : {"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST"}) Define(q, c, 0);
-  }
+  EditorItem::AplicaSituacaoSt(q, sit, {RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41}, DBEdit42,
+                               "REDUCAO_BASE_ICMS_ST");
 
   if (transferencia && (situacao_icms == "090" || situacao_icms == "90")) {
     for (ui::TDBEdit* e : {DBEdit19, DBEdit21, DBEdit20}) Habilita(e, true);
@@ -385,49 +277,17 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
   }
 }
 
-void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit15Exit() {
-  auto& q = *MainTable;
-  if (!EmEdicao(q) || rtl::Trim(DBEdit15->Text()).empty()) return;
-  try {
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida(
-        "/*PRG #6752*/", Numero(q, "CODIGO_NATUREZA_OPERACAO"), cabecalho_->valida_cfop,
-        cabecalho_->Nota().FieldByName("uf_empresa")->AsString(), uf.FieldByName("uf_cliente_fornecedor")->AsString(),
-        [this] {
-          if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
-        });
-    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO")->SetAsString(nat.Nome);
-    q.FieldByName("OPERACAO")->SetAsString(nat.Operacao);
-    q.FieldByName("TIPO_NATUREZA")->SetAsString(nat.TipoNatureza);
-    configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST"));
-  } catch (...) {
-    habilitarDIFAL();
-    throw;
-  }
-  habilitarDIFAL();
-}
+void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit15Exit() { SaiCfop(); }
 
 void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit47Exit() {
   auto& q = *MainTable;
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_SituacaoTributariaIcmsOrigemMonofasica,
-                                                Old_SituacaoTributariaIcms_015, cst, [this] {
-                                                  if (DBEdit47->CanFocus()) DBEdit47->SetFocus();
-                                                });
+                                                Old_SituacaoTributariaIcms_015, cst, [this] { Foca(DBEdit47); });
   bool monofasica = CalculoItemDevolucao::CstMonofasica(cst);
   if (cst != situacaoTributariaICMSAnterior) {
-    if (EmEdicao(q)) {
-      rtl::Variant d = U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria", "Descricao",
-                                                "Codigo_Situacao_Tributaria", "", rtl::Variant(cst));
-      q.FieldByName("descricao_situacao_tributaria")->SetValue(d);
-      if (rtl::VarToStr(d).empty()) {
-        // The change goes on: the user is only sent back to the situation.
-        ui::MessageDlg("É necessário informar a situação tributária do ICMS!", ui::TMsgDlgType::mtError, ui::mbOK);
-        if (DBEdit47->CanFocus()) DBEdit47->SetFocus();
-      }
-    }
+    // An unknown situation: the change goes on, the user is only sent back to the situation.
+    DescreveSituacaoIcms(cst);
     exitProduto();
     if (cabecalho_->NFE_transferencia_icms == 1)
       for (const char* c : {"ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE"}) Define(q, c, 0);
@@ -455,16 +315,11 @@ void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit47Exit() {
 }
 
 void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit29Exit() {
-  auto& q = *MainTable;
-  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  if (pis == situacaoTributariaPISCOFINSAnterior) return;
-  q.FieldByName("descricao_situacao_pis")
-      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria_pis_cofins", "Descricao",
-                                          "Codigo_Situacao_Tributaria", "OPERACAO = 'S'", rtl::Variant(pis)));
-  q.FieldByName("SITUACAO_TRIBUTARIA_COFINS")->SetAsString(pis);
-  verifica_situacao(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
-                    q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis);
-  situacaoTributariaPISCOFINSAnterior = pis;
+  SaiSituacaoPis([this](const std::string& pis) {
+    auto& q = *MainTable;
+    verifica_situacao(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
+                      q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis);
+  });
 }
 
 void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit21Exit() {
@@ -475,9 +330,7 @@ void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit21Exit() {
     EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Avulsa, Numero(q, "BASE_ICMS_MANUAL") != 0);
     return;
   }
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
 }
 
 void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit22Exit() {

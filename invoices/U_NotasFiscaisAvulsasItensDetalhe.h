@@ -5,7 +5,7 @@
 // Description, quantities, prices and kind are shown only.
 #include <string>
 
-#include "forms/C_DetailGrid5.h"
+#include "invoices/EditorItemBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -18,7 +18,7 @@ class TF_NotasFiscaisDetalhe;
 
 namespace U_NotasFiscaisAvulsasItensDetalhe {
 
-class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+class TF_NotasFiscaisAvulsasItensDetalhe : public EditorItem::TF_EditorItemBase {
  public:
   TF_NotasFiscaisAvulsasItensDetalhe(ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
   ~TF_NotasFiscaisAvulsasItensDetalhe() override;
@@ -33,13 +33,12 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   // The item kind ("Tipo", shown only) and the pricing modes of the ICMS and of the ICMS ST; a
   // pricing-mode choice is stored with the item and recomputes nothing.
   ui::TDBRadioGroup *RG_Tipo = nullptr, *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr;
-  ui::TSpeedButton *b_unidade = nullptr, *b_natureza = nullptr, *SpeedButton8 = nullptr, *b_situacao_pis = nullptr,
-                   *b_situacao_ipi = nullptr, *btnCalculoDifal1 = nullptr, *btnNaturezaReceita = nullptr;
+  ui::TSpeedButton *b_unidade = nullptr, *b_natureza = nullptr, *SpeedButton8 = nullptr, *b_situacao_ipi = nullptr,
+                   *btnCalculoDifal1 = nullptr;
   // CFOP.
   ui::TDBEdit* DBEdit15 = nullptr;
   ui::TPageControl* PageControl2 = nullptr;
-  ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
-                *TabDIFAL = nullptr, *TabOutros = nullptr;
+  ui::TTabSheet* TabOutros = nullptr;
   // ICMS.
   ui::TDBEdit *DBEdit47 = nullptr, *DBEdit19 = nullptr, *DBEdit21 = nullptr, *DBEdit30 = nullptr, *DBEdit20 = nullptr,
               *DBEditdiferido = nullptr, *edtAliquotaDesoneracao = nullptr, *edtValorDesoneracao = nullptr;
@@ -47,15 +46,11 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   ui::TPanel* Pn_TributacaoMonofasica = nullptr;
   // ICMS ST.
   ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr;
-  ui::TDBLookupComboBox* lkpcb_Dief = nullptr;
-  // IPI, PIS/COFINS and the other taxes.
-  ui::TDBEdit *DBEdit8 = nullptr, *DBEdit29 = nullptr, *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr,
-              *DBEdit6 = nullptr, *DBEdit35 = nullptr, *DBEdit36 = nullptr, *edtNaturezaReceita = nullptr;
+  // IPI (PIS/COFINS are the base's).
+  ui::TDBEdit* DBEdit8 = nullptr;
 
-  db::TQuery qryDief{"Data_Base"}, Q_Entidade{"Data_Base"};
-  data::TDataSource dsDief;
+  db::TQuery Q_Entidade{"Data_Base"};
 
-  std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
   int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
   bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
   bool Old_SituacaoTributariaIcms_015 = false;
@@ -65,8 +60,6 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   int V_PossuiResolucaoSefaz_33 = 0;
   std::string V_CodigoAjusteIcmsDesonerado;
 
-  // The DIEF operations offered for the CFOP's operation and kind and the ST value.
-  void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
   // The enabling rules of the ICMS, ST and PIS/COFINS edits by the item's situations (the PIS
   // situation stands for PIS and COFINS).
   void verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
@@ -84,9 +77,7 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
 
  private:
   void FormShowItem();
-  void habilitarDIFAL();
   bool Monofasico(const std::string& cst) const;
-  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
 };
 
 }  // namespace U_NotasFiscaisAvulsasItensDetalhe

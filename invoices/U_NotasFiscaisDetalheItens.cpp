@@ -1,6 +1,9 @@
 // The item part of the invoice header editor: the four item tabs, the item queries with their
 // update statements and display formats, the record hooks that run inside the item editors' save,
 // and the services those editors call.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -23,141 +26,102 @@
 namespace U_NotasFiscaisDetalhe {
 namespace {
 
+// Columns in the order given, several lists one after the other.
+template <size_t... N>
+constexpr std::array<const char*, (N + ...)> Junta(const std::array<const char*, N>&... listas) {
+  std::array<const char*, (N + ...)> r{};
+  size_t i = 0;
+  ((std::copy(listas.begin(), listas.end(), r.begin() + static_cast<std::ptrdiff_t>(i)), i += N), ...);
+  return r;
+}
+
+// The IPI, PIS and COFINS columns and the DIFAL columns, the same in the billing and stand-alone items.
+constexpr std::array<const char*, 12> kColunasIpiPisCofins{
+    "SITUACAO_TRIBUTARIA_IPI",    "BASE_CALCULO_IPI",    "ALIQUOTA_IPI_NFE",           "VALOR_IPI_NFE",
+    "SITUACAO_TRIBUTARIA_PIS",    "BASE_CALCULO_PIS",    "ALIQUOTA_PERCENTUAL_PIS",    "VALOR_PIS_NFE",
+    "SITUACAO_TRIBUTARIA_COFINS", "BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"};
+constexpr std::array<const char*, 9> kColunasDifal{
+    "BASE_CALCULO_ICMS_UF_DESTINO", "ALIQUOTA_ICMS_INTER",        "ALIQ_ICMS_INTERNA_UF_DESTINO",
+    "PERCENTUAL_COMBATE_POBREZA",   "PERCENTUAL_ICMS_INTER_PART", "VALOR_COMBATE_POBREZA",
+    "VALOR_ICMS_INTER_UF_DESTINO",  "VALOR_ICMS_INTER_UF_REM",    "ALIQ_INT_REDUCAO_DEST_DIFAL"};
+
 // The columns of a billing item that the statement reads as stored (the quantity, the total and
 // the NCM are its own expressions).
-const char* const kColunasItemSaida[] = {"ID_ITEM_SAIDA_PRODUTO",
-                                         "SEQUENCIAL_NOTA_SAIDA",
-                                         "SEQUENCIAL_PRODUTO",
-                                         "PESO",
-                                         "VALOR_UNITARIO",
-                                         "VALOR_UNITARIO_PAUTA",
-                                         "TIPO_UNIDADE_MEDIDA",
-                                         "DESCONTO",
-                                         "SEQUENCIAL_CONTA_CORRENTE",
-                                         "CODIGO_NATUREZA_OPERACAO",
-                                         "ALIQUOTA_ICMS",
-                                         "ALIQUOTA_IPI",
-                                         "ALIQUOTA_REDUCAO",
-                                         "CODIGO_SITUACAO_TRIBUTARIA",
-                                         "BASE_CALCULO",
-                                         "SITUACAO_TRIBUTARIA_ICMS",
-                                         "BASE_CALCULO_ICMS",
-                                         "MODALIDADE_ICMS",
-                                         "ALIQUOTA_ICMS_NFE",
-                                         "VALOR_ICMS_NFE",
-                                         "AGREGAR_IPI_ICMS",
-                                         "MODALIDADE_ICMS_ST",
-                                         "BASE_CALCULO_ICMS_ST",
-                                         "ALIQUOTA_ICMS_ST",
-                                         "ALIQUOTA_REDUCAO_ICMS_ST",
-                                         "VALOR_ICMS_ST",
-                                         "ANULACAO_PROPORCIONAL",
-                                         "SITUACAO_TRIBUTARIA_IPI",
-                                         "BASE_CALCULO_IPI",
-                                         "ALIQUOTA_IPI_NFE",
-                                         "VALOR_IPI_NFE",
-                                         "SITUACAO_TRIBUTARIA_PIS",
-                                         "BASE_CALCULO_PIS",
-                                         "ALIQUOTA_PERCENTUAL_PIS",
-                                         "VALOR_PIS_NFE",
-                                         "SITUACAO_TRIBUTARIA_COFINS",
-                                         "BASE_CALCULO_COFINS",
-                                         "ALIQUOTA_PERCENTUAL_COFINS",
-                                         "VALOR_COFINS_NFE",
-                                         "ID_NATUREZA_RECEITA_PIS_COFINS",
-                                         "VALOR_FRETE",
-                                         "BASE_CALCULO_ICMS_UF_DESTINO",
-                                         "ALIQUOTA_ICMS_INTER",
-                                         "ALIQ_ICMS_INTERNA_UF_DESTINO",
-                                         "PERCENTUAL_COMBATE_POBREZA",
-                                         "PERCENTUAL_ICMS_INTER_PART",
-                                         "VALOR_COMBATE_POBREZA",
-                                         "VALOR_ICMS_INTER_UF_DESTINO",
-                                         "VALOR_ICMS_INTER_UF_REM",
-                                         "ALIQ_INT_REDUCAO_DEST_DIFAL",
-                                         "FORMA_CALCULO_DIFAL",
-                                         "FORMATO_ICMS_ST_RETIDO",
-                                         "BASE_CALCULO_ICMS_ST_RETIDO",
-                                         "ALIQUOTA_ICMS_ST_RETIDO",
-                                         "ALIQUOTA_RED_ICMS_ST_RETIDO",
-                                         "VALOR_ICMS_ST_RETIDO",
-                                         "OPERACAO_ST_DIEF",
-                                         "ICMS_DIFERIDO",
-                                         "ALIQUOTA_DESONERACAO",
-                                         "VALOR_DESONERACAO_ICMS",
-                                         "MOTIVO_DESONERACAO_ICMS",
-                                         "COD_AJUSTE_ICMS_DESONERADO",
-                                         "POSSUI_RESOLUCAO_ICMS_SEFAZ",
-                                         "CODIGO_UNIDADE_MEDIDA",
-                                         "PERCENTUAL_DESTINO"};
+constexpr auto kColunasItemSaida = Junta(
+    std::array<const char*, 27>{"ID_ITEM_SAIDA_PRODUTO",
+                                "SEQUENCIAL_NOTA_SAIDA",
+                                "SEQUENCIAL_PRODUTO",
+                                "PESO",
+                                "VALOR_UNITARIO",
+                                "VALOR_UNITARIO_PAUTA",
+                                "TIPO_UNIDADE_MEDIDA",
+                                "DESCONTO",
+                                "SEQUENCIAL_CONTA_CORRENTE",
+                                "CODIGO_NATUREZA_OPERACAO",
+                                "ALIQUOTA_ICMS",
+                                "ALIQUOTA_IPI",
+                                "ALIQUOTA_REDUCAO",
+                                "CODIGO_SITUACAO_TRIBUTARIA",
+                                "BASE_CALCULO",
+                                "SITUACAO_TRIBUTARIA_ICMS",
+                                "BASE_CALCULO_ICMS",
+                                "MODALIDADE_ICMS",
+                                "ALIQUOTA_ICMS_NFE",
+                                "VALOR_ICMS_NFE",
+                                "AGREGAR_IPI_ICMS",
+                                "MODALIDADE_ICMS_ST",
+                                "BASE_CALCULO_ICMS_ST",
+                                "ALIQUOTA_ICMS_ST",
+                                "ALIQUOTA_REDUCAO_ICMS_ST",
+                                "VALOR_ICMS_ST",
+                                "ANULACAO_PROPORCIONAL"},
+    kColunasIpiPisCofins, std::array<const char*, 2>{"ID_NATUREZA_RECEITA_PIS_COFINS", "VALOR_FRETE"}, kColunasDifal,
+    std::array<const char*, 15>{"FORMA_CALCULO_DIFAL", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                                "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO",
+                                "OPERACAO_ST_DIEF", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO_ICMS",
+                                "MOTIVO_DESONERACAO_ICMS", "COD_AJUSTE_ICMS_DESONERADO", "POSSUI_RESOLUCAO_ICMS_SEFAZ",
+                                "CODIGO_UNIDADE_MEDIDA", "PERCENTUAL_DESTINO"});
 // The monophasic fuel columns, 0 when empty (the reason of the ad-rem reduction, 9).
 const char* const kColunasMonofasicas[] = {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN",
                                            "VICMSMONOOP",  "VICMSMONODIF",   "QBCMONORET",
                                            "ADREMICMSRET", "VICMSMONORET",   "PERCENTUAL_INDICE_MISTURA"};
 
 // The stand-alone item's columns as stored (the description, kind, rate and flags are expressions).
-const char* const kColunasItemServico[] = {"SEQUENCIAL_ITEM_NOTA_SERVICO",
-                                           "SEQUENCIAL_NOTA_SAIDA",
-                                           "ID_ESPECIE_GADO",
-                                           "CODIGO_UNIDADE_MEDIDA",
-                                           "QUANTIDADE",
-                                           "PESO",
-                                           "VALOR_UNITARIO",
-                                           "VALOR_UNITARIO_PAUTA",
-                                           "VALOR_TOTAL",
-                                           "CODIGO_PRODUTO",
-                                           "SEQUENCIAL_PRODUTO",
-                                           "CODIGO_MATERIAL",
-                                           "REDUCAO_BASE_ICMS",
-                                           "REDUCAO_BASE_ICMS_ST",
-                                           "ALIQUOTA_DESONERACAO",
-                                           "VALOR_DESONERACAO",
-                                           "MOTIVO_DESONERACAO_ICMS",
-                                           "COD_AJUSTE_ICMS_DESONERADO",
-                                           "INSS",
-                                           "IRRF",
-                                           "ISS",
-                                           "IPI",
-                                           "ICMS",
-                                           "IPI_VALOR",
-                                           "DESCONTO_PERCENTUAL",
-                                           "DESCONTO_VALOR",
-                                           "DESPESAS_ACESSORIAS",
-                                           "ID_NATUREZA_RECEITA_PIS_COFINS",
-                                           "BASE_CALCULO_ICMS_UF_DESTINO",
-                                           "ALIQUOTA_ICMS_INTER",
-                                           "ALIQ_ICMS_INTERNA_UF_DESTINO",
-                                           "PERCENTUAL_COMBATE_POBREZA",
-                                           "PERCENTUAL_ICMS_INTER_PART",
-                                           "VALOR_COMBATE_POBREZA",
-                                           "VALOR_ICMS_INTER_UF_DESTINO",
-                                           "VALOR_ICMS_INTER_UF_REM",
-                                           "ALIQ_INT_REDUCAO_DEST_DIFAL",
-                                           "SITUACAO_TRIBUTARIA_ICMS",
-                                           "MODALIDADE_ICMS",
-                                           "BASE_CALCULO_ICMS",
-                                           "VALOR_ICMS_NFE",
-                                           "MODALIDADE_ICMS_ST",
-                                           "BASE_CALCULO_ICMS_ST",
-                                           "ALIQUOTA_ICMS_ST",
-                                           "VALOR_ICMS_ST",
-                                           "SITUACAO_TRIBUTARIA_IPI",
-                                           "BASE_CALCULO_IPI",
-                                           "ALIQUOTA_IPI_NFE",
-                                           "VALOR_IPI_NFE",
-                                           "SITUACAO_TRIBUTARIA_PIS",
-                                           "BASE_CALCULO_PIS",
-                                           "ALIQUOTA_PERCENTUAL_PIS",
-                                           "VALOR_PIS_NFE",
-                                           "SITUACAO_TRIBUTARIA_COFINS",
-                                           "BASE_CALCULO_COFINS",
-                                           "ALIQUOTA_PERCENTUAL_COFINS",
-                                           "VALOR_COFINS_NFE",
-                                           "CODIGO_NATUREZA_OPERACAO",
-                                           "CODIGO_NCM",
-                                           "OPERACAO_ST_DIEF",
-                                           "FORMA_CALCULO_DIFAL",
-                                           "PERCENTUAL_DESTINO"};
+constexpr auto kColunasItemServico = Junta(
+    std::array<const char*, 28>{"SEQUENCIAL_ITEM_NOTA_SERVICO",
+                                "SEQUENCIAL_NOTA_SAIDA",
+                                "ID_ESPECIE_GADO",
+                                "CODIGO_UNIDADE_MEDIDA",
+                                "QUANTIDADE",
+                                "PESO",
+                                "VALOR_UNITARIO",
+                                "VALOR_UNITARIO_PAUTA",
+                                "VALOR_TOTAL",
+                                "CODIGO_PRODUTO",
+                                "SEQUENCIAL_PRODUTO",
+                                "CODIGO_MATERIAL",
+                                "REDUCAO_BASE_ICMS",
+                                "REDUCAO_BASE_ICMS_ST",
+                                "ALIQUOTA_DESONERACAO",
+                                "VALOR_DESONERACAO",
+                                "MOTIVO_DESONERACAO_ICMS",
+                                "COD_AJUSTE_ICMS_DESONERADO",
+                                "INSS",
+                                "IRRF",
+                                "ISS",
+                                "IPI",
+                                "ICMS",
+                                "IPI_VALOR",
+                                "DESCONTO_PERCENTUAL",
+                                "DESCONTO_VALOR",
+                                "DESPESAS_ACESSORIAS",
+                                "ID_NATUREZA_RECEITA_PIS_COFINS"},
+    kColunasDifal,
+    std::array<const char*, 8>{"SITUACAO_TRIBUTARIA_ICMS", "MODALIDADE_ICMS", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE",
+                               "MODALIDADE_ICMS_ST", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST"},
+    kColunasIpiPisCofins,
+    std::array<const char*, 5>{"CODIGO_NATUREZA_OPERACAO", "CODIGO_NCM", "OPERACAO_ST_DIEF", "FORMA_CALCULO_DIFAL",
+                               "PERCENTUAL_DESTINO"});
 
 // The return item columns the update writes from the fields of the same names.
 const char* const kColunasItemDevolucao[] = {
@@ -200,8 +164,8 @@ void DefineSql(rtl::TStringList& sql, const std::vector<std::string>& linhas) {
   for (auto& l : linhas) sql.Add(l);
 }
 
-template <size_t N>
-std::vector<std::string> Lista(const char* const (&a)[N], std::initializer_list<const char*> fora = {}) {
+template <class C>
+std::vector<std::string> Lista(const C& a, std::initializer_list<const char*> fora = {}) {
   std::vector<std::string> v;
   for (const char* c : a) {
     bool excluida = false;
@@ -288,8 +252,8 @@ std::string TF_NotasFiscaisDetalhe::SqlItemSaida(bool metodoC) {
     std::string qtd = lotes ? soma : "I.QUANTIDADE";
     std::string medida = lotes ? soma : "DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', I.PESO, I.QUANTIDADE)";
     std::string peso = lotes ? soma : "I.PESO";
-    std::string s =
-        "SELECT /*PRG #6753*/ " + Colunas("I", {std::begin(kColunasItemSaida), std::end(kColunasItemSaida)});
+    std::string s = "SELECT /*PRG #6753*/ " +
+                    Colunas("I", {kColunasItemSaida.data(), kColunasItemSaida.data() + kColunasItemSaida.size()});
     for (const char* c : kColunasMonofasicas) s += ", NVL(I." + std::string(c) + ", 0) " + c;
     s += ", NVL(I.MOTREDADREM, 9) MOTREDADREM";
     s += ", " + qtd + " QUANTIDADE";
@@ -460,17 +424,18 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
   Q_Item_Saida.UpdateObject = &Upd_Item_Saida;
 
   // Stand-alone and service items.
-  std::string servico = "SELECT /*PRG #6753*/ " +
-                        Colunas("S", {std::begin(kColunasItemServico), std::end(kColunasItemServico)}) +
-                        ", SUBSTR(S.DESCRICAO, 1, 200) DESCRICAO"
-                        ", CASE WHEN S.ID_ESPECIE_GADO IS NOT NULL THEN 'M' ELSE S.TIPO END TIPO"
-                        ", U.DESCRICAO UNIDADE_MEDIDA"
-                        ", N.NOME DESCRICAO_NATUREZA_OPERACAO, N.OPERACAO, N.TIPO_NATUREZA"
-                        ", NVL(S.ALIQUOTA_ICMS_NFE, S.ICMS) ALIQUOTA_ICMS_NFE"
-                        ", NVL(S.ICMS_DIFERIDO, 0) ICMS_DIFERIDO"
-                        ", NVL(S.POSSUI_RESOLUCAO_ICMS_SEFAZ, 0) POSSUI_RESOLUCAO_ICMS_SEFAZ"
-                        ", NVL(S.BASE_ICMS_MANUAL, 0) BASE_ICMS_MANUAL"
-                        ", NVL(S.MOTREDADREM, 9) MOTREDADREM";
+  std::string servico =
+      "SELECT /*PRG #6753*/ " +
+      Colunas("S", {kColunasItemServico.data(), kColunasItemServico.data() + kColunasItemServico.size()}) +
+      ", SUBSTR(S.DESCRICAO, 1, 200) DESCRICAO"
+      ", CASE WHEN S.ID_ESPECIE_GADO IS NOT NULL THEN 'M' ELSE S.TIPO END TIPO"
+      ", U.DESCRICAO UNIDADE_MEDIDA"
+      ", N.NOME DESCRICAO_NATUREZA_OPERACAO, N.OPERACAO, N.TIPO_NATUREZA"
+      ", NVL(S.ALIQUOTA_ICMS_NFE, S.ICMS) ALIQUOTA_ICMS_NFE"
+      ", NVL(S.ICMS_DIFERIDO, 0) ICMS_DIFERIDO"
+      ", NVL(S.POSSUI_RESOLUCAO_ICMS_SEFAZ, 0) POSSUI_RESOLUCAO_ICMS_SEFAZ"
+      ", NVL(S.BASE_ICMS_MANUAL, 0) BASE_ICMS_MANUAL"
+      ", NVL(S.MOTREDADREM, 9) MOTREDADREM";
   for (const char* c : kColunasMonofasicas)
     if (std::string(c) != "PERCENTUAL_INDICE_MISTURA") servico += ", NVL(S." + std::string(c) + ", 0) " + c;
   servico +=

@@ -1,7 +1,6 @@
 #include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
 
 #include <algorithm>
-#include <functional>
 #include <tuple>
 #include <optional>
 
@@ -10,8 +9,6 @@
 #include "invoices/CalculoItemDevolucao.h"
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/EditorItem.h"
-#include "invoices/NaturezaOperacaoSaida.h"
-#include "invoices/OperacaoDief.h"
 #include "invoices/RegrasImpostoEntrada.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/Format.h"
@@ -46,128 +43,101 @@ std::optional<double> Opcional(data::TDataSet& q, const char* campo) {
 
 TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
     ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
-    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
-  SetName("F_NotasFiscaisDevolucaoItensDetalhe");
-  Caption = "Detalhes Itens Devolução - Faturamento";
-  B_Novo->Visible = false;
+    : TF_EditorItemBase(AOwner, cabecalho, &cabecalho->DS_Item_Devolucao, EditorItem::TTipoItem::Devolucao) {
   using Componentes::Novo;
-  data::TDataSource* ds = &cabecalho->DS_Item_Devolucao;
-  auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
-    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
-  };
-  auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
-    return EditorItem::Texto(this, pai, ds, nome, field);
-  };
   auto desabilita = [](ui::TControl* c) {
     c->Enabled = false;
     c->Color = ui::clBtnFace;
   };
-  DBEdit_Material = campo("DBEdit_Material", this, "CODIGO_MATERIAL", "Material");
-  DBText_NomeMaterial = texto("DBText_NomeMaterial", this, "NOME_MATERIAL");
-  DBEdit_Quantidade = campo("DBEdit_Quantidade", this, "QUANTIDADE", "Quantidade");
-  DBEdit_ValorTotal = campo("DBEdit_ValorTotal", this, "VALOR_TOTAL", "Valor Total");
+  DBEdit_Material = CampoItem("DBEdit_Material", this, "CODIGO_MATERIAL", "Material");
+  DBText_NomeMaterial = TextoItem("DBText_NomeMaterial", this, "NOME_MATERIAL");
+  DBEdit_Quantidade = CampoItem("DBEdit_Quantidade", this, "QUANTIDADE", "Quantidade");
+  DBEdit_ValorTotal = CampoItem("DBEdit_ValorTotal", this, "VALOR_TOTAL", "Valor Total");
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_Material, DBEdit_Quantidade, DBEdit_ValorTotal})
     desabilita(c);
-  texto("DBText_NotaEntrada", this, "NOTA_ENTRADA");
-  NCM = campo("NCM", this, "NCM", "NCM");
+  TextoItem("DBText_NotaEntrada", this, "NOTA_ENTRADA");
+  NCM = CampoItem("NCM", this, "NCM", "NCM");
   NCM->MaxLength = 8;
   auto* painel = Novo<ui::TPanel>(this, "Panel_Tributacao", this);
-  DBEdit15 = campo("DBEdit15", painel, "CODIGO_NATUREZA_DEVOLUCAO", "CFOP");
+  DBEdit15 = CampoItem("DBEdit15", painel, "CODIGO_NATUREZA_DEVOLUCAO", "CFOP");
   b_natureza = Novo<ui::TSpeedButton>(this, "b_natureza", painel);
-  DBText_Natureza = texto("DBText_Natureza", painel, "DESCRICAO_NATUREZA_OPERACAO");
+  DBText_Natureza = TextoItem("DBText_Natureza", painel, "DESCRICAO_NATUREZA_OPERACAO");
   PageControl3 = Novo<ui::TPageControl>(this, "PageControl3", painel);
-  auto abas = EditorItem::CriaAbasImpostos(this, PageControl3);
-  TabICMS = abas.ICMS;
-  TabICMSST = abas.ICMSST;
-  TabIPI = abas.IPI;
-  TabPISCOFINS = abas.PISCOFINS;
-  TabDIFAL = abas.DIFAL;
-  DBEdit25 = campo("DBEdit25", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
+  CriaAbas(PageControl3);
+  DBEdit25 = CampoItem("DBEdit25", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
   b_situacao_ICMS = Novo<ui::TSpeedButton>(this, "b_situacao_ICMS", TabICMS);
-  DBText_SituacaoIcms = texto("DBText_SituacaoIcms", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
-  DBEdit_BaseIcms = campo("DBEdit_BaseIcms", TabICMS, "BASE_CALCULO_ICMS", "Base Cálculo");
+  DBText_SituacaoIcms = TextoItem("DBText_SituacaoIcms", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
+  DBEdit_BaseIcms = CampoItem("DBEdit_BaseIcms", TabICMS, "BASE_CALCULO_ICMS", "Base Cálculo");
   desabilita(DBEdit_BaseIcms);
-  DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "Aliq.");
+  DBEdit21 = CampoItem("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "Aliq.");
   Novo<ui::TLabel>(this, "Label_Percentual", TabICMS)->Caption = "%";
-  DBEdit_ValorIcms = campo("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
+  DBEdit_ValorIcms = CampoItem("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
   desabilita(DBEdit_ValorIcms);
-  DBEdit30 = campo("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
-  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  DBEdit30 = CampoItem("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds_, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
   desabilita(RdG_ModalidadeIcms);
-  DBEditdiferido = campo("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
+  DBEditdiferido = CampoItem("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
   Edt_ValorIcmsDestacadoNfe =
-      campo("Edt_ValorIcmsDestacadoNfe", TabICMS, "VALOR_ICMS_DESTACADO_NFE", "Valor ICMS Destacado NF-e");
+      CampoItem("Edt_ValorIcmsDestacadoNfe", TabICMS, "VALOR_ICMS_DESTACADO_NFE", "Valor ICMS Destacado NF-e");
   CkB_GeraEstornoDebito = Novo<ui::TDBCheckBox>(this, "CkB_GeraEstornoDebito", TabICMS);
   CkB_GeraEstornoDebito->Caption = "Gera Estorno de Débito Indevido na Apuração";
-  CkB_GeraEstornoDebito->SetDataSource(ds);
+  CkB_GeraEstornoDebito->SetDataSource(ds_);
   CkB_GeraEstornoDebito->SetDataField("GERA_ESTORNO_DEBITO_INDEVIDO");
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
-  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", Pn_TributacaoMonofasica, "QBCMONORETEN", "Base Cálculo");
-  Edt_PercentualDestino = campo("Edt_PercentualDestino", Pn_TributacaoMonofasica, "PERCENTUAL_DESTINO", "Perc. Destino");
-  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", Pn_TributacaoMonofasica, "ADREMICMSRETEN", "Valor ad rem");
-  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", Pn_TributacaoMonofasica, "VICMSMONORETEN", "Valor ICMS");
-  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "Base Cálculo");
-  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "Valor ad rem");
-  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "Valor ICMS");
+  BEdt_qBCMonoReten = CampoItem("BEdt_qBCMonoReten", Pn_TributacaoMonofasica, "QBCMONORETEN", "Base Cálculo");
+  Edt_PercentualDestino =
+      CampoItem("Edt_PercentualDestino", Pn_TributacaoMonofasica, "PERCENTUAL_DESTINO", "Perc. Destino");
+  BEdt_adRemICMSReten = CampoItem("BEdt_adRemICMSReten", Pn_TributacaoMonofasica, "ADREMICMSRETEN", "Valor ad rem");
+  Edt_vICMSMonoReten = CampoItem("Edt_vICMSMonoReten", Pn_TributacaoMonofasica, "VICMSMONORETEN", "Valor ICMS");
+  Edt_qBCMonoRet = CampoItem("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "Base Cálculo");
+  Edt_adRemICMSRet = CampoItem("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "Valor ad rem");
+  Edt_vICMSMonoRet = CampoItem("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "Valor ICMS");
   RdG_MotivoReducaoAdRem =
-      EditorItem::Grupo(this, Pn_TributacaoMonofasica, ds, "RdG_MotivoReducaoAdRem", "MOTREDADREM",
+      EditorItem::Grupo(this, Pn_TributacaoMonofasica, ds_, "RdG_MotivoReducaoAdRem", "MOTREDADREM",
                         "Motivo Redução ad rem", {"Transporte coletivo de passageiros", "Outros"}, {"1", "9"});
   desabilita(Edt_vICMSMonoReten);
   desabilita(Edt_vICMSMonoRet);
   RdG_ModalidadeIcmsSt =
-      EditorItem::GrupoModalidade(this, TabICMSST, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
-  DBEdit_BaseIcmsSt = campo("DBEdit_BaseIcmsSt", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
-  DBEdit_AliquotaIcmsSt = campo("DBEdit_AliquotaIcmsSt", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
-  DBEdit41 = campo("DBEdit41", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
-  Novo<ui::TLabel>(this, "Label_Dief", TabICMSST)->Caption = "Operação DIEF";
-  lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", TabICMSST);
-  lkpcb_Dief->SetDataSource(ds);
-  lkpcb_Dief->SetDataField("OPERACAO_ST_DIEF");
-  lkpcb_Dief->ListSource = &dsDief;
-  lkpcb_Dief->KeyField = "CODIGO";
-  lkpcb_Dief->ListField = "DESCRITIVO";
-  dsDief.SetDataSet(&qryDief);
-  desabilita(campo("DBEdit_SituacaoIpi", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI"));
-  Edt_ValorIPIDevolvido = campo("Edt_ValorIPIDevolvido", TabIPI, "VALOR_IPI_DEVOLVIDO", "Valor IPI Devolvido");
+      EditorItem::GrupoModalidade(this, TabICMSST, ds_, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
+  DBEdit_BaseIcmsSt = CampoItem("DBEdit_BaseIcmsSt", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
+  DBEdit_AliquotaIcmsSt = CampoItem("DBEdit_AliquotaIcmsSt", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
+  DBEdit41 = CampoItem("DBEdit41", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
+  CriaDief(TabICMSST);
+  desabilita(CampoItem("DBEdit_SituacaoIpi", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI"));
+  Edt_ValorIPIDevolvido = CampoItem("Edt_ValorIPIDevolvido", TabIPI, "VALOR_IPI_DEVOLVIDO", "Valor IPI Devolvido");
   Edt_PercMercadoriaDevolvida =
-      campo("Edt_PercMercadoriaDevolvida", TabIPI, "PERC_MERCADORIA_DEVOLVIDA", "% Mercadoria Devolvida");
+      CampoItem("Edt_PercMercadoriaDevolvida", TabIPI, "PERC_MERCADORIA_DEVOLVIDA", "% Mercadoria Devolvida");
   desabilita(Edt_PercMercadoriaDevolvida);
-  DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
+  DBEdit29 = CampoItem("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
   b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
-  DBText_SituacaoPis = texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
-  DBEdit31 = campo("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
-  DBEdit32 = campo("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
-  DBEdit33 = campo("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
-  DBEdit6 = campo("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
-  DBEdit35 = campo("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
-  DBEdit36 = campo("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
+  DBText_SituacaoPis = TextoItem("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
+  DBEdit31 = CampoItem("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
+  DBEdit32 = CampoItem("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
+  DBEdit33 = CampoItem("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
+  DBEdit6 = CampoItem("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
+  DBEdit35 = CampoItem("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
+  DBEdit36 = CampoItem("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
   desabilita(DBEdit33);
   desabilita(DBEdit36);
-  edtDifalBaseDestino = campo("edtDifalBaseDestino", TabDIFAL, "DIFAL_BASE_ICMS_DESTINO", "Base Calc. UF Término");
+  edtDifalBaseDestino = CampoItem("edtDifalBaseDestino", TabDIFAL, "DIFAL_BASE_ICMS_DESTINO", "Base Calc. UF Término");
   edtDifalAliquotaDestino =
-      campo("edtDifalAliquotaDestino", TabDIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO", "Alíquota UF Término");
-  edtDifalPartilha = campo("edtDifalPartilha", TabDIFAL, "DIFAL_PERCENTUAL_PARTILHA", "Percentual Partilha");
-  edtDifalValorInicio = campo("edtDifalValorInicio", TabDIFAL, "DIFAL_VALOR_ICMS_INICIO", "Valor ICMS Início");
-  edtDifalValorDestino = campo("edtDifalValorDestino", TabDIFAL, "DIFAL_VALOR_ICMS_DESTINO", "Valor ICMS Término");
-  edtDifalPobreza = campo("edtDifalPobreza", TabDIFAL, "DIFAL_PERCENTUAL_POBREZA", "% Combate Pobreza");
+      CampoItem("edtDifalAliquotaDestino", TabDIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO", "Alíquota UF Término");
+  edtDifalPartilha = CampoItem("edtDifalPartilha", TabDIFAL, "DIFAL_PERCENTUAL_PARTILHA", "Percentual Partilha");
+  edtDifalValorInicio = CampoItem("edtDifalValorInicio", TabDIFAL, "DIFAL_VALOR_ICMS_INICIO", "Valor ICMS Início");
+  edtDifalValorDestino = CampoItem("edtDifalValorDestino", TabDIFAL, "DIFAL_VALOR_ICMS_DESTINO", "Valor ICMS Término");
+  edtDifalPobreza = CampoItem("edtDifalPobreza", TabDIFAL, "DIFAL_PERCENTUAL_POBREZA", "% Combate Pobreza");
   edtDifaValorCombatePobreza =
-      campo("edtDifaValorCombatePobreza", TabDIFAL, "DIFAL_VALOR_COMBATE_POBREZA", "Valor Combate Pobreza");
-  edtDifalReducao = campo("edtDifalReducao", TabDIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO", "Alíq. Redução UF Término");
+      CampoItem("edtDifaValorCombatePobreza", TabDIFAL, "DIFAL_VALOR_COMBATE_POBREZA", "Valor Combate Pobreza");
+  edtDifalReducao =
+      CampoItem("edtDifalReducao", TabDIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO", "Alíq. Redução UF Término");
   edtDifalInterestadual =
-      campo("edtDifalInterestadual", TabDIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL", "Alíquota InterEstadual");
+      CampoItem("edtDifalInterestadual", TabDIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL", "Alíquota InterEstadual");
   btnCalculoDifal = Componentes::Botao(this, "btnCalculoDifal", "Calcular", "Calcular DIFAL", TabDIFAL);
 
-  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
-  DBEdit15->OnExit = [this](ui::TComponent*) { DBEdit15Exit(); };
-  DBEdit25->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaICMSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
-  };
-  DBEdit25->OnExit = [this](ui::TComponent*) { DBEdit25Exit(); };
-  DBEdit29->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaPISCOFINSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  };
-  DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
+  LigaCfop(DBEdit15, b_natureza);
+  LigaSituacoes(
+      DBEdit25, [this] { DBEdit25Exit(); }, [this] { DBEdit29Exit(); });
   btnCalculoDifal->OnClick = [this](ui::TComponent*) { btnCalculoDifalClick(); };
   // The rate and the deferral recompute the ICMS value (or the monophasic ICMS); the reduction goes
   // through the header's calculation.
@@ -206,38 +176,13 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
     if (PageControl3->ActivePage() == TabDIFAL && edtDifalBaseDestino->CanFocus()) edtDifalBaseDestino->SetFocus();
   };
   // The look-ups: a choice goes to the field and the edit's exit step runs.
-  auto pesquisa = [this](ui::TDBEdit* e, const char* coluna, std::function<std::string()> sql) {
-    return [=, this](ui::TComponent*) {
-      if (e->CanFocus()) e->SetFocus();
-      rtl::Variant v = EditorItem::Pesquisa(sql(), 2, 2, C_PesquisaGlobal5::pgWordSearch);
-      if (v.IsNullOrEmpty()) return;
-      MainTable->FieldByName(coluna)->SetValue(v);
-      if (e->OnExit) e->OnExit(e);
-    };
-  };
-  b_natureza->OnClick = pesquisa(DBEdit15, "CODIGO_NATUREZA_DEVOLUCAO", [this] {
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    return NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6752*/", cabecalho_->valida_cfop,
-                                                       cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                       uf.FieldByName("uf_cliente_fornecedor")->AsString());
-  });
-  b_situacao_ICMS->OnClick = pesquisa(DBEdit25, "SITUACAO_TRIBUTARIA_ICMS", [] {
-    return std::string(
-        "SELECT /*PRG #6752*/ Descricao \"Descrição\", Codigo_Situacao_Tributaria \"Situação Tributária\" FROM "
-        "KORDA_FIS.SITUACAO_TRIBUTARIA");
-  });
-  b_situacao_pis->OnClick = pesquisa(DBEdit29, "SITUACAO_TRIBUTARIA_PIS", [] {
-    return std::string(
-        "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins \"Situação Tributária\" FROM "
-        "korda_fis.situacao_tributaria_pis_cofins");
-  });
+  LigaPesquisaIcms(b_situacao_ICMS, DBEdit25);
+  LigaPesquisaPis(b_situacao_pis);
   EditorItem::LigaF3({{DBEdit15, b_natureza}, {DBEdit25, b_situacao_ICMS}, {DBEdit29, b_situacao_pis}});
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
 }
 
-TF_NotasFiscaisDevolucaoItensDetalhe::~TF_NotasFiscaisDevolucaoItensDetalhe() { lkpcb_Dief->ListSource = nullptr; }
+TF_NotasFiscaisDevolucaoItensDetalhe::~TF_NotasFiscaisDevolucaoItensDetalhe() = default;
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::FormShowItem() {
   auto& q = *MainTable;
@@ -248,7 +193,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::FormShowItem() {
   situacaoTributariaPISCOFINSAnterior = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
   AplicaSituacoesTributarias(cst, situacaoTributariaPISCOFINSAnterior);
   PageControl3->SetActivePage(TabICMS);
-  HabilitaAbaDifal();
+  habilitarDIFAL();
   configurarDief(q.FieldByName("OPERACAO")->AsString(), q.FieldByName("TIPO_NATUREZA")->AsString(),
                  Numero(q, "VALOR_ICMS_ST"));
   CkB_GeraEstornoDebito->Visible =
@@ -294,9 +239,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std:
 void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaValorIcms() {
   auto& q = *MainTable;
   if (q.State() != data::TDataSetState::dsEdit) return;
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
   if (FornecedorComLiminar(Numero(cabecalho_->Nota(), "CODIGO_FORNECEDOR")) == 1) AtualizaIcmsDestacado();
 }
 
@@ -384,57 +327,15 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit30Exit() {
   Define(q, "VALOR_ICMS_NFE", valor);
 }
 
-void TF_NotasFiscaisDevolucaoItensDetalhe::configurarDief(const std::string& p_operacao,
-                                                          const std::string& p_localOperacao, double p_valorImposto) {
-  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
-}
-
-void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaAbaDifal() {
-  bool v = CalculoItemSaida::AbaDifalVisivel(DBEdit15->Text());
-  TabDIFAL->TabVisible = v;
-  TabDIFAL->Enabled = v;
-}
-
-void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit15Exit() {
-  auto& q = *MainTable;
-  if (!EmEdicao(q) || rtl::Trim(DBEdit15->Text()).empty()) return;
-  try {
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6752*/", Numero(q, "CODIGO_NATUREZA_DEVOLUCAO"),
-                                                          cabecalho_->valida_cfop,
-                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
-                                                            if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
-                                                          });
-    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO")->SetAsString(nat.Nome);
-    configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST"));
-  } catch (...) {
-    HabilitaAbaDifal();
-    throw;
-  }
-  HabilitaAbaDifal();
-}
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit15Exit() { SaiCfop(); }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit25Exit() {
   auto& q = *MainTable;
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   if (cst == situacaoTributariaICMSAnterior) return;
-  auto foco = [this] {
-    if (DBEdit25->CanFocus()) DBEdit25->SetFocus();
-  };
-  if (EmEdicao(q)) {
-    rtl::Variant d = U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria", "Descricao",
-                                              "Codigo_Situacao_Tributaria", "", rtl::Variant(cst));
-    q.FieldByName("descricao_situacao_tributaria")->SetValue(d);
-    if (d.IsNullOrEmpty()) {
-      ui::MessageDlg("É necessário informar a situação tributária do ICMS!", ui::TMsgDlgType::mtError, ui::mbOK);
-      foco();
-      throw rtl::EAbort();
-    }
-  }
-  CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_TributacaoMonofasica, Old_SituacaoTributariaIcms_015, cst, foco);
+  DescreveSituacaoIcms(cst);
+  CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_TributacaoMonofasica, Old_SituacaoTributariaIcms_015, cst,
+                                                [this] { Foca(DBEdit25); });
   situacaoTributariaICMSAnterior = cst;
   AplicaSituacoesTributarias(cst, q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
   DBEdit30Exit();
@@ -449,22 +350,10 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit25Exit() {
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit29Exit() {
-  auto& q = *MainTable;
-  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  if (pis == situacaoTributariaPISCOFINSAnterior || rtl::Trim(DBEdit29->Text()).empty()) return;
-  rtl::Variant d = U_KORDA::BuscaValorCampo("KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
-                                            "Codigo_Situacao_pis_cofins", "", rtl::Variant(pis));
-  if (d.IsNullOrEmpty()) {
-    ui::MessageDlg("Situação Tributária Inválida.", ui::TMsgDlgType::mtError, ui::mbOK);
-    for (const char* c : {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_COFINS"})
-      q.FieldByName(c)->SetValue(rtl::Variant::Null());
-    if (DBEdit29->CanFocus()) DBEdit29->SetFocus();
-    throw rtl::EAbort();
-  }
-  q.FieldByName("descricao_situacao_pis")->SetValue(d);
-  q.FieldByName("ST_NOTA_ENTRADA_PIS_COFINS")->SetAsString(pis);
-  situacaoTributariaPISCOFINSAnterior = pis;
-  AplicaSituacoesTributarias(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), pis);
+  SaiSituacaoPis([this](const std::string& pis) {
+    situacaoTributariaPISCOFINSAnterior = pis;
+    AplicaSituacoesTributarias(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), pis);
+  });
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::btnCalculoDifalClick() {

@@ -5,7 +5,7 @@
 // it recomputes the ICMS (monophasic for fuel), the ICMS ST, PIS/COFINS and the share returned.
 #include <string>
 
-#include "forms/C_DetailGrid5.h"
+#include "invoices/EditorItemBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -17,7 +17,7 @@ class TF_NotasFiscaisDetalhe;
 
 namespace U_NotasFiscaisDevolucaoItensDetalhe {
 
-class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+class TF_NotasFiscaisDevolucaoItensDetalhe : public EditorItem::TF_EditorItemBase {
  public:
   TF_NotasFiscaisDevolucaoItensDetalhe(ui::TComponent* AOwner,
                                        U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
@@ -29,16 +29,13 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   double Gera_Estorno_Debito_Indevido_Devolucao = 0;
 
   ui::TDBEdit *DBEdit_Material = nullptr, *DBEdit_Quantidade = nullptr, *DBEdit_ValorTotal = nullptr, *NCM = nullptr,
-              *DBEdit15 = nullptr, *DBEdit25 = nullptr, *DBEdit29 = nullptr, *DBEdit_BaseIcms = nullptr,
-              *DBEdit21 = nullptr, *DBEdit_ValorIcms = nullptr, *DBEdit41 = nullptr;
+              *DBEdit15 = nullptr, *DBEdit25 = nullptr, *DBEdit_BaseIcms = nullptr, *DBEdit21 = nullptr,
+              *DBEdit_ValorIcms = nullptr, *DBEdit41 = nullptr;
   ui::TDBText *DBText_NomeMaterial = nullptr, *DBText_Natureza = nullptr, *DBText_SituacaoIcms = nullptr,
               *DBText_SituacaoPis = nullptr;
-  ui::TSpeedButton *b_natureza = nullptr, *b_situacao_ICMS = nullptr, *b_situacao_pis = nullptr;
+  ui::TSpeedButton *b_natureza = nullptr, *b_situacao_ICMS = nullptr;
   ui::TDBCheckBox* CkB_GeraEstornoDebito = nullptr;
   ui::TPageControl* PageControl3 = nullptr;
-  ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
-                *TabDIFAL = nullptr;
-  ui::TDBLookupComboBox* lkpcb_Dief = nullptr;
   // The pricing modes of the ICMS (shown only) and of the ICMS ST, and the ad-rem reduction reason
   // of the monophasic panel. None of them recomputes anything: the choice is stored with the item.
   ui::TDBRadioGroup *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr,
@@ -49,10 +46,9 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
               *edtDifaValorCombatePobreza = nullptr, *edtDifalReducao = nullptr, *edtDifalInterestadual = nullptr;
   ui::TSpeedButton* btnCalculoDifal = nullptr;
 
-  // ICMS reduction, deferral and the ICMS highlighted on the returned invoice; PIS and COFINS.
-  ui::TDBEdit *DBEdit30 = nullptr, *DBEditdiferido = nullptr, *Edt_ValorIcmsDestacadoNfe = nullptr,
-              *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr, *DBEdit6 = nullptr, *DBEdit35 = nullptr,
-              *DBEdit36 = nullptr;
+  // ICMS reduction, deferral and the ICMS highlighted on the returned invoice (PIS and COFINS are the
+  // base's).
+  ui::TDBEdit *DBEdit30 = nullptr, *DBEditdiferido = nullptr, *Edt_ValorIcmsDestacadoNfe = nullptr;
 
   // ICMS ST base and rate; the returned IPI and the share of the goods returned.
   ui::TDBEdit *DBEdit_BaseIcmsSt = nullptr, *DBEdit_AliquotaIcmsSt = nullptr, *Edt_ValorIPIDevolvido = nullptr,
@@ -63,9 +59,6 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
               *Edt_vICMSMonoReten = nullptr, *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr,
               *Edt_vICMSMonoRet = nullptr;
 
-  db::TQuery qryDief{"Data_Base"};
-  data::TDataSource dsDief;
-  std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
   bool V_TributacaoMonofasica = false, Old_SituacaoTributariaIcms_015 = false;
   int V_CodigoTipoTributacao = 0;
   double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
@@ -74,7 +67,6 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   // The fuel's ad-rem rate and blend index at the invoice's entry date.
   double v_aliquota_adrem_icms = 0, v_indice_mistura = 0;
 
-  void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
   void DBEdit15Exit();
   void DBEdit25Exit();
   void DBEdit29Exit();
@@ -121,9 +113,7 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   static double ProdutoDoMaterial(double codigoMaterial);
 
  private:
-  void HabilitaAbaDifal();
   void FormShowItem();
-  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
 };
 
 }  // namespace U_NotasFiscaisDevolucaoItensDetalhe

@@ -10,8 +10,6 @@
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/EditorItem.h"
 #include "invoices/GrupoIcmsItem.h"
-#include "invoices/NaturezaOperacaoSaida.h"
-#include "invoices/OperacaoDief.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -31,131 +29,90 @@ using EditorItem::Numero;
 
 TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
                                                                                TF_NotasFiscaisDetalhe* cabecalho)
-    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
-  SetName("F_NotasFiscaisFaturamentoItensDetalhe");
-  Caption = "Detalhes Item Saída - Faturamento";
-  B_Novo->Visible = false;
+    : TF_EditorItemBase(AOwner, cabecalho, &cabecalho->DS_Item_Saida, EditorItem::TTipoItem::Faturamento) {
   using Componentes::Novo;
-  data::TDataSource* ds = &cabecalho->DS_Item_Saida;
-  auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
-    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
-  };
-  auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
-    return EditorItem::Texto(this, pai, ds, nome, field);
-  };
   auto* topo = Novo<ui::TPanel>(this, "Panel_Produto", this);
-  DBEdit1 = campo("DBEdit1", topo, "CODIGO_PRODUTO", "Produto");
+  DBEdit1 = CampoItem("DBEdit1", topo, "CODIGO_PRODUTO", "Produto");
   b_produto = Novo<ui::TSpeedButton>(this, "b_produto", topo);
-  DBText2 = texto("DBText2", topo, "DESCRICAO_PRODUTO");
-  DBEdit3 = campo("DBEdit3", topo, "QUANTIDADE", "Quantidade");
-  DBEdit4 = campo("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
-  DBEdit2 = campo("DBEdit2", topo, "PESO", "Peso");
-  RG_TipoUnidade = EditorItem::Grupo(this, topo, ds, "RG_TipoUnidade", "TIPO_UNIDADE_MEDIDA", "Unidade",
+  DBText2 = TextoItem("DBText2", topo, "DESCRICAO_PRODUTO");
+  DBEdit3 = CampoItem("DBEdit3", topo, "QUANTIDADE", "Quantidade");
+  DBEdit4 = CampoItem("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
+  DBEdit2 = CampoItem("DBEdit2", topo, "PESO", "Peso");
+  RG_TipoUnidade = EditorItem::Grupo(this, topo, ds_, "RG_TipoUnidade", "TIPO_UNIDADE_MEDIDA", "Unidade",
                                      {"Peso", "Unidade"}, {"P", "U"});
-  DBEdit_Pauta = campo("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
-  DBEdit_Total = campo("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
+  DBEdit_Pauta = CampoItem("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
+  DBEdit_Total = CampoItem("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit1, b_produto, DBEdit3, DBEdit4, DBEdit2,
                                                               RG_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
     Habilita(c, false);
-  DBEdit7 = campo("DBEdit7", topo, "CODIGO_NCM", "NCM");
+  DBEdit7 = CampoItem("DBEdit7", topo, "CODIGO_NCM", "NCM");
 
   auto* tributacao = Novo<ui::TGroupBox>(this, "GroupBox_Tributacao", this);
   tributacao->Caption = "Tributação";
-  DBEdit5 = campo("DBEdit5", tributacao, "CODIGO_NATUREZA_OPERACAO", "Código Natureza Operação");
+  DBEdit5 = CampoItem("DBEdit5", tributacao, "CODIGO_NATUREZA_OPERACAO", "Código Natureza Operação");
   SpeedButton1 = Novo<ui::TSpeedButton>(this, "SpeedButton1", tributacao);
-  DBText3 = texto("DBText3", tributacao, "NATUREZA_OPERACAO");
+  DBText3 = TextoItem("DBText3", tributacao, "NATUREZA_OPERACAO");
   PageControl2 = Novo<ui::TPageControl>(this, "PageControl2", tributacao);
-  auto abas = EditorItem::CriaAbasImpostos(this, PageControl2);
-  TabICMS = abas.ICMS;
-  TabICMSST = abas.ICMSST;
-  TabIPI = abas.IPI;
-  TabPISCOFINS = abas.PISCOFINS;
-  TabDIFAL = abas.DIFAL;
+  CriaAbas(PageControl2);
 
-  DBEdit47 = campo("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
+  DBEdit47 = CampoItem("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
   b_situacao = Novo<ui::TSpeedButton>(this, "b_situacao", TabICMS);
-  DBText15 = texto("DBText15", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
+  DBText15 = TextoItem("DBText15", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
   Label_Base = Novo<ui::TLabel>(this, "Label_Base", TabICMS);
-  DBEdit19 = campo("DBEdit19", TabICMS, "BASE_CALCULO_ICMS", "");
+  DBEdit19 = CampoItem("DBEdit19", TabICMS, "BASE_CALCULO_ICMS", "");
   Habilita(DBEdit19, false);
   Label_Aliquota = Novo<ui::TLabel>(this, "Label_Aliquota", TabICMS);
   Label_Percentual = Novo<ui::TLabel>(this, "Label_Percentual", TabICMS);
-  DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "");
-  DBEdit30 = campo("DBEdit30", TabICMS, "ALIQUOTA_REDUCAO", "Aliq. Redução");
+  DBEdit21 = CampoItem("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "");
+  DBEdit30 = CampoItem("DBEdit30", TabICMS, "ALIQUOTA_REDUCAO", "Aliq. Redução");
   Label_Valor = Novo<ui::TLabel>(this, "Label_Valor", TabICMS);
-  DBEdit20 = campo("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
+  DBEdit20 = CampoItem("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
   Habilita(DBEdit20, false);
-  DBEditdiferido = campo("DBEditdiferido", TabICMS, "icms_diferido", "ICMS Diferido");
-  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  DBEditdiferido = CampoItem("DBEditdiferido", TabICMS, "icms_diferido", "ICMS Diferido");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds_, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
   Habilita(RdG_ModalidadeIcms, false);
-  edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
-  edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
+  edtAliquotaDesoneracao = CampoItem("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
+  edtValorDesoneracao = CampoItem("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
   auto mono = EditorItem::CriaGruposMonofasicos(this, Pn_TributacaoMonofasica);
-  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", mono.Retencao, "QBCMONORETEN", "Base Cálculo");
-  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", mono.Retencao, "ADREMICMSRETEN", "Valor ad rem");
-  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", mono.Retencao, "VICMSMONORETEN", "Valor ICMS");
-  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", mono.Retido, "QBCMONORET", "Base Cálculo");
-  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", mono.Retido, "ADREMICMSRET", "Valor ad rem");
-  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", mono.Retido, "VICMSMONORET", "Valor ICMS");
+  BEdt_qBCMonoReten = CampoItem("BEdt_qBCMonoReten", mono.Retencao, "QBCMONORETEN", "Base Cálculo");
+  BEdt_adRemICMSReten = CampoItem("BEdt_adRemICMSReten", mono.Retencao, "ADREMICMSRETEN", "Valor ad rem");
+  Edt_vICMSMonoReten = CampoItem("Edt_vICMSMonoReten", mono.Retencao, "VICMSMONORETEN", "Valor ICMS");
+  Edt_qBCMonoRet = CampoItem("Edt_qBCMonoRet", mono.Retido, "QBCMONORET", "Base Cálculo");
+  Edt_adRemICMSRet = CampoItem("Edt_adRemICMSRet", mono.Retido, "ADREMICMSRET", "Valor ad rem");
+  Edt_vICMSMonoRet = CampoItem("Edt_vICMSMonoRet", mono.Retido, "VICMSMONORET", "Valor ICMS");
   Habilita(Edt_vICMSMonoReten, false);
   Habilita(Edt_vICMSMonoRet, false);
 
   GBX_AproveitamentoCredito = Novo<ui::TGroupBox>(this, "GBX_AproveitamentoCredito", TabICMSST);
   GBX_AproveitamentoCredito->Caption = "Aproveitamento de Crédito";
-  RdG_ModalidadeIcmsSt =
-      EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST",
-                                  "Base ICMS ST calculada com Pauta");
-  DBEdit22 = campo("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
-  DBEdit41 = campo("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
-  DBEdit42 = campo("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");
-  DBEdit23 = campo("DBEdit23", GBX_AproveitamentoCredito, "VALOR_ICMS_ST", "Valor Imposto");
-  EdtAnulacao = campo("EdtAnulacao", GBX_AproveitamentoCredito, "ANULACAO_PROPORCIONAL", "Anulação Proporcional");
+  RdG_ModalidadeIcmsSt = EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds_, "RdG_ModalidadeIcmsSt",
+                                                     "MODALIDADE_ICMS_ST", "Base ICMS ST calculada com Pauta");
+  DBEdit22 = CampoItem("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
+  DBEdit41 = CampoItem("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
+  DBEdit42 = CampoItem("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");
+  DBEdit23 = CampoItem("DBEdit23", GBX_AproveitamentoCredito, "VALOR_ICMS_ST", "Valor Imposto");
+  EdtAnulacao = CampoItem("EdtAnulacao", GBX_AproveitamentoCredito, "ANULACAO_PROPORCIONAL", "Anulação Proporcional");
   GBX_SemAproveitamento = Novo<ui::TGroupBox>(this, "GBX_SemAproveitamento", TabICMSST);
   GBX_SemAproveitamento->Caption = "Sem Aproveitamento de Crédito";
-  DBLKFormato = Novo<ui::TDBLookupComboBox>(this, "DBLKFormato", GBX_SemAproveitamento);
-  DBLKFormato->SetDataSource(ds);
-  DBLKFormato->SetDataField("formato_icms_st_retido");
-  DBLKFormato->ListSource = &DS_Formato;
-  DBLKFormato->KeyField = "CODIGO";
-  DBLKFormato->ListField = "DESCRICAO";
-  DS_Formato.SetDataSet(&Q_Formato);
-  DBEdit_BaseStRetido = campo("DBEdit_BaseStRetido", GBX_SemAproveitamento, "base_calculo_icms_st_retido", "");
-  DBEdit_AliquotaStRetido = campo("DBEdit_AliquotaStRetido", GBX_SemAproveitamento, "aliquota_icms_st_retido", "");
-  DBEdit_ReducaoStRetido = campo("DBEdit_ReducaoStRetido", GBX_SemAproveitamento, "aliquota_red_icms_st_retido", "");
-  DBEdit_ValorStRetido = campo("DBEdit_ValorStRetido", GBX_SemAproveitamento, "valor_icms_st_retido", "");
+  DBLKFormato = ComboItem("DBLKFormato", GBX_SemAproveitamento, "formato_icms_st_retido", DS_Formato, Q_Formato,
+                          "CODIGO", "DESCRICAO");
+  DBEdit_BaseStRetido = CampoItem("DBEdit_BaseStRetido", GBX_SemAproveitamento, "base_calculo_icms_st_retido", "");
+  DBEdit_AliquotaStRetido = CampoItem("DBEdit_AliquotaStRetido", GBX_SemAproveitamento, "aliquota_icms_st_retido", "");
+  DBEdit_ReducaoStRetido =
+      CampoItem("DBEdit_ReducaoStRetido", GBX_SemAproveitamento, "aliquota_red_icms_st_retido", "");
+  DBEdit_ValorStRetido = CampoItem("DBEdit_ValorStRetido", GBX_SemAproveitamento, "valor_icms_st_retido", "");
   auto* pnlDief = Novo<ui::TPanel>(this, "pnlDief", TabICMSST);
-  Novo<ui::TLabel>(this, "Label_Dief", pnlDief)->Caption = "Operação DIEF";
-  lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", pnlDief);
-  lkpcb_Dief->SetDataSource(ds);
-  lkpcb_Dief->SetDataField("OPERACAO_ST_DIEF");
-  lkpcb_Dief->ListSource = &dsDief;
-  lkpcb_Dief->KeyField = "CODIGO";
-  lkpcb_Dief->ListField = "DESCRITIVO";
-  dsDief.SetDataSet(&qryDief);
+  CriaDief(pnlDief);
 
-  DBEdit48 = campo("DBEdit48", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI");
+  DBEdit48 = CampoItem("DBEdit48", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI");
   Habilita(DBEdit48, false);
-  for (auto [nome, field] : {std::pair{"DBEdit_BaseIpi", "BASE_CALCULO_IPI"},
-                             {"DBEdit_AliquotaIpi", "ALIQUOTA_IPI_NFE"},
-                             {"DBEdit_ValorIpi", "VALOR_IPI_NFE"}})
-    Habilita(campo(nome, TabIPI, field, ""), false);
+  CriaValoresIpi();
 
-  auto pis = EditorItem::CriaCamposPisCofins(this, TabPISCOFINS, ds);
-  DBEdit29 = pis.Situacao;
-  b_situacao_pis = pis.BotaoSituacao;
-  DBEdit31 = pis.BasePis;
-  DBEdit32 = pis.AliquotaPis;
-  DBEdit33 = pis.ValorPis;
-  DBEdit6 = pis.BaseCofins;
-  DBEdit35 = pis.AliquotaCofins;
-  DBEdit36 = pis.ValorCofins;
-  edtNaturezaReceita = pis.NaturezaReceita;
-  btnNaturezaReceita = Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
-  texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
+  CriaAbaPisCofins();
 
-  DB_BaseUfDestino = EditorItem::CriaCamposDifal(this, TabDIFAL, ds, btnCalculoDifal1);
+  DB_BaseUfDestino = EditorItem::CriaCamposDifal(this, TabDIFAL, ds_, btnCalculoDifal1);
   auto campoDifal = [this](const char* nome) { return dynamic_cast<ui::TDBEdit*>(FindComponent(nome)); };
   DB_AliquotaUfDestino = campoDifal("DB_AliquotaUfDestino");
   DB_ValorIcmsInicio = campoDifal("DB_ValorIcmsInicio");
@@ -164,7 +121,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DB_ValorIcmsTermino = campoDifal("DB_ValorIcmsTermino");
   DB_PercentualPobreza = campoDifal("DB_PercentualPobreza");
   DB_ValorPobreza = campoDifal("DB_ValorPobreza");
-  auto* inter = campo("DB_AliquotaInterestadual", TabDIFAL, "ALIQUOTA_ICMS_INTER", "Aliquota InterEstadual");
+  auto* inter = CampoItem("DB_AliquotaInterestadual", TabDIFAL, "ALIQUOTA_ICMS_INTER", "Aliquota InterEstadual");
   inter->Visible = false;
   Habilita(inter, false);
 
@@ -178,17 +135,10 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   Q_Formato.SQL.Add("SELECT FIST.* ");
   Q_Formato.SQL.Add("  FROM KORDA_FIS.VW_FORMATO_ICMS_ST_RETIDO FIST");
   EditorItem::PreparaEntidade(Q_Entidade, [this]() -> data::TDataSet& { return cabecalho_->Nota(); });
-  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
 
-  DBEdit5->OnExit = [this](ui::TComponent*) { DBEdit5Exit(); };
-  DBEdit47->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaICMSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
-  };
-  DBEdit47->OnExit = [this](ui::TComponent*) { DBEdit47Exit(); };
-  DBEdit29->OnEnter = [this](ui::TComponent*) {
-    situacaoTributariaPISCOFINSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  };
-  DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
+  LigaCfop(DBEdit5, SpeedButton1);
+  LigaSituacoes(
+      DBEdit47, [this] { DBEdit47Exit(); }, [this] { DBEdit29Exit(); });
   DBEdit21->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
   DBEditdiferido->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
   DBEdit30->OnEnter = [this](ui::TComponent*) {
@@ -213,42 +163,9 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
-  edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
-  EditorItem::LigaNaturezaReceita(edtNaturezaReceita, btnNaturezaReceita, [this] { return MainTable; });
-  SpeedButton1->OnClick = [this](ui::TComponent*) {
-    if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    rtl::Variant v = EditorItem::Pesquisa(
-        NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6754*/", cabecalho_->valida_cfop,
-                                                    cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                    uf.FieldByName("uf_cliente_fornecedor")->AsString()),
-        2, 1, C_PesquisaGlobal5::pgWordSearch);
-    if (v.IsNullOrEmpty()) return;
-    MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(v);
-    DBEdit5Exit();
-  };
   // The situation look-ups: the chosen code goes to the field and the edit's exit logic runs.
-  auto situacao = [this](ui::TDBEdit* edit, std::string& anterior, const char* coluna, const char* sql, int resultado,
-                         void (TF_NotasFiscaisFaturamentoItensDetalhe::*sair)()) {
-    return [=, this, &anterior](ui::TComponent*) {
-      if (edit->CanFocus()) edit->SetFocus();
-      anterior = MainTable->FieldByName(coluna)->AsString();
-      rtl::Variant v = EditorItem::Pesquisa(std::string(sql), resultado, 3 - resultado, C_PesquisaGlobal5::pgSingle);
-      if (v.IsNullOrEmpty()) return;
-      MainTable->FieldByName(coluna)->SetValue(v);
-      (this->*sair)();
-    };
-  };
-  b_situacao->OnClick = situacao(DBEdit47, situacaoTributariaICMSAnterior, "SITUACAO_TRIBUTARIA_ICMS",
-                                 "SELECT /*PRG# 4489*/ Codigo_Situacao_Tributaria \"Situação Tributária\", Descricao "
-                                 "\"Descrição\" FROM KORDA_FIS.Situacao_Tributaria",
-                                 1, &TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit);
-  b_situacao_pis->OnClick = situacao(DBEdit29, situacaoTributariaPISCOFINSAnterior, "SITUACAO_TRIBUTARIA_PIS",
-                                     "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins "
-                                     "\"Situação Tributária\" FROM korda_fis.situacao_tributaria_pis_cofins",
-                                     2, &TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit);
+  LigaPesquisaIcms(b_situacao, DBEdit47);
+  LigaPesquisaPis(b_situacao_pis);
   EditorItem::LigaF3({{DBEdit5, SpeedButton1}, {DBEdit47, b_situacao}, {DBEdit29, b_situacao_pis}});
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
   ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction& Action) {
@@ -266,7 +183,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
 TF_NotasFiscaisFaturamentoItensDetalhe::~TF_NotasFiscaisFaturamentoItensDetalhe() {
   Q_Item_Lote.AfterOpen = nullptr;
   Q_Entidade.BeforeOpen = nullptr;
-  for (ui::TDBLookupComboBox* c : {DBLKFormato, lkpcb_Dief}) c->ListSource = nullptr;
+  DBLKFormato->ListSource = nullptr;
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
@@ -284,8 +201,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   Q_Item_Lote.Open();
   Q_Entidade.Close();
   Q_Entidade.Open();
-  configurarDief(q.FieldByName("operacao")->AsString(), q.FieldByName("tipo_natureza")->AsString(),
-                 Numero(q, "valor_icms_st") + Numero(q, "valor_icms_st_retido"));
+  configurarDief(q.FieldByName("operacao")->AsString(), q.FieldByName("tipo_natureza")->AsString(), ValorDief());
   std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
   verifica_situacao(cst, q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
   PageControl2->SetActivePage(TabICMS);
@@ -315,18 +231,13 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   situacaoTributariaPISCOFINSAnterior = pis;
 }
 
-void TF_NotasFiscaisFaturamentoItensDetalhe::configurarDief(const std::string& p_operacao,
-                                                            const std::string& p_localOperacao, double p_valorImposto) {
-  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
-}
-
 void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string& situacao_icms,
                                                                const std::string& situacao_ipi,
                                                                const std::string& situacao_cofins,
                                                                const std::string& situacao_pis) {
   auto& q = *MainTable;
   auto sit = EditorItem::SituacaoIcms(situacao_icms);
-  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao;
   EditorItem::HabilitaDiferimento(q, DBEditdiferido, diferimento, vicmsDiferidoGrupoICMS);
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
@@ -355,25 +266,8 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
     old_aliquota_reducao = 0;
   }
 
-  if (substituicao != 1) {
-    for (ui::TControl* e :
-         std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao})
-      Habilita(e, false);
-    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST",
-                          "ANULACAO_PROPORCIONAL"})
-      Define(q, c, 0);
-  } else {
-    if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
-      Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-    bool tributado = tipo == 1;
-    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
-                                                                EdtAnulacao})
-      Habilita(e, tributado);
-    Habilita(DBEdit42, tributado && reducao != 0);
-    if (!tributado || reducao == 0) Define(q, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
-    if (!tributado)
-      for (const char* c : {"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST", "ANULACAO_PROPORCIONAL"}) Define(q, c, 0);
-  }
+  EditorItem::AplicaSituacaoSt(q, sit, {RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41}, DBEdit42,
+                               "ALIQUOTA_REDUCAO_ICMS_ST", EdtAnulacao, "ANULACAO_PROPORCIONAL");
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::HabilitaGruposST() {
@@ -392,51 +286,17 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::HabilitaGruposST() {
     Habilita(c, habilita);
 }
 
-void TF_NotasFiscaisFaturamentoItensDetalhe::habilitarDIFAL() {
-  bool v = CalculoItemSaida::AbaDifalVisivel(DBEdit5->Text());
-  TabDIFAL->TabVisible = v;
-  TabDIFAL->Enabled = v;
-}
-
-void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit5Exit() {
-  auto& q = *MainTable;
-  auto* cfop = q.FieldByName("CODIGO_NATUREZA_OPERACAO");
-  if (!EmEdicao(q) || rtl::Trim(DBEdit5->Text()).empty()) return;
-  rtl::Variant antigo = cfop->OldValue();
-  if (!antigo.IsNullOrEmpty() && !cfop->IsNull() && antigo.AsFloat() == cfop->AsFloat()) return;
-  try {
-    auto& uf = cabecalho_->Q_UF;
-    uf.Close();
-    uf.Open();
-    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6754*/", cfop->AsFloat(), cabecalho_->valida_cfop,
-                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
-                                                            if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-                                                          });
-    q.FieldByName("NATUREZA_OPERACAO")->SetAsString(nat.Nome);
-    q.FieldByName("OPERACAO")->SetAsString(nat.Operacao);
-    q.FieldByName("TIPO_NATUREZA")->SetAsString(nat.TipoNatureza);
-    configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST") + Numero(q, "VALOR_ICMS_ST_RETIDO"));
-  } catch (...) {
-    habilitarDIFAL();
-    throw;
-  }
-  habilitarDIFAL();
-}
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit5Exit() { SaiCfop(); }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit() {
   auto& q = *MainTable;
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_SituacaoTributariaIcmsOrigemMonofasica,
-                                                Old_SituacaoTributariaIcms_015, cst, [this] {
-                                                  if (DBEdit47->CanFocus()) DBEdit47->SetFocus();
-                                                });
+                                                Old_SituacaoTributariaIcms_015, cst, [this] { Foca(DBEdit47); });
   bool mudou = cst != situacaoTributariaICMSAnterior;
   std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
   if (mudou) {
-    q.FieldByName("descricao_situacao_tributaria")
-        ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria", "Descricao", "Codigo_Situacao_Tributaria",
-                                            "", rtl::Variant(cst)));
+    DescreveSituacaoIcms(cst);
     verifica_situacao(cst, q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
     DBEdit30Exit();
   }
@@ -463,16 +323,13 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit() {
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit() {
-  auto& q = *MainTable;
-  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
-  if (pis == situacaoTributariaPISCOFINSAnterior) return;
-  q.FieldByName("descricao_situacao_pis")
-      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria_pis_cofins", "Descricao",
-                                          "Codigo_Situacao_pis_cofins", "", rtl::Variant(pis)));
-  verifica_situacao(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
-                    q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
-  situacaoTributariaPISCOFINSAnterior = pis;
-  if (DBEdit31->CanFocus()) DBEdit31->SetFocus();
+  SaiSituacaoPis([this](const std::string& pis) {
+    auto& q = *MainTable;
+    verifica_situacao(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
+                      q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
+    situacaoTributariaPISCOFINSAnterior = pis;
+    Foca(DBEdit31);
+  });
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
@@ -483,9 +340,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
     EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Faturamento, false);
     return;
   }
-  q.FieldByName("VALOR_ICMS_NFE")
-      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "base_calculo_icms"), Numero(q, "ALIQUOTA_ICMS_NFE"),
-                                                 Numero(q, "ICMS_DIFERIDO")));
+  EditorItem::RecalculaValorIcms(q);
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit30Exit() {

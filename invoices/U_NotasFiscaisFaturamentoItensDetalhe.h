@@ -4,7 +4,7 @@
 // query. Product, quantities and prices are shown only. Closing guards the item's weighings.
 #include <string>
 
-#include "forms/C_DetailGrid5.h"
+#include "invoices/EditorItemBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -17,7 +17,7 @@ class TF_NotasFiscaisDetalhe;
 
 namespace U_NotasFiscaisFaturamentoItensDetalhe {
 
-class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+class TF_NotasFiscaisFaturamentoItensDetalhe : public EditorItem::TF_EditorItemBase {
  public:
   TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
                                          U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
@@ -30,13 +30,10 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   // The unit type of the item ("Peso" = P, "Unidade" = U), shown only.
   ui::TDBRadioGroup* RG_TipoUnidade = nullptr;
   ui::TDBText *DBText2 = nullptr, *DBText3 = nullptr, *DBText15 = nullptr;
-  ui::TSpeedButton *b_produto = nullptr, *SpeedButton1 = nullptr, *b_situacao = nullptr, *b_situacao_pis = nullptr,
-                   *btnNaturezaReceita = nullptr, *btnCalculoDifal1 = nullptr;
+  ui::TSpeedButton *b_produto = nullptr, *SpeedButton1 = nullptr, *b_situacao = nullptr, *btnCalculoDifal1 = nullptr;
   // CFOP.
   ui::TDBEdit* DBEdit5 = nullptr;
   ui::TPageControl* PageControl2 = nullptr;
-  ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
-                *TabDIFAL = nullptr;
   // ICMS.
   ui::TDBEdit *DBEdit47 = nullptr, *DBEdit19 = nullptr, *DBEdit21 = nullptr, *DBEdit30 = nullptr, *DBEdit20 = nullptr,
               *DBEditdiferido = nullptr, *edtAliquotaDesoneracao = nullptr, *edtValorDesoneracao = nullptr;
@@ -51,19 +48,17 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr,
               *EdtAnulacao = nullptr, *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr,
               *DBEdit_ReducaoStRetido = nullptr, *DBEdit_ValorStRetido = nullptr;
-  ui::TDBLookupComboBox *DBLKFormato = nullptr, *lkpcb_Dief = nullptr;
-  // IPI and PIS/COFINS.
-  ui::TDBEdit *DBEdit48 = nullptr, *DBEdit29 = nullptr, *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr,
-              *DBEdit6 = nullptr, *DBEdit35 = nullptr, *DBEdit36 = nullptr, *edtNaturezaReceita = nullptr;
+  ui::TDBLookupComboBox* DBLKFormato = nullptr;
+  // IPI (PIS/COFINS are the base's).
+  ui::TDBEdit* DBEdit48 = nullptr;
   // DIFAL.
   ui::TDBEdit *DB_BaseUfDestino = nullptr, *DB_AliquotaUfDestino = nullptr, *DB_ValorIcmsInicio = nullptr,
               *DB_ReducaoUfDestino = nullptr, *DB_PercentualPartilha = nullptr, *DB_ValorIcmsTermino = nullptr,
               *DB_PercentualPobreza = nullptr, *DB_ValorPobreza = nullptr;
 
-  db::TQuery Q_Item_Lote{"Data_Base"}, qryDief{"Data_Base"}, Q_Formato{"Data_Base"}, Q_Entidade{"Data_Base"};
-  data::TDataSource dsDief, DS_Formato;
+  db::TQuery Q_Item_Lote{"Data_Base"}, Q_Formato{"Data_Base"}, Q_Entidade{"Data_Base"};
+  data::TDataSource DS_Formato;
 
-  std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
   int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
   std::string V_CodigoSituacaoTributaria;
   bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
@@ -75,9 +70,6 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   int V_PossuiResolucaoSefaz_33 = 0;
   std::string V_CodigoAjusteIcmsDesonerado;
 
-  // The DIEF operations offered for the CFOP's operation and kind and the ST value; the combo is
-  // enabled only for an in-state CFOP (the operation is cleared otherwise).
-  void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
   // The enabling rules of the ICMS, PIS/COFINS and ST edits by the item's situations.
   void verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
                          const std::string& situacao_cofins, const std::string& situacao_pis);
@@ -101,9 +93,7 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
 
  private:
   void HabilitaGruposST();
-  void habilitarDIFAL();
   void FormShowItem();
-  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
 };
 
 }  // namespace U_NotasFiscaisFaturamentoItensDetalhe

@@ -4,7 +4,6 @@
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
 #include "invoices/EditorItem.h"
-#include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -17,21 +16,13 @@ using EditorItem::EmEdicao;
 
 TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(
     ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
-    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
-  SetName("F_NotasFiscaisGadoItensDetalhe");
-  Caption = "Detalhes Item";
-  B_Novo->Visible = false;
+    : TF_EditorItemBase(AOwner, cabecalho, &cabecalho->DS_Item_Gado, EditorItem::TTipoItem::Gado) {
   using Componentes::Novo;
-  data::TDataSource* ds = &cabecalho->DS_Item_Gado;
   auto rotulo = [&](const std::string& nome, const std::string& texto) {
     Novo<ui::TLabel>(this, "Label_" + nome, this)->Caption = texto;
   };
-  auto edit = [&](const std::string& nome, const std::string& campo) {
-    return EditorItem::Campo(this, this, ds, nome, campo, "");
-  };
-  auto texto = [&](const std::string& nome, const std::string& campo) {
-    return EditorItem::Texto(this, this, ds, nome, campo);
-  };
+  auto edit = [this](const std::string& nome, const std::string& campo) { return CampoItem(nome, this, campo, ""); };
+  auto texto = [this](const std::string& nome, const std::string& campo) { return TextoItem(nome, this, campo); };
   rotulo("Descricao", "Descrição");
   DBEdit8 = edit("DBEdit8", "DESCRICAO");
   rotulo("NotaEntrada", "Nota Entrada");
@@ -77,52 +68,24 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(
   };
   DBEdit5->OnExit = [this](ui::TComponent*) { CalculaTotal(); };
   DBEdit3->OnExit = [this](ui::TComponent*) { CalculaTotal(); };
-  DBEdit2->OnExit = [this](ui::TComponent*) { DBEdit2Exit(); };
+  LigaCfop(DBEdit2, SpeedButton1);
   // The look-ups: a choice goes to the field and the edit's exit step runs.
-  auto pesquisa = [this](ui::TDBEdit* e, const char* campo, std::function<std::string()> sql, int resultado, int padrao,
-                         C_PesquisaGlobal5::pgStyle estilo) {
-    return [=, this](ui::TComponent*) {
-      if (e->CanFocus()) e->SetFocus();
-      rtl::Variant v = EditorItem::Pesquisa(sql(), resultado, padrao, estilo);
-      if (v.IsNullOrEmpty()) return;
-      MainTable->FieldByName(campo)->SetValue(v);
-      if (e->OnExit) e->OnExit(e);
-    };
-  };
-  b_unidade->OnClick = pesquisa(
-      DBEdit11, "codigo_unidade_medida",
+  LigaPesquisa(
+      b_unidade, DBEdit11, "codigo_unidade_medida",
       [] {
         return std::string(
             "SELECT descricao \"Descrição\", codigo_unidade_medida \"Código\" FROM KORDA_MAT.UNIDADE_MEDIDA");
       },
       2, 2, C_PesquisaGlobal5::pgSingle);
-  b_situacao_ICMS->OnClick = pesquisa(
-      DBEdit25, "SITUACAO_TRIBUTARIA_ICMS",
-      [] {
-        return std::string(
-            "SELECT /*PRG #6752*/ Descricao \"Descrição\", Codigo_Situacao_Tributaria \"Situação Tributária\" FROM "
-            "KORDA_FIS.SITUACAO_TRIBUTARIA");
-      },
-      2, 2, C_PesquisaGlobal5::pgWordSearch);
-  b_situacao_IPI->OnClick = pesquisa(
-      DBEdit1, "SITUACAO_TRIBUTARIA_IPI",
+  LigaPesquisaIcms(b_situacao_ICMS, DBEdit25);
+  LigaPesquisa(
+      b_situacao_IPI, DBEdit1, "SITUACAO_TRIBUTARIA_IPI",
       [] {
         return std::string(
             "SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SITUACAO_IPI \"Código Situação Tributária\" FROM "
             "KORDA_FIS.SITUACAO_TRIBUTARIA_IPI S ORDER BY S.CODIGO_SITUACAO_IPI");
       },
       2, 2, C_PesquisaGlobal5::pgWordSearch);
-  SpeedButton1->OnClick = pesquisa(
-      DBEdit2, "CODIGO_NATUREZA_OPERACAO",
-      [this] {
-        auto& uf = cabecalho_->Q_UF;
-        uf.Close();
-        uf.Open();
-        return NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6754*/", cabecalho_->valida_cfop,
-                                                           cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
-                                                           uf.FieldByName("uf_cliente_fornecedor")->AsString());
-      },
-      2, 1, C_PesquisaGlobal5::pgWordSearch);
   EditorItem::LigaF3(
       {{DBEdit11, b_unidade}, {DBEdit25, b_situacao_ICMS}, {DBEdit1, b_situacao_IPI}, {DBEdit2, SpeedButton1}});
   ui::Chain(OnShow, [this](ui::TComponent*) {
@@ -147,18 +110,6 @@ void TF_NotasFiscaisGadoItensDetalhe::CalculaTotal() {
       ->SetAsFloat(CalculoItemDevolucao::ValorTotalItemGado(numero("quantidade"), numero("valor_unitario")));
 }
 
-void TF_NotasFiscaisGadoItensDetalhe::DBEdit2Exit() {
-  if (!MainTable || !EmEdicao(*MainTable) || rtl::Trim(DBEdit2->Text()).empty()) return;
-  auto& uf = cabecalho_->Q_UF;
-  uf.Close();
-  uf.Open();
-  auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida(
-      "/*PRG #6754*/", MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->AsFloat(), cabecalho_->valida_cfop,
-      cabecalho_->Nota().FieldByName("uf_empresa")->AsString(), uf.FieldByName("uf_cliente_fornecedor")->AsString(),
-      [this] {
-        if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
-      });
-  MainTable->FieldByName("DESCRICAO_NATUREZA_OPERACAO")->SetAsString(nat.Nome);
-}
+void TF_NotasFiscaisGadoItensDetalhe::DBEdit2Exit() { SaiCfop(); }
 
 }  // namespace U_NotasFiscaisGadoItensDetalhe

@@ -4,7 +4,7 @@
 // who may change invoice values) on the header editor's cattle query. It computes no taxes.
 #include <string>
 
-#include "forms/C_DetailGrid5.h"
+#include "invoices/EditorItemBase.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -14,7 +14,7 @@ class TF_NotasFiscaisDetalhe;
 
 namespace U_NotasFiscaisGadoItensDetalhe {
 
-class TF_NotasFiscaisGadoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+class TF_NotasFiscaisGadoItensDetalhe : public EditorItem::TF_EditorItemBase {
  public:
   TF_NotasFiscaisGadoItensDetalhe(ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
   std::string ClassName() const override { return "TF_NotasFiscaisGadoItensDetalhe"; }
@@ -29,9 +29,6 @@ class TF_NotasFiscaisGadoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   void CalculaTotal();
   // The CFOP must be an outgoing nature of the invoice's kind when the invoice validates CFOPs.
   void DBEdit2Exit();
-
- private:
-  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
 };
 
 }  // namespace U_NotasFiscaisGadoItensDetalhe

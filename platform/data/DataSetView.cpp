@@ -1,0 +1,330 @@
+// Which records the dataset shows and in what order: filters, the index, and the master-detail link.
+#include "platform/data/DataSet.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/data/DatabaseError.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/data/Fields.h"
+#include "platform/data/FilterExpression.h"
+#include "platform/data/ValueCompare.h"
+#include "platform/data/DataSetRecord.h"
+
+namespace data {
+
+// ---------------------------------------------------------------- view
+
+void TDataSet::InvalidateKeys() {
+  indexCache_.valid = false;
+  linkCache_.valid = false;
+}
+
+const TDataSet::IndexCache& TDataSet::ResolvedIndex() const {
+  IndexCache& c = indexCache_;
+  if (c.valid && c.fieldsGen == fieldsGen_) return c;
+  c.valid = false;
+  c.fields.clear();
+  c.slots.clear();
+  if (!indexFieldNames_.empty()) c.fields = GetFieldList(indexFieldNames_);  // raises for an unknown name
+  for (TField* f : c.fields) c.slots.push_back(static_cast<size_t>(f->slot_));
+  c.fieldsGen = fieldsGen_;
+  c.valid = true;
+  return c;
+}
+
+const TDataSet::LinkCache& TDataSet::ResolvedLink() const {
+  LinkCache& c = linkCache_;
+  const TDataSet* m = Master();
+  if (c.valid && c.master == m && c.fieldsGen == fieldsGen_ && (!m || c.masterFieldsGen == m->fieldsGen_)) return c;
+  c.valid = false;
+  c.masterFields.clear();
+  c.detailFields.clear();
+  c.detailSlots.clear();
+  if (m && !masterFields_.empty()) {
+    c.masterFields = m->GetFieldList(masterFields_);
+    const size_t n = c.masterFields.size();
+    std::vector<TField*> df;
+    if (!detailFields_.empty()) df = GetFieldList(detailFields_);
+    else if (!indexFieldNames_.empty()) df = GetFieldList(indexFieldNames_);
+    else df = GetFieldList(masterFields_);  // same names on both sides
+    if (df.size() < n) DatabaseError("Os campos mestre e detalhe não correspondem", this);
+    df.resize(n);
+    c.detailFields = std::move(df);
+    for (TField* f : c.detailFields) c.detailSlots.push_back(static_cast<size_t>(f->slot_));
+  }
+  c.master = m;
+  c.fieldsGen = fieldsGen_;
+  c.masterFieldsGen = m ? m->fieldsGen_ : 0;
+  c.valid = true;
+  return c;
+}
+
+std::vector<TField*> TDataSet::IndexFields() const { return ResolvedIndex().fields; }
+
+std::vector<TField*> TDataSet::MasterKeyFields() const {
+  TDataSet* m = Master();
+  if (!m || masterFields_.empty()) return {};
+  return ResolvedLink().masterFields;
+}
+
+std::vector<TField*> TDataSet::DetailKeyFields() const { return ResolvedLink().detailFields; }
+
+TDataSet* TDataSet::Master() const { return masterSource_ ? masterSource_->DataSet() : nullptr; }
+
+TDataSet* TDataSet::DetailOf(TDataLink* link) {
+  auto* ml = dynamic_cast<MasterLink*>(link);
+  return ml ? ml->Owner() : nullptr;
+}
+
+std::vector<TDataSet*> TDataSet::GetDetailDataSets() const {
+  std::vector<TDataSet*> out;
+  for (TDataSource* s : sources_)
+    for (TDataLink* l : s->Links())
+      if (TDataSet* d = DetailOf(l); d && d->masterSource_ == s && std::find(out.begin(), out.end(), d) == out.end())
+        out.push_back(d);
+  return out;
+}
+
+bool TDataSet::FollowsMasterChain(const TDataSet* target) const {
+  // Walks up the masters; a chain longer than the datasets that exist would already be a cycle.
+  const TDataSet* d = this;
+  for (int guard = 0; d && guard < 100000; ++guard) {
+    if (d == target) return true;
+    d = d->Master();
+  }
+  return d != nullptr;
+}
+
+bool TDataSet::InMasterRange(const Record* r) const {
+  if (!masterSource_) return true;
+  TDataSet* m = Master();
+  if (!m || masterFields_.empty()) return true;
+  if (!m->Active()) return false;
+  if (m->IsEmpty() && m->State() != dsInsert) return false;
+  const LinkCache& link = ResolvedLink();
+  Variant tmp;
+  for (size_t i = 0; i < link.masterFields.size(); ++i)
+    if (CompareVariants(r->At(link.detailSlots[i]).View(tmp), link.masterFields[i]->GetData(), false) != 0)
+      return false;
+  return true;
+}
+
+void TDataSet::ParseFilter() {
+  filterExpr_.reset();
+  if (!filterText_.empty() && !fields_.empty()) filterExpr_ = std::make_shared<TFilterExpression>(filterText_, *this);
+}
+
+bool TDataSet::PassesFilter(Record* r) {
+  if (!filtered_) return true;
+  if (!filterExpr_ && !OnFilterRecord) return true;
+  Restore<TDataSetState> s(state_, dsFilter);
+  Restore<Record*> p(probe_, r);
+  if (filterExpr_ && !filterExpr_->Evaluate(filterOptions_)) return false;
+  bool accept = true;
+  if (OnFilterRecord) OnFilterRecord(*this, accept);
+  return accept;
+}
+
+bool TDataSet::Accepts(Record* r) { return !r->deleted && InMasterRange(r) && PassesFilter(r); }
+
+void TDataSet::SortView() {
+  const IndexCache& idx = ResolvedIndex();
+  if (idx.fields.empty()) return;
+  for (TField* f : idx.fields)
+    if (f->Calculated()) DatabaseError("Não é possível ordenar pelo campo calculado '" + f->FieldName() + "'", this);
+  const std::vector<size_t>& slots = idx.slots;
+  if (view_.size() < 2) return;
+  Variant ta, tb;
+  std::stable_sort(view_.begin(), view_.end(), [&](Record* a, Record* b) {
+    for (size_t s : slots) {
+      int c = CompareVariants(a->At(s).View(ta), b->At(s).View(tb), false);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+}
+
+void TDataSet::RebuildView(bool keepCurrent, bool loaded) {
+  std::uint64_t keep = 0;
+  if (keepCurrent && cur_ >= 0) keep = view_[static_cast<size_t>(cur_)]->id;
+  view_.clear();
+  view_.reserve(rows_.size());
+  const bool simple = !masterSource_ && !filtered_;
+  // Records just loaded are none of them deleted: without a filter or master they all show.
+  for (auto& r : rows_)
+    if (simple ? loaded || !r->deleted : Accepts(r.get())) view_.push_back(r.get());
+  SortView();
+  calcRecord_ = nullptr;
+  cur_ = view_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = view_.empty();
+  if (keep) {
+    int pos = FindRecordPos(keep);
+    if (pos >= 0) {
+      cur_ = pos;
+      bof_ = eof_ = false;
+    }
+  }
+}
+
+int TDataSet::FindRecordPos(std::uint64_t id) const {
+  for (size_t i = 0; i < view_.size(); ++i)
+    if (view_[i]->id == id) return static_cast<int>(i);
+  return -1;
+}
+
+int TDataSet::FindInsertPos(Record* r) const {
+  const std::vector<size_t>& slots = ResolvedIndex().slots;
+  Variant ta, tb;
+  auto it = std::upper_bound(view_.begin(), view_.end(), r, [&](Record* a, Record* b) {
+    for (size_t s : slots) {
+      int c = CompareVariants(a->At(s).View(ta), b->At(s).View(tb), false);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  return static_cast<int>(it - view_.begin());
+}
+
+void TDataSet::PlaceInView(Record* r, bool append) {
+  if (!Accepts(r)) {
+    if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+    return;
+  }
+  int pos;
+  if (!indexFieldNames_.empty()) pos = FindInsertPos(r);
+  else if (append || cur_ < 0) pos = static_cast<int>(view_.size());
+  else pos = cur_;
+  view_.insert(view_.begin() + pos, r);
+  cur_ = pos;
+}
+
+void TDataSet::RemoveFromView(int pos) {
+  view_.erase(view_.begin() + pos);
+  if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+}
+
+void TDataSet::RemoveStoredRecord(Record* r) {
+  auto it = std::find_if(rows_.begin(), rows_.end(), [&](auto& p) { return p.get() == r; });
+  if (it == rows_.end()) return;
+  if (r->hasOriginal) originals_.erase(r->id);
+  rows_.erase(it);
+}
+
+void TDataSet::MasterChanged() {
+  // A link that came round to this dataset again (a cycle made through a data source's
+  // DataSet) stops here instead of recursing without end.
+  if (!Active() || inMasterChanged_) return;
+  Restore<bool> busy(inMasterChanged_, true);
+  if (state_ == dsEdit || state_ == dsInsert) CheckBrowseMode();
+  DoBeforeScroll();
+  RebuildView(false);
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+// ---------------------------------------------------------------- filters, order, master
+
+void TDataSet::SetFilter(const std::string& text) {
+  if (text == filterText_) return;
+  std::string old = filterText_;
+  filterText_ = text;
+  if (Active()) {
+    try {
+      ParseFilter();
+    } catch (...) {
+      filterText_ = old;
+      ParseFilter();
+      throw;
+    }
+    if (filtered_) {
+      CheckBrowseMode();
+      RebuildView(false);
+      First();
+    }
+  }
+}
+
+void TDataSet::SetFiltered(bool v) {
+  if (Active()) CheckBrowseMode();
+  if (v == filtered_ && !Active()) return;
+  filtered_ = v;
+  if (Active()) {
+    RebuildView(false);
+    First();
+  }
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions o) {
+  filterOptions_ = o;
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    RebuildView(false);
+    First();
+  }
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& names) {
+  if (Active()) {
+    CheckBrowseMode();
+    GetFieldList(names);  // raises for an unknown name before anything changes
+  }
+  indexFieldNames_ = names;
+  InvalidateKeys();
+  if (Active()) {
+    RebuildView(true);
+    DataEvent(deDataSetChange);
+  }
+}
+
+void TDataSet::SetMasterSource(TDataSource* src) {
+  if (src == masterSource_) return;
+  // This dataset may not follow itself, directly or through other masters (A of B, B of A):
+  // each master move would reach it again without end.
+  if (src && src->DataSet() && src->DataSet()->FollowsMasterChain(this))
+    DatabaseError("Ligações de dados circulares não são permitidas", this);
+  InvalidateKeys();
+  if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
+  masterSource_ = src;
+  masterLink_->SetDataSource(src);
+}
+
+void TDataSet::SetMasterFields(const std::string& names) {
+  std::string old = std::move(masterFields_);
+  masterFields_ = names;
+  InvalidateKeys();
+  try {
+    if (Active() && Master()) ResolvedLink();  // raises for names that do not match
+  } catch (...) {
+    masterFields_ = std::move(old);
+    InvalidateKeys();
+    throw;
+  }
+  MasterChanged();
+}
+
+void TDataSet::SetDetailFields(const std::string& names) {
+  std::string old = std::move(detailFields_);
+  detailFields_ = names;
+  InvalidateKeys();
+  try {
+    if (Active() && Master()) ResolvedLink();  // raises for names that do not match
+  } catch (...) {
+    detailFields_ = std::move(old);
+    InvalidateKeys();
+    throw;
+  }
+  MasterChanged();
+}
+
+}  // namespace data
