@@ -13,7 +13,9 @@
 #include "host/DemoCamadas.h"
 
 #if KORDA_DEMO_SEFAZ
+#include "host/DemoCTeLocal.h"
 #include "host/DemoEmailTransporte.h"
+#include "host/DemoRoteiro.h"
 #include "edoc/control/ComponenteCTeNativo.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
@@ -22,15 +24,12 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "frame/U_KORDA.h"
-#include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
 #include "peers/GestorEdocKit.h"
 #include "peers/GestorEdocPeer.h"
-#include "peers/SefazCTePeer.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -46,78 +45,23 @@ void Executar(const std::string& sql) {
   q.ExecSQL();
 }
 
-// The tour's CT-e folder: the official 4.00 schemas with the shipped mapping, throw-away
-// certificates, the tax authority's peer and its server lists.
-struct CTeLocal {
-  fs::path base, esquemasOficiais;
-  crypto::TestCertificateFiles certs;
-  std::unique_ptr<peers::SefazCTePeer> sefaz;
-
-  explicit CTeLocal(const fs::path& pasta) : base(fs::absolute(pasta)) {
-    fs::remove_all(base);
-    esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "cte" / "v4.00";
-    const fs::path esquemas = base / "Esquemas" / "4.00";
-    fs::create_directories(esquemas);
-    for (const auto& e : fs::directory_iterator(esquemasOficiais))
-      fs::copy_file(e.path(), esquemas / e.path().filename());
-    fs::copy(fs::path(vizPaths::HostDir()) / "cte", esquemas, fs::copy_options::recursive);
-    certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates("1234"), (base / "certs").string());
-    peers::SefazCTePeerOptions o;
-    o.CertFile = certs.serverCertPem;
-    o.KeyFile = certs.serverKeyPem;
-    o.ClientCAFile = certs.caPem;
-    o.SchemaDir = esquemasOficiais.string();
-    sefaz = std::make_unique<peers::SefazCTePeer>(o);
-    vizPaths::SaveToFile(sefaz->ListaServidores(false), (base / "cteServidoresHom.ini").string());
-    vizPaths::SaveToFile(sefaz->ListaServidores(true), (base / "cteServidoresProd.ini").string());
-  }
-  // A 4.00 component of the carrier (company 47, São Paulo) for this folder.
-  void Configurar(vizCTe::TvizCTe& c) const {
-    c.SetVersaoManual(vizCTeUtils::vm400);
-    c.SetUF("SP");
-    c.CNPJ = "12345678000195";
-    c.CaminhoCertificado = certs.companyPfx;
-    c.SenhaCertificado = "1234";
-    c.ArquivoCAConfiavel = certs.caPem;
-    c.AtualizarArquivoServidores = false;
-    c.ValidarEsquemaAntesEnvio = true;
-    c.SetArquivoServidoresHom((base / "cteServidoresHom.ini").string());
-    c.SetArquivoServidoresProd((base / "cteServidoresProd.ini").string());
-    c.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
-    c.SetDiretorioLog((base / "trocas").string() + "/");
-    c.SetDiretorioLogErro((base / "LogErro").string() + "/");
-    c.SetDiretorioXmlTomadorServico((base / "XmlTomadorServico").string() + "/");
-    EmailTransporteDemo::Modelos(c);
-  }
-};
+// The carrier's component (company 47, São Paulo) of the folder, with the DACTE templates.
+void Configurar(const CTeLocal& local, vizCTe::TvizCTe& c) {
+  local.Configurar(c, "SP", "12345678000195");
+  EmailTransporteDemo::Modelos(c);
+}
 
 // Plays `acoes` on the screen the entry point shows; the red lines of its log go to `falhas`.
 void Tocar(U_eDoc_Nativo::TF_eDoc_Nativo& f, const std::string& acoes, const std::function<void()>& entrada,
            std::vector<std::string>& falhas) {
-  auto fechar = f.OnClose;
-  f.OnClose = [&f, fechar, &falhas](ui::TComponent* quem, ui::TCloseAction& a) {
-    for (const auto& l : f.RichProgresso->Lines())
-      if (l.Color == ui::clRed && !l.Text.empty()) falhas.push_back(l.Text);
-    fechar(quem, a);
-  };
-  auto usuario = std::make_shared<ui::ScriptedUiDriver>();
-  usuario->Add("expect-form " + f.Name());
-  std::size_t inicio = 0;
-  while (inicio < acoes.size()) {
-    const std::size_t fim = acoes.find('\n', inicio);
-    usuario->Add(acoes.substr(inicio, fim - inicio));
-    inicio = fim == std::string::npos ? acoes.size() : fim + 1;
-  }
-  usuario->Add("close");
-  ui::ScopedUiDriver scoped(usuario);
-  entrada();
-  if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador não chegou ao fim");
+  GuardarFalhas(f, falhas);
+  TocarRoteiro(f.Name(), acoes, entrada);
 }
 
 // The native manager on the trip of manifest 4790 with the CT-e component of the folder.
 void Viagem(const CTeLocal& local, const std::string& acoes, std::vector<std::string>& falhas) {
   auto c = std::make_unique<U_ControleEdoc::TComponenteCTeNativo>();
-  local.Configurar(c->Componente());
+  Configurar(local, c->Componente());
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   f->DefinirComponentes(nullptr, std::move(c), nullptr);
   Tocar(*f, acoes, [f] {
@@ -202,7 +146,7 @@ void DemoCamadas::CTeGerenciador() {
   // The company now issues through the document server: CT-e 4708 by the server-mode manager.
   peers::GestorEdocPeer gestor;
   gestor.CadastraEmpresa("12345678000195", {"TRANSP", "edoc", "frete-47"});
-  gestor.UsarEmissorCTe(std::make_shared<peers::EmissorKitCTe>([&local](vizCTe::TvizCTe& c) { local.Configurar(c); }));
+  gestor.UsarEmissorCTe(std::make_shared<peers::EmissorKitCTe>([&local](vizCTe::TvizCTe& c) { Configurar(local, c); }));
   Executar("UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '" + gestor.Porta() +
            "', EDOC_GRUPO = 'TRANSP', EDOC_USUARIO = 'edoc', EDOC_SENHA = 'frete-47', EDOC_DELIMITADOR = '|', "
            "VERSAO_CTE_MODAL = '4.00' WHERE CODIGO_EMPRESA = 47");

@@ -13,12 +13,12 @@
 #if KORDA_DEMO_SEFAZ
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "host/DemoCTeLocal.h"
 #include "host/DemoEmailTransporte.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/SchemaValidator.h"
-#include "peers/SefazCTePeer.h"
 #include "peers/SmtpSink.h"
 #endif
 
@@ -79,42 +79,13 @@ std::string Tx2DemoCTe(const DadosDemo& d, const std::string& aCodigoUf) {
 
 void DemoCamadas::CTeHomologacao() {
 #if KORDA_DEMO_SEFAZ
-  const fs::path base = fs::absolute(fs::path(out_) / "cte-homologacao");
-  fs::remove_all(base);
-  // The module's files: the official 4.00 schemas and the CT-e mapping shipped beside it.
-  const fs::path esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "cte" / "v4.00";
-  const fs::path esquemas = base / "Esquemas" / "4.00";
-  fs::create_directories(esquemas);
-  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
-  fs::copy(fs::path(vizPaths::HostDir()) / "cte", esquemas, fs::copy_options::recursive);
-
-  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
-  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
-  peers::SefazCTePeerOptions o;
-  o.CertFile = arquivos.serverCertPem;
-  o.KeyFile = arquivos.serverKeyPem;
-  o.ClientCAFile = arquivos.caPem;
-  o.SchemaDir = esquemasOficiais.string();
-  peers::SefazCTePeer sefaz(o);
-  vizPaths::SaveToFile(sefaz.ListaServidores(false), (base / "cteServidoresHom.ini").string());
-  vizPaths::SaveToFile(sefaz.ListaServidores(true), (base / "cteServidoresProd.ini").string());
-  Linha("  SEFAZ de homologação do CT-e em " + sefaz.Url() + " (TLS com certificado de cliente)");
+  const CTeLocal local(fs::path(out_) / "cte-homologacao");
+  const fs::path& base = local.base;
+  const fs::path& esquemasOficiais = local.esquemasOficiais;
+  Linha("  SEFAZ de homologação do CT-e em " + local.sefaz->Url() + " (TLS com certificado de cliente)");
 
   vizCTe::TvizCTe cte;
-  cte.SetVersaoManual(vizCTeUtils::vm400);
-  cte.SetUF(dados_.empresaUf);
-  cte.CNPJ = dados_.empresaCnpj;
-  cte.CaminhoCertificado = arquivos.companyPfx;
-  cte.SenhaCertificado = "1234";
-  cte.ArquivoCAConfiavel = arquivos.caPem;
-  cte.AtualizarArquivoServidores = false;
-  cte.ValidarEsquemaAntesEnvio = true;
-  cte.SetArquivoServidoresHom((base / "cteServidoresHom.ini").string());
-  cte.SetArquivoServidoresProd((base / "cteServidoresProd.ini").string());
-  cte.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
-  cte.SetDiretorioLog((base / "trocas").string() + "/");
-  cte.SetDiretorioLogErro((base / "LogErro").string() + "/");
-  cte.SetDiretorioXmlTomadorServico((base / "XmlTomadorServico").string() + "/");
+  local.Configurar(cte, dados_.empresaUf, dados_.empresaCnpj);
   const std::string status = cte.StatusDoServico();
   Linha("  status do serviço: " + vizCTeUtils::GetValueTag("cStat", status) + " " +
         vizCTeUtils::GetValueTag("xMotivo", status));

@@ -19,6 +19,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "frame/U_KORDA.h"
 #include "host/DemoNFeHomologacao.h"
+#include "host/DemoRoteiro.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
@@ -102,26 +103,12 @@ U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::strin
     return true;
   };
   // The screen clears its log when it closes: its red lines are kept for the tour's output.
-  auto fechar = f->OnClose;
-  f->OnClose = [f, fechar, &falhas](ui::TComponent* quem, ui::TCloseAction& a) {
-    for (const auto& l : f->RichProgresso->Lines())
-      if (l.Color == ui::clRed && !l.Text.empty()) falhas.push_back(l.Text);
-    fechar(quem, a);
-  };
-  auto usuario = std::make_shared<ui::ScriptedUiDriver>();
-  for (const char* l : {"expect-form F_eDoc_Nativo"}) usuario->Add(l);
-  std::size_t inicio = 0;
-  while (inicio < acoes.size()) {
-    const std::size_t fim = acoes.find('\n', inicio);
-    usuario->Add(acoes.substr(inicio, fim - inicio));
-    inicio = fim == std::string::npos ? acoes.size() : fim + 1;
-  }
-  usuario->Add("close");
-  ui::ScopedUiDriver scoped(usuario);
-  U_KORDA::LimpaClausulaIn(14);
-  U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
-  f->gerenciarRomaneio();
-  if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador não chegou ao fim");
+  GuardarFalhas(*f, falhas);
+  TocarRoteiro("F_eDoc_Nativo", acoes, [f] {
+    U_KORDA::LimpaClausulaIn(14);
+    U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
+    f->gerenciarRomaneio();
+  });
   return *f;
 }
 

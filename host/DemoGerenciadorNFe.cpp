@@ -7,6 +7,7 @@
 #include "frame/U_KORDA.h"
 #include "host/DemoCamadas.h"
 #include "host/DemoNFeHomologacao.h"
+#include "host/DemoRoteiro.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -43,12 +44,7 @@ std::vector<std::string> Romaneio4480(HomologacaoLocal& h, const std::string& ac
   auto dormir = f->Dormir;
   f->Dormir = [dormir](int ms) { dormir(ms > 200 ? 200 : ms); };
   std::vector<std::string> vermelhas;
-  auto fechar = f->OnClose;
-  f->OnClose = [f, fechar, &vermelhas](ui::TComponent* quem, ui::TCloseAction& a) {
-    for (const auto& l : f->RichProgresso->Lines())
-      if (l.Color == ui::clRed && !l.Text.empty()) vermelhas.push_back(l.Text);
-    fechar(quem, a);
-  };
+  GuardarFalhas(*f, vermelhas);
   auto usuario = ui::ScriptedUiDriver::FromText("expect-form F_eDoc_Nativo\n" + acoes + "close\n");
   ui::ScopedUiDriver scoped(usuario);
   U_KORDA::LimpaClausulaIn(14);

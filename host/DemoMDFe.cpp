@@ -18,6 +18,7 @@
 #include "platform/xml/SchemaValidator.h"
 #include "peers/SefazMDFePeer.h"
 #include "host/DemoMDFe.h"
+#include "host/DemoSefazLocal.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -50,16 +51,8 @@ std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao) {
 SefazMDFeLocal::SefazMDFeLocal(const fs::path& aBase, const std::string& aSenha) : base(aBase), senha(aSenha) {
   fs::remove_all(base);
   esquemasOficiais = (fs::path(vizPaths::SchemasDir()) / "mdfe" / "v3.00").string();
-  const fs::path esquemas = base / "Esquemas" / "3.00a";
-  fs::create_directories(esquemas);
-  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
-  certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(senha), (base / "certs").string());
-  peers::SefazMDFePeerOptions o;
-  o.CertFile = certs.serverCertPem;
-  o.KeyFile = certs.serverKeyPem;
-  o.ClientCAFile = certs.caPem;
-  o.SchemaDir = esquemasOficiais;
-  sefaz = std::make_unique<peers::SefazMDFePeer>(o);
+  CopiarEsquemas(esquemasOficiais, base / "Esquemas" / "3.00a");
+  sefaz = IniciarSefazDemo<peers::SefazMDFePeer>(base, esquemasOficiais, senha, certs, peers::SefazMDFePeerOptions{});
   vizPaths::SaveToFile(ListaServidoresMDFe(sefaz->Url(""), false), (base / "mdfeServidoresHom.ini").string());
   vizPaths::SaveToFile(ListaServidoresMDFe(sefaz->Url(""), true), (base / "mdfeServidoresProd.ini").string());
 }

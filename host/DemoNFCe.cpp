@@ -23,6 +23,7 @@
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 #include "host/DemoCamadas.h"
 #include "host/DemoNFCeLocal.h"
+#include "host/DemoSefazLocal.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Classes.h"
@@ -180,15 +181,9 @@ NFCeLocal::NFCeLocal(const fs::path& aBase, const fs::path& aPasta, const std::s
   fs::copy(esquemas, base / "Esquemas" / "vm60");
   fs::copy_file(modelos / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
 
-  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
-  arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
   const std::string csc = vizNFCeUtils::GerarCSCHomologacao(aCnpj);
-  o.CertFile = arquivos.serverCertPem;
-  o.KeyFile = arquivos.serverKeyPem;
-  o.ClientCAFile = arquivos.caPem;
-  o.SchemaDir = esquemas.string();
   o.CSCs = {{"1", csc}};  // the authority recomputes each QR hash with the code it holds
-  sefaz = std::make_unique<peers::SefazPeer>(o);
+  sefaz = IniciarSefazDemo<peers::SefazPeer>(base, esquemas, "1234", arquivos, o);
   vizPaths::SaveToFile(sefaz->ListaServidores(false) +
                            "[URLQRCODE]\r\nMS_6.0=https://www.dfe.ms.gov.br/nfce/qrcode\r\n"
                            "[URLCONSULTACHAVE]\r\nMS=https://www.dfe.ms.gov.br/nfce/consulta\r\n",

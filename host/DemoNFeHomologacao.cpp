@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "host/DemoSefazLocal.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/SchemaValidator.h"
@@ -65,14 +66,8 @@ HomologacaoLocal PrepararHomologacao(const fs::path& aBase, const std::function<
   fs::copy_file(modulo / "nfe" / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
 
   // Throw-away certificates: the peer's server certificate and the company's e-CNPJ, one test CA.
-  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
-  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
-  peers::SefazPeerOptions o;
-  o.CertFile = arquivos.serverCertPem;
-  o.KeyFile = arquivos.serverKeyPem;
-  o.ClientCAFile = arquivos.caPem;
-  o.SchemaDir = esquemasOficiais.string();
-  h.sefaz = std::make_unique<peers::SefazPeer>(o);
+  crypto::TestCertificateFiles arquivos;
+  h.sefaz = IniciarSefazDemo<peers::SefazPeer>(base, esquemasOficiais, "1234", arquivos, peers::SefazPeerOptions{});
   vizPaths::SaveToFile(h.sefaz->ListaServidores(false), (base / "nfeServidoresHom.ini").string());
   linha("  SEFAZ de homologação em " + h.sefaz->Url() + " (TLS com certificado de cliente)");
 

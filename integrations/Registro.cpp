@@ -11,6 +11,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/XmlEscape.h"
 
 namespace integracoes {
 
@@ -126,19 +127,7 @@ std::string DecimalPonto(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string EscapaXml(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    switch (c) {
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '&': o += "&amp;"; break;
-      case '"': o += "&quot;"; break;
-      default: o += c;
-    }
-  }
-  return o;
-}
+std::string EscapaXml(const std::string& s) { return rtl::XmlEscape(s, rtl::kXmlEscapeNoApos); }
 
 std::string TextoCampo(db::TQuery& q, const char* campo) {
   auto* f = q.FieldByName(campo);

@@ -3,24 +3,18 @@
 // e-mail, the XML and the DAMDFE print address (the PDF itself is served by the PDF path of the
 // peer, without the cookie).
 #include <cctype>
-#include <chrono>
-#include <ctime>
 
 #include "peers/GestorEdocPeer.h"
+#include "peers/GestorEdocTexto.h"
 #include "peers/PdfSimples.h"
 
 namespace peers {
 
-namespace {
+using gestor::Agora;
+using gestor::Digitos;
+using gestor::Valor;
 
-std::string Instante() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%d/%m/%Y %H:%M:%S", &tm);
-  return b;
-}
+namespace {
 
 // A parameter of the request's query as sent (not decoded: the filters go as plain text).
 std::string DaConsulta(const RecordedRequest& r, const std::string& nome) {
@@ -44,19 +38,6 @@ std::string CampoTx2(const std::vector<std::string>& linhas, const std::string& 
   const std::string procurado = Maiusculas(nome) + "=";
   for (const auto& l : linhas)
     if (Maiusculas(l.substr(0, procurado.size())) == procurado) return l.substr(procurado.size());
-  return {};
-}
-
-bool SoDigitos(const std::string& s, std::size_t n) {
-  if (s.size() != n) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-std::string ValorDe(const std::vector<std::pair<std::string, std::string>>& form, const std::string& nome) {
-  for (const auto& [k, v] : form)
-    if (k == nome) return v;
   return {};
 }
 
@@ -122,7 +103,7 @@ void GestorEdocPeer::AutorizarMDFe(const std::string& chave, Documento& d) {
   d.cstat = "100";
   d.motivo = "Autorizado o uso do MDF-e";
   d.protocolo = std::to_string(proximoProtocolo_++);
-  d.dtAutorizacao = Instante();
+  d.dtAutorizacao = Agora();
   ++autorizacoes_[chave];
   // The server's document of the manifest.
   d.xml = "<mdfeProc versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><MDFe><infMDFe Id=\"MDFe" + chave +
@@ -167,11 +148,11 @@ PeerReply GestorEdocPeer::AtendeMDFe(const RecordedRequest& r) {
   }
   if (r.Method == "POST" && caminho == "email") {
     const auto lista = ListaEmail(r.Body);
-    const std::string chave = ValorDe(lista, "ChaveNota");
-    if (!documentosMDFe_.count(chave) || ValorDe(lista, "EmailDestinatario").empty() ||
-        ValorDe(lista, "AnexaPDF") != "1")
+    const std::string chave = Valor(lista, "ChaveNota");
+    if (!documentosMDFe_.count(chave) || Valor(lista, "EmailDestinatario").empty() ||
+        Valor(lista, "AnexaPDF") != "1")
       return Recusa(r, "email: chave, destinatário ou anexo");
-    emails_.push_back({chave, ValorDe(lista, "EmailDestinatario"), ValorDe(lista, "Assunto"), ValorDe(lista, "Texto")});
+    emails_.push_back({chave, Valor(lista, "EmailDestinatario"), Valor(lista, "Assunto"), Valor(lista, "Texto")});
     return Texto(std::string("OK") + d_ + "E-mail enviado");
   }
   if (r.Method == "GET" && (caminho == "xml" || caminho == "imprime")) {
@@ -215,7 +196,7 @@ PeerReply GestorEdocPeer::EnviaMDFe(const RecordedRequest& r) {
     const std::string chave = id.size() == 48 && Maiusculas(id.substr(0, 4)) == "MDFE" ? id.substr(4) : "";
     bool fechado = false;
     for (const auto& linha : m) fechado = fechado || linha == "salvarenviMDFe";
-    if (!SoDigitos(chave, 44) || lote.empty() || CampoTx2(m, "versao") != "3.00" || !fechado)
+    if (!Digitos(chave, 44) || lote.empty() || CampoTx2(m, "versao") != "3.00" || !fechado)
       return Excecao("EvizManException", "MDF-e inválido no lote (chave, idLote, versao ou salvarenviMDFe)");
     if (!documentosMDFe_.count(chave)) {
       Documento novo;
@@ -314,7 +295,7 @@ PeerReply GestorEdocPeer::EventoMDFe(const RecordedRequest& r) {
   d.cstat = "132";
   d.motivo = "Encerramento de MDF-e homologado";
   d.nprotenc = std::to_string(proximoProtocolo_++);
-  d.dtEncerramento = Instante();
+  d.dtEncerramento = Agora();
   return Texto(d.nprotenc + d_ + "135" + d_ + "Evento registrado e vinculado a MDF-e");
 }
 

@@ -317,20 +317,23 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
     if (it == cidades.end()) return Json(404, {{"success", false}, {"message", "Cidade não encontrada"}});
     return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"nome", it->first.second}}}});
   }
-  if (r.Method == "POST" && (r.Path == "/rx/gruposReferencia" || r.Path == "/rx/pontosReferencia")) {
-    // Reference groups are keyed by their name, delivery points by the client's code; a point needs
-    // its group and its city.
+  // A registration keyed by one field of its body, made once (its id under the prefix) and answered
+  // with the same id again; refused when the key or a field it needs is missing.
+  const auto registra = [&](std::map<std::string, RegistroRavex>& registros, const char* chave, const char* prefixoId,
+                            std::initializer_list<const char*> exigidos) {
     const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
-    const bool grupo = r.Path == "/rx/gruposReferencia";
-    const char* chave = grupo ? "nome" : "codigo";
-    if (!corpo.is_object() || corpo.value(chave, std::string()).empty() ||
-        (!grupo && (corpo.value("grupoReferenciaId", std::string()).empty() ||
-                    corpo.value("cidadeId", std::string()).empty())))
-      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
-    auto& registro = (grupo ? gruposRavex_ : pontosRavex_)[corpo[chave].get<std::string>()];
-    if (registro.Id.empty()) registro = {(grupo ? "GR-" : "PT-") + std::to_string(++proximoRavex_), r.Body};
+    bool falta = !corpo.is_object() || corpo.value(chave, std::string()).empty();
+    for (const char* exigido : exigidos) falta = falta || corpo.value(exigido, std::string()).empty();
+    if (falta) return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
+    auto& registro = registros[corpo[chave].get<std::string>()];
+    if (registro.Id.empty()) registro = {prefixoId + std::to_string(++proximoRavex_), r.Body};
     return Json(200, {{"success", true}, {"data", registro.Id}});
-  }
+  };
+  // Reference groups are keyed by their name, delivery points by the client's code; a point needs
+  // its group and its city.
+  if (r.Method == "POST" && r.Path == "/rx/gruposReferencia") return registra(gruposRavex_, "nome", "GR-", {});
+  if (r.Method == "POST" && r.Path == "/rx/pontosReferencia")
+    return registra(pontosRavex_, "codigo", "PT-", {"grupoReferenciaId", "cidadeId"});
   const std::string transportadoras = "/rx/transportadoras/";
   if (r.Method == "GET" && Comeca(r.Path, transportadoras)) {
     // The carriers it knows, by their CNPJ.
@@ -340,19 +343,10 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
     if (it == conhecidas.end()) return Json(404, {{"success", false}, {"message", "Transportadora não encontrada"}});
     return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"cnpj", it->first}}}});
   }
-  if (r.Method == "POST" && (r.Path == "/rx/tiposVeiculo" || r.Path == "/rx/veiculos")) {
-    // Vehicle types are keyed by their name, vehicles by their plate; a vehicle needs its carrier and type.
-    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
-    const bool tipo = r.Path == "/rx/tiposVeiculo";
-    const char* chave = tipo ? "nome" : "placa";
-    if (!corpo.is_object() || corpo.value(chave, std::string()).empty() ||
-        (!tipo && (corpo.value("transportadoraId", std::string()).empty() ||
-                   corpo.value("tipoVeiculoId", std::string()).empty())))
-      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
-    auto& registro = (tipo ? tiposVeiculoRavex_ : veiculosRavex_)[corpo[chave].get<std::string>()];
-    if (registro.Id.empty()) registro = {(tipo ? "TV-" : "VE-") + std::to_string(++proximoRavex_), r.Body};
-    return Json(200, {{"success", true}, {"data", registro.Id}});
-  }
+  // Vehicle types are keyed by their name, vehicles by their plate; a vehicle needs its carrier and type.
+  if (r.Method == "POST" && r.Path == "/rx/tiposVeiculo") return registra(tiposVeiculoRavex_, "nome", "TV-", {});
+  if (r.Method == "POST" && r.Path == "/rx/veiculos")
+    return registra(veiculosRavex_, "placa", "VE-", {"transportadoraId", "tipoVeiculoId"});
   if (r.Method == "POST" && (r.Path == "/rx/produtos" || r.Path == "/rx/pedidos")) {
     const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     const bool produto = r.Path == "/rx/produtos";

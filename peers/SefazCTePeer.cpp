@@ -20,9 +20,7 @@ const std::string kVerAplic = "SP-CTe-4.00";
 
 std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
 
-struct Servico {
-  std::string Nome, EsquemaPedido, EsquemaResposta, Raiz, Resultado;
-};
+using Servico = ServicoSefaz;
 
 const std::map<std::string, Servico>& Servicos() {
   static const std::map<std::string, Servico> s = {
@@ -370,68 +368,33 @@ struct SefazCTePeer::Impl : EstadoSefaz {
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
     const Servico& s = Servicos().at(path);
-    std::lock_guard lock(mu);
-    const SefazFalhaPedido falha = ProximaFalha();
-    SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
-    PeerReply reply;
-    const bool soap11 = s.Raiz == "retDistDFeInt";
-    reply.ContentType = soap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8";
-    // Each service speaks one SOAP version, told by the content type (and SOAPAction for 1.1).
-    const std::string tipo = req.Header("Content-Type");
-    if (soap11 ? (tipo.rfind("text/xml", 0) != 0 || req.Header("SOAPAction").empty())
-               : tipo.rfind("application/soap+xml", 0) != 0) {
-      Registrar(troca);
-      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
-    }
-    if (FalhaSemTrabalho(falha.Tipo, reply)) {
-      Registrar(troca);
-      return reply;
-    }
-    std::string resposta;
-    try {
-      xml::Document::Parse(req.Body);  // a well-formed envelope
-      std::string mensagem = DadosMsgSefaz(req.Body, "cteDadosMsg");
-      // The document of a send travels gzipped in base64.
-      if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") mensagem = vizGov::TvizGovUtils().DecompressBase64Gz(mensagem);
-      troca.Pedido = mensagem;
-      const xml::Document msg = xml::Document::Parse(mensagem);
+    AtendimentoSefaz a;
+    a.Soap11 = s.Raiz == "retDistDFeInt";
+    a.RespostaSoap11 = "cteDistDFeInteresseResponse";
+    a.TagDados = "cteDadosMsg";
+    // The document of a send travels gzipped in base64.
+    if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp")
+      a.Preparar = [](std::string m) { return vizGov::TvizGovUtils().DecompressBase64Gz(m); };
+    a.Responder = [this, &s, soap11 = a.Soap11](const std::string& mensagem, const xml::Document& msg,
+                                                const SefazFalhaPedido& falha) {
       const xml::Node cuf = msg.Root().Find("cUF");
       const std::string uf = cuf ? cuf.Text() : "35";
-      if (s.Raiz == "retEventoCTe") {
-        resposta = Evento(msg, mensagem, falha, s.Nome == "CTeRecepcaoEventoEPECV4");
-      } else if (falha.Tipo == SefazFalha::CStat) {
-        resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
-      } else if (soap11) {
-        resposta = Distribuicao(msg);
-      } else if (s.Raiz == "retEnviCte") {
-        resposta = Lote(msg);
-      } else if (s.Raiz == "retConsReciCTe") {
-        resposta = Recibo(msg);
-      } else if (s.Raiz == "retInutCTe") {
-        resposta = Inutilizacao(msg, mensagem);
-      } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
-        resposta = Resposta(s, "2", uf, 215, "Rejeição: Falha no schema XML");
-      } else if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") {
-        resposta = Recepcao(s, mensagem);
-      } else if (s.Raiz == "retConsStatServCTe") {
-        resposta = Resposta(s, msg.Root().Find("tpAmb").Text(), uf, 107, "Serviço em Operação");
-      } else {
-        resposta = Situacao(s, msg.Root().Find("tpAmb").Text(), msg.Root().Find("chCTe").Text());
-      }
-    } catch (const std::exception&) {
-      resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
-    }
-    const std::string resultado =
-        "<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" + s.Resultado + ">";
-    reply.Body = soap11 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                          "<cteDistDFeInteresseResponse xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" +
-                              resultado + "</cteDistDFeInteresseResponse></soap:Body></soap:Envelope>"
-                        : EnvelopeSefaz(resultado);
-    if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
-      troca.Resposta = resposta;
-    Registrar(troca);
-    return reply;
+      if (s.Raiz == "retEventoCTe") return Evento(msg, mensagem, falha, s.Nome == "CTeRecepcaoEventoEPECV4");
+      if (falha.Tipo == SefazFalha::CStat)
+        return Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
+      if (soap11) return Distribuicao(msg);
+      if (s.Raiz == "retEnviCte") return Lote(msg);
+      if (s.Raiz == "retConsReciCTe") return Recibo(msg);
+      if (s.Raiz == "retInutCTe") return Inutilizacao(msg, mensagem);
+      if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty())
+        return Resposta(s, "2", uf, 215, "Rejeição: Falha no schema XML");
+      if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") return Recepcao(s, mensagem);
+      if (s.Raiz == "retConsStatServCTe")
+        return Resposta(s, msg.Root().Find("tpAmb").Text(), uf, 107, "Serviço em Operação");
+      return Situacao(s, msg.Root().Find("tpAmb").Text(), msg.Root().Find("chCTe").Text());
+    };
+    a.Ilegivel = [&s] { return Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML"); };
+    return AtenderSoapSefaz(*this, s, req, o.AtrasoMs, a);
   }
 };
 

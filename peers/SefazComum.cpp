@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
 
 namespace peers {
@@ -136,6 +137,48 @@ bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& a
     case SefazFalha::RespostaEnorme: aReply.StreamBytes = 8 * 1024 * 1024; return false;
     default: return true;
   }
+}
+
+PeerReply AtenderSoapSefaz(EstadoSefaz& aEstado, const ServicoSefaz& s, const RecordedRequest& req, int aAtrasoMs,
+                           const AtendimentoSefaz& a) {
+  std::lock_guard lock(aEstado.mu);
+  const SefazFalhaPedido falha = aEstado.ProximaFalha();
+  SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
+  PeerReply reply;
+  reply.ContentType = a.Soap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8";
+  // Each service speaks one SOAP version, told by the content type (and SOAPAction for 1.1).
+  const std::string tipo = req.Header("Content-Type");
+  if (a.Soap11 ? (tipo.rfind("text/xml", 0) != 0 || req.Header("SOAPAction").empty())
+               : tipo.rfind("application/soap+xml", 0) != 0) {
+    aEstado.Registrar(troca);
+    return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
+  }
+  if (FalhaSemTrabalho(falha.Tipo, reply)) {
+    aEstado.Registrar(troca);
+    return reply;
+  }
+  std::string resposta;
+  try {
+    xml::Document::Parse(req.Body);  // a well-formed envelope
+    std::string mensagem = DadosMsgSefaz(req.Body, a.TagDados);
+    if (a.Preparar) mensagem = a.Preparar(std::move(mensagem));
+    troca.Pedido = mensagem;
+    const xml::Document msg = xml::Document::Parse(mensagem);
+    resposta = a.Responder(mensagem, msg, falha);
+  } catch (const std::exception&) {
+    resposta = a.Ilegivel();
+  }
+  const std::string ns = aEstado.Namespace + "/wsdl/" + s.Nome;
+  const std::string resultado = "<" + s.Resultado + " xmlns=\"" + ns + "\">" + resposta + "</" + s.Resultado + ">";
+  reply.Body = a.Soap11 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
+                              a.RespostaSoap11 + " xmlns=\"" + ns + "\">" + resultado + "</" + a.RespostaSoap11 +
+                              "></soap:Body></soap:Envelope>"
+                        : EnvelopeSefaz(resultado);
+  if (AplicarFalhaResposta(falha.Tipo, aAtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
+    troca.Resposta = resposta;
+  aEstado.Registrar(troca);
+  return reply;
 }
 
 }  // namespace peers

@@ -13,6 +13,7 @@
 #include "peers/SefazPeer.h"
 
 namespace xml {
+class Document;
 class SchemaValidator;
 }
 
@@ -45,6 +46,35 @@ class EstadoSefaz {
   std::vector<SefazTroca> trocas_;
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores_;
 };
+
+// A SOAP service of a tax-authority peer: its name, the schemas of its request and of its answer,
+// the root of its answer and the element of its result.
+struct ServicoSefaz {
+  std::string Nome, EsquemaPedido, EsquemaResposta, Raiz, Resultado;
+};
+
+// How a peer reads and answers one request of a service.
+struct AtendimentoSefaz {
+  // SOAP 1.1 (text/xml with a SOAPAction, the result inside RespostaSoap11) instead of 1.2.
+  bool Soap11 = false;
+  std::string RespostaSoap11;
+  // The body element that holds the message.
+  std::string TagDados;
+  // The message as the service reads it (a send's document unzipped); none: as it came.
+  std::function<std::string(std::string)> Preparar;
+  // The answer to a readable message, with the fault of this request.
+  std::function<std::string(const std::string&, const xml::Document&, const SefazFalhaPedido&)> Responder;
+  // The answer to a request that cannot be read.
+  std::function<std::string()> Ilegivel;
+};
+
+// One SOAP exchange of a service under the peer's lock: the fault of the request taken from the
+// queue, the content type refused (415) when it is not the service's SOAP version, the faults
+// without work answered at the HTTP level, the message answered, the result wrapped in its
+// element of the peer's namespace and envelope, the fault on the answer applied and the
+// exchange kept.
+PeerReply AtenderSoapSefaz(EstadoSefaz& aEstado, const ServicoSefaz& s, const RecordedRequest& req, int aAtrasoMs,
+                           const AtendimentoSefaz& a);
 
 // The content of the SOAP body's element aTag (any prefix): blanks before it and an XML
 // declaration dropped (a base64 text stays as it is).

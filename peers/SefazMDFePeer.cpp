@@ -20,9 +20,7 @@ const std::string kVerAplic = "RS-MDFe-3.00";
 
 std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
 
-struct Servico {
-  std::string Nome, EsquemaPedido, EsquemaResposta, Raiz, Resultado;
-};
+using Servico = ServicoSefaz;
 
 const std::map<std::string, Servico>& Servicos() {
   static const std::map<std::string, Servico> s = {
@@ -261,62 +259,34 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
     const Servico& s = Servicos().at(path);
-    std::lock_guard lock(mu);
-    const SefazFalhaPedido falha = ProximaFalha();
-    SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
-    PeerReply reply;
-    reply.ContentType = "application/soap+xml; charset=utf-8";
-    if (req.Header("Content-Type").rfind("application/soap+xml", 0) != 0) {
-      Registrar(troca);
-      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
-    }
-    if (FalhaSemTrabalho(falha.Tipo, reply)) {
-      Registrar(troca);
-      return reply;
-    }
-    std::string resposta;
-    try {
-      xml::Document::Parse(req.Body);  // a well-formed envelope
-      std::string mensagem = DadosMsgSefaz(req.Body, "mdfeDadosMsg");
+    AtendimentoSefaz a;
+    a.TagDados = "mdfeDadosMsg";
+    a.Preparar = [&s](std::string m) {
       // The manifest of a send travels gzipped in base64.
-      if (s.Raiz == "retMDFe") mensagem = vizGov::TvizGovUtils().DecompressBase64Gz(mensagem);
-      if (mensagem.rfind("<?xml", 0) == 0) mensagem = mensagem.substr(mensagem.find("?>") + 2);
-      troca.Pedido = mensagem;
-      const xml::Document msg = xml::Document::Parse(mensagem);
+      if (s.Raiz == "retMDFe") m = vizGov::TvizGovUtils().DecompressBase64Gz(m);
+      if (m.rfind("<?xml", 0) == 0) m = m.substr(m.find("?>") + 2);
+      return m;
+    };
+    a.Responder = [this, &s](const std::string& mensagem, const xml::Document& msg, const SefazFalhaPedido& falha) {
       const xml::Node cuf = msg.Root().Find("cUF");
       const std::string uf = cuf ? cuf.Text() : "35";
       const xml::Node amb = msg.Root().Find("tpAmb");
       const std::string tpAmb = amb ? amb.Text() : "2";
-      if (falha.Tipo == SefazFalha::CStat) {
-        resposta = Resposta(s, tpAmb, uf, falha.CStat, "Rejeição: serviço indisponível no momento");
-      } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
-        resposta = Resposta(s, tpAmb, uf, 215, "Rejeição: Falha no schema XML");
-      } else if (s.Raiz == "retMDFe") {
-        resposta = Recepcao(s, mensagem);
-      } else if (s.Raiz == "retEventoMDFe") {
-        resposta = Evento(mensagem, msg);
-      } else if (s.Raiz == "retEnviMDFe") {
-        resposta = Lote(s, mensagem, msg);
-      } else if (s.Raiz == "retConsReciMDFe") {
-        resposta = Recibo(s, msg);
-      } else if (s.Raiz == "retConsMDFeNaoEnc") {
-        resposta = NaoEncerrados(s, msg);
-      } else if (s.Raiz == "retDistDFeInt") {
-        resposta = Distribuicao(msg);
-      } else if (s.Raiz == "retConsStatServMDFe") {
-        resposta = Resposta(s, tpAmb, uf, 107, "Serviço em Operação");
-      } else {
-        resposta = Situacao(s, tpAmb, msg.Root().Find("chMDFe").Text());
-      }
-    } catch (const std::exception&) {
-      resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
-    }
-    reply.Body = EnvelopeSefaz("<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" +
-                               s.Resultado + ">");
-    if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
-      troca.Resposta = resposta;
-    Registrar(troca);
-    return reply;
+      if (falha.Tipo == SefazFalha::CStat)
+        return Resposta(s, tpAmb, uf, falha.CStat, "Rejeição: serviço indisponível no momento");
+      if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty())
+        return Resposta(s, tpAmb, uf, 215, "Rejeição: Falha no schema XML");
+      if (s.Raiz == "retMDFe") return Recepcao(s, mensagem);
+      if (s.Raiz == "retEventoMDFe") return Evento(mensagem, msg);
+      if (s.Raiz == "retEnviMDFe") return Lote(s, mensagem, msg);
+      if (s.Raiz == "retConsReciMDFe") return Recibo(s, msg);
+      if (s.Raiz == "retConsMDFeNaoEnc") return NaoEncerrados(s, msg);
+      if (s.Raiz == "retDistDFeInt") return Distribuicao(msg);
+      if (s.Raiz == "retConsStatServMDFe") return Resposta(s, tpAmb, uf, 107, "Serviço em Operação");
+      return Situacao(s, tpAmb, msg.Root().Find("chMDFe").Text());
+    };
+    a.Ilegivel = [&s] { return Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML"); };
+    return AtenderSoapSefaz(*this, s, req, o.AtrasoMs, a);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/XmlEscape.h"
 
 namespace peers {
 
@@ -14,19 +15,7 @@ namespace {
 const char* const kNs = "urn:ATMWebSvr";
 const std::vector<std::string> kArgumentos = {"usuario", "senha", "codatm", "xmlCTe"};
 
-std::string Escapa(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    switch (c) {
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '&': o += "&amp;"; break;
-      case '"': o += "&quot;"; break;
-      default: o += c;
-    }
-  }
-  return o;
-}
+std::string Escapa(const std::string& s) { return rtl::XmlEscape(s, rtl::kXmlEscapeNoApos); }
 
 std::string Envelope(const std::string& corpo) {
   return rtl::Utf8ToLatin1(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peers/HttpPeer.h"
+#include "platform/rtl/XmlEscape.h"
 
 namespace peers::xml {
 
@@ -36,15 +37,7 @@ inline std::string Texto(xmlNode* n) {
   return s;
 }
 
-inline std::string Escapa(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '<') o += "&lt;";
-    else if (c == '&') o += "&amp;";
-    else o += c;
-  }
-  return o;
-}
+inline std::string Escapa(const std::string& s) { return rtl::XmlEscape(s, rtl::kXmlEscapeMinimal); }
 
 // The operation element of a SOAP request (the last element of its Body); nullptr when the body
 // is no envelope.

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/OpenSsl.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/XmlEscape.h"
 #include "platform/xml/References.h"
 
 #include <algorithm>
@@ -172,19 +173,7 @@ bool PlainNamespaceUri(std::string_view uri) {
 }
 
 // Attribute text in canonical form.
-void AppendAttrValue(std::string& out, std::string_view v) {
-  for (char c : v) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
-    }
-  }
-}
+void AppendAttrValue(std::string& out, std::string_view v) { rtl::AppendXmlEscaped(out, v, rtl::kXmlEscapeCanonicalAttr); }
 
 // How the element to sign is told: by its local name, by its Id, or by either (the first element
 // answering to one of them, which settles both questions in one pass).

@@ -16,6 +16,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/XmlEscape.h"
 
 namespace report {
 
@@ -48,21 +49,7 @@ std::string ItemPng(const PageItem& aItem, double aDpi) {
   return out;
 }
 
-std::string Escapa(const std::string& t) {
-  std::string r;
-  for (char c : t) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\r': break;
-      case '\n': r += "<br>"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string Escapa(const std::string& t) { return rtl::XmlEscape(t, rtl::kXmlEscapeHtml); }
 
 // A length in CSS: with a decimal point whatever the process locale (under pt_BR "%.2f" gave a comma).
 std::string Mm(double v) { return rtl::FormatFloat("0.00", v, rtl::TFormatSettings::Invariant()) + "mm"; }

@@ -11,6 +11,7 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/XmlEscape.h"
 #include "platform/xml/Document.h"
 
 namespace vizEventosXML {
@@ -86,13 +87,7 @@ std::string TvizEventosXMLUtils::LoadTemplate(const std::string& aXMLFileName) {
   return u.RemoveAccents(u.LoadFromFile(arquivo));
 }
 
-std::string TvizEventosXMLUtils::EscapeXml(const std::string& aXML) {
-  std::string s = rtl::StringReplace(aXML, "&", "&amp;", rtl::rfReplaceAll);
-  s = rtl::StringReplace(s, "<", "&lt;", rtl::rfReplaceAll);
-  s = rtl::StringReplace(s, ">", "&gt;", rtl::rfReplaceAll);
-  s = rtl::StringReplace(s, "\"", "&quot;", rtl::rfReplaceAll);
-  return rtl::StringReplace(s, "'", "&apos;", rtl::rfReplaceAll);
-}
+std::string TvizEventosXMLUtils::EscapeXml(const std::string& aXML) { return rtl::XmlEscape(aXML); }
 
 std::string TvizEventosXMLUtils::UnEscapeXml(const std::string& aXML) {
   std::string s = rtl::StringReplace(aXML, "&apos;", "'", rtl::rfReplaceAll);

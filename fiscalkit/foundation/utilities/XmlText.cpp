@@ -13,6 +13,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/XmlEscape.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
@@ -294,13 +295,7 @@ std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTag
 
 std::string ExtrairElementoXml(const std::string& aTag, const std::string& aXml) { return ElementoXml(aTag, aXml); }
 
-std::string EscapeXml(const std::string& aTexto) {
-  std::string s = Trocar(aTexto, "&", "&amp;");
-  s = Trocar(s, "<", "&lt;");
-  s = Trocar(s, ">", "&gt;");
-  s = Trocar(s, "\"", "&quot;");
-  return Trocar(s, "'", "&apos;");
-}
+std::string EscapeXml(const std::string& aTexto) { return rtl::XmlEscape(aTexto); }
 
 std::string UnEscapeXml(const std::string& aTexto) {
   std::string s = Trocar(aTexto, "&amp;", "&");

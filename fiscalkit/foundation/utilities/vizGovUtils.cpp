@@ -21,6 +21,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/XmlEscape.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
@@ -334,21 +335,7 @@ std::string TvizGovUtils::ReplaceAmpersandToEntity(const std::string& aText) {
   return rtl::StringReplace(aText, "&", "&amp;", rtl::TReplaceFlags::rfReplaceAll);
 }
 
-std::string TvizGovUtils::Escape(const std::string& aXml) {
-  std::string out;
-  out.reserve(aXml.size() + aXml.size() / 8);
-  for (char c : aXml) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string TvizGovUtils::Escape(const std::string& aXml) { return rtl::XmlEscape(aXml); }
 
 std::string TvizGovUtils::Unescape(const std::string& aXml) {
   return xml::UnescapeText(aXml, xml::TBadReference::Keep);

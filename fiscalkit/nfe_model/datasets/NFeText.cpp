@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/XmlEscape.h"
 
 namespace vizNFeModel {
 
@@ -31,24 +32,7 @@ std::string RemoveTabs(std::string_view s) {
   return r;
 }
 
-void AppendEscapedText(std::string& aOut, std::string_view aText) {
-  // The runs without a special character are copied whole, each special one as its entity.
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < aText.size(); ++i) {
-    std::string_view entity;
-    switch (aText[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      case '\'': entity = "&apos;"; break;
-      default: continue;
-    }
-    AppendPieces(aOut, {aText.substr(at, i - at), entity});
-    at = i + 1;
-  }
-  aOut.append(aText.data() + at, aText.size() - at);
-}
+void AppendEscapedText(std::string& aOut, std::string_view aText) { rtl::AppendXmlEscaped(aOut, aText); }
 
 std::vector<std::string> SplitAt(std::string_view aText, char aSep) {
   std::vector<std::string> r;
