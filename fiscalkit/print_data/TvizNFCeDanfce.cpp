@@ -164,25 +164,20 @@ void TvizNFCeDanfce::PrepararParametros() {
   FIdTokenNFCe = P("IdTokenNFCe");
   FUFConfigIni = P("UFConfigIni");
   d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
-  auto logico = [&](const char* nome, bool& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = ParametroLogico<EvizNFCeReportException>(nome, v, log);
-  };
-  auto inteiro = [&](const char* nome, int& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = ParametroInteiro<EvizNFCeReportException>(nome, v, log);
-  };
-  logico("ExibirDetalhamento", d.ExibirDetalhamento);
-  logico("ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
-  logico("ImprimirVolume", d.ImprimirVolume);
-  inteiro("QtdeCopias", g.Print.Copies);
-  inteiro("InfCplMaxCol", d.InfCplMaxCol);
-  inteiro("InfCplMaxRow", d.InfCplMaxRow);
-  logico("ValidarRegrasNegocio", d.ValidarRegrasNegocio);
-  logico("InfCplQuebrarLinhaAut", d.InfCplQuebrarLinhaAut);
-  logico("ImprimirFrete", d.ImprimirFrete);
-  logico("ImprimirFreteProduto", d.ImprimirFreteProduto);
-  logico("ImprimirISSQNProduto", d.ImprimirISSQNProduto);
-  logico("ImprimecAut", d.ImprimecAut);
-  logico("MensagemIcmsMonofasico", d.MensagemIcmsMonofasico);
+  const LeitorParametros<EvizNFCeReportException> ler{P, log};
+  ler.Logico("ExibirDetalhamento", d.ExibirDetalhamento);
+  ler.Logico("ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
+  ler.Logico("ImprimirVolume", d.ImprimirVolume);
+  ler.Inteiro("QtdeCopias", g.Print.Copies);
+  ler.Inteiro("InfCplMaxCol", d.InfCplMaxCol);
+  ler.Inteiro("InfCplMaxRow", d.InfCplMaxRow);
+  ler.Logico("ValidarRegrasNegocio", d.ValidarRegrasNegocio);
+  ler.Logico("InfCplQuebrarLinhaAut", d.InfCplQuebrarLinhaAut);
+  ler.Logico("ImprimirFrete", d.ImprimirFrete);
+  ler.Logico("ImprimirFreteProduto", d.ImprimirFreteProduto);
+  ler.Logico("ImprimirISSQNProduto", d.ImprimirISSQNProduto);
+  ler.Logico("ImprimecAut", d.ImprimecAut);
+  ler.Logico("MensagemIcmsMonofasico", d.MensagemIcmsMonofasico);
   // Every operation chooses its format: an export after another format's is a PDF again.
   const std::string formato = P("FormatoExportacao");
   FFormato = formato == "2" ? 2 : formato == "3" ? 3 : 1;

@@ -51,21 +51,16 @@ void TvizNFeDanfe::PrepararParametros() {
   }
   d.DiretorioLogErro = log;
   d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
-  auto logico = [&](const char* nome, bool& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = ParametroLogico<EvizNFeReportException>(nome, v, log);
-  };
-  auto inteiro = [&](const char* nome, int& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = ParametroInteiro<EvizNFeReportException>(nome, v, log);
-  };
-  logico("ImprimirVolume", d.ImprimirVolume);
-  logico("ImprimirDuplicata", d.ImprimirDuplicata);
-  logico("ImprimirUnidadeTributada", d.ImprimirUnidadeTributada);
-  logico("MensagemPartilhaAutomatica", d.MensagemPartilhaAutomatica);
-  logico("MensagemFCP", d.MensagemFCP);
-  inteiro("QtdeCopias", g.Print.Copies);
-  inteiro("InfCplMaxCol", d.InfCplMaxCol);
-  inteiro("InfCplMaxRow", d.InfCplMaxRow);
-  logico("ValidarRegrasNegocio", d.ValidarRegrasNegocio);
+  const LeitorParametros<EvizNFeReportException> ler{P, log};
+  ler.Logico("ImprimirVolume", d.ImprimirVolume);
+  ler.Logico("ImprimirDuplicata", d.ImprimirDuplicata);
+  ler.Logico("ImprimirUnidadeTributada", d.ImprimirUnidadeTributada);
+  ler.Logico("MensagemPartilhaAutomatica", d.MensagemPartilhaAutomatica);
+  ler.Logico("MensagemFCP", d.MensagemFCP);
+  ler.Inteiro("QtdeCopias", g.Print.Copies);
+  ler.Inteiro("InfCplMaxCol", d.InfCplMaxCol);
+  ler.Inteiro("InfCplMaxRow", d.InfCplMaxRow);
+  ler.Logico("ValidarRegrasNegocio", d.ValidarRegrasNegocio);
   // The format is chosen by every operation: an export after an HTML one is a PDF again.
   FFormatoHtml = P("FormatoExportacao") == "2";
   const std::string fv = rtl::UpperCase(P("ImprimirFrenteVerso"));
@@ -75,21 +70,21 @@ void TvizNFeDanfe::PrepararParametros() {
   g.Print.Template = ObterArquivoRtm();
   g.Print.PrinterName = P("Impressora");
   if (const std::string v = P("SalvarComo"); !v.empty()) FSalvarComo = v;
-  logico("ImprimirObsCont", d.ImprimirObsCont);
-  logico("ImprimirLocalRetiradaEntrega", d.ImprimirLocalRetiradaEntrega);
-  logico("InfCplQuebrarLinhaAut", d.InfCplQuebrarLinhaAut);
+  ler.Logico("ImprimirObsCont", d.ImprimirObsCont);
+  ler.Logico("ImprimirLocalRetiradaEntrega", d.ImprimirLocalRetiradaEntrega);
+  ler.Logico("InfCplQuebrarLinhaAut", d.InfCplQuebrarLinhaAut);
   if (const std::string v = P("ConfigTextoRodapeEsq"); !v.empty()) d.ConfigTextoRodapeEsq = v;
   if (const std::string v = P("ConfigTextoRodapeDir"); !v.empty()) d.ConfigTextoRodapeDir = v;
   d.ImprimirTarjaDenegada = P("ImprimirTarjaDenegada") == "1";
-  logico("MensagemIcmsDesonerado", d.MensagemIcmsDesonerado);
+  ler.Logico("MensagemIcmsDesonerado", d.MensagemIcmsDesonerado);
   const std::string rtm = g.Print.Template;
   if (rtl::Trim(rtm).empty()) throw EvizNFeReportException("Arquivo RTM não definido.", log);
   if (!vizPaths::FileExists(rtm))
     throw EvizNFeReportException::CreateFmt("Arquivo RTM \"%s\" não encontrado.", {rtm}, log);
   if (const std::string v = P("EmailEmitente"); !v.empty()) d.EmailEmitente = v;
-  logico("ImprimirVlrTotalDanfeSimplificado", d.ImprimirVlrTotalDanfeSimplificado);
-  logico("MensagemIcmsMonofasico", d.MensagemIcmsMonofasico);
-  logico("ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
+  ler.Logico("ImprimirVlrTotalDanfeSimplificado", d.ImprimirVlrTotalDanfeSimplificado);
+  ler.Logico("MensagemIcmsMonofasico", d.MensagemIcmsMonofasico);
+  ler.Logico("ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
 }
 
 std::string TvizNFeDanfe::ObterArquivoRtm() {
