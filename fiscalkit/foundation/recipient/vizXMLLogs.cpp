@@ -181,11 +181,29 @@ struct Familia {
   void ListaEnv(const std::string& aLog, rtl::TStringList* aListOut, const std::string& aLogDir) const {
     if (!aListOut) Params("Lista não foi instanciada.");
     std::string log = Load(aLog, aLogDir);
+    if (!nfce) {
+      // Each document's key is its infNFe's Id without "NFe", read where it stands in the log (read
+      // once), instead of copying every document out and reading it again; a log that is not XML
+      // lists nothing.
+      std::vector<std::string> chaves;
+      try {
+        xml::Document doc = xml::Document::Parse(log);
+        doc.SetSelectionNamespaces(kTecNFe);
+        for (const xml::Node& n : doc.SelectNodes(".//tec:infNFe")) {
+          const xml::Node id = doc.SelectSingleNode("@Id", n);
+          const std::string texto = id ? id.Text() : std::string();
+          chaves.push_back(texto.size() > 3 ? texto.substr(3) : std::string());
+        }
+      } catch (const std::exception&) {
+        return;
+      }
+      for (const std::string& c : chaves) aListOut->Add(c);
+      return;
+    }
     auto notas = Selecionar(log, ".//tec:infNFe", kTecNFe);
     if (!notas) return;
     for (const auto& n : *notas)
-      aListOut->Add(nfce ? vizNFCeUtils::ObterChaveAcessoXml(n, false)
-                         : vizXmlUtils::TvizNFeXmlUtils::getIDNotaXPath(n, false));
+      aListOut->Add(vizNFCeUtils::ObterChaveAcessoXml(n, false));
   }
 };
 

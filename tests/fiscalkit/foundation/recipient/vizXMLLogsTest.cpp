@@ -72,6 +72,19 @@ TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
   EXPECT_EQ(l[0], Chave(4));
 }
 
+// A send log lists every document's key (its infNFe's Id without "NFe"), in the log's order; a log
+// that is not XML lists nothing.
+TEST(vizXMLLogs, ListaChavesLogEnvEveryDocumentInOrder) {
+  const std::string k1 = Chave(7), k2 = Chave(8), k3 = Chave(9);
+  rtl::TStringList l;
+  TvizNFeXMLLogs::ListaChavesLogEnv(EnviNFe({NFeAssinada(k2, "D2"), NFeAssinada(k1, "D1"), NFeAssinada(k3, "D3")}),
+                                    &l, "", "");
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{k2, k1, k3}));
+  rtl::TStringList nada;
+  TvizNFeXMLLogs::ListaChavesLogEnv(EnviNFe({NFeAssinada(k1, "")}).substr(0, 40), &nada, "", "");
+  EXPECT_EQ(nada.Count(), 0u);
+}
+
 TEST(vizXMLLogs, CTeSendLogFinder) {
   TvizCTeXMLLogs logs("");
   std::string k = Chave(5);
