@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/db/Query.h"
 #include "platform/rtl/Classes.h"
@@ -21,6 +22,18 @@ inline std::string Campo(db::TQuery& q, const char* nome) {
 inline double Numero(db::TQuery& q, const char* nome) {
   auto* f = q.FindField(nome);
   return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+// Whether the count (column QTDE) a query of one parameter gives is above zero; an integral value
+// is bound as an integer, any other as a number.
+template <class TValor>
+bool ContagemPositiva(const char* sql, const char* parametro, TValor valor) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(sql);
+  if constexpr (std::is_integral_v<TValor>) q.ParamByName(parametro).SetAsInteger(valor);
+  else q.ParamByName(parametro).SetAsFloat(valor);
+  q.Open();
+  return Numero(q, "QTDE") > 0;
 }
 
 inline void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }

@@ -17,6 +17,7 @@
 #include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/DesfaturamentoNativo.h"
 #include "edoc/native/ImpressaoNativo.h"
 #include "edoc/native/ModosNativo.h"
 #include "edoc/native/PassosEdocNativo.h"
@@ -461,7 +462,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void setarSituacaoMDFeDenegado(double id);
   void setarSituacaoMDFeDigitacao(double id);
   void btnInutilizaClick();
-  void inutilizarFacade();
+  // The voiding and billing undo's own steps (DesfaturamentoNativo.h).
+  TDesfaturamentoNativo& Desfaturamento() { return fDesfaturamento; }
   U_KORDA::TRetornoManager InutilizarNFe(const std::string& aAno, const std::string& aCNPJCPF,
                                          const std::string& aModelo, const std::string& aSerie,
                                          const std::string& aNFIni, const std::string& aNFFin,
@@ -470,12 +472,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                         const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
                         const std::string& aNFFin, const std::string& aJustificativa,
                         U_KORDA::TRetornoManager& pRetorno);
-  void verificaSelecaoFaturamento(db::TQuery& q);
   void btnDesfazerClick();
   void btnDesfazerFaturamentoCTeClick();
-  void estornarControleICMSST(double sequencial_nota_saida);
-  void excluirControleICMSST(double sequencial_nota_saida);
-  void desfaturarCTe(int id_viagem, int id_cte);
   // Re-delivery orders among the ticked manifest rows (kept by the selection).
   int V_QtdeReentradaSelecionado = 0;
 
@@ -928,9 +926,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   friend class TCancelamentoNativo;
   friend class TModosNativo;
   friend class TImpressaoNativo;
+  friend class TDesfaturamentoNativo;
   TCancelamentoNativo fCancelamento{*this};
   TModosNativo fModos{*this};
   TImpressaoNativo fImpressao{*this};
+  TDesfaturamentoNativo fDesfaturamento{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;

@@ -335,14 +335,11 @@ void TCancelamentoNativo::verificaSelecaoCancelamento(db::TQuery& q) {
 }
 
 bool TCancelamentoNativo::VerificaBO(int AID_NFe) {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(
+  return ContagemPositiva(
       "SELECT COUNT(*) QTDE FROM KORDA_MAT.NOTA_SAIDA S\n"
       "  JOIN KORDA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B ON B.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
-      " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal");
-  q.ParamByName("id_nota_fiscal").SetAsInteger(AID_NFe);
-  q.Open();
-  return Numero(q, "QTDE") > 0;
+      " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal",
+      "id_nota_fiscal", AID_NFe);
 }
 
 void TCancelamentoNativo::gerenciaCancelamento(db::TQuery& q) {

@@ -63,14 +63,11 @@ void TCancelamentoNativo::gerenciaCancelamentoCTe(db::TQuery& q) {
 void TF_eDoc_Nativo::concluirCancelamentoCTe(db::TQuery& rows) { Passos().averbarSeguroCTe(*this, rows, 0); }
 
 bool TF_eDoc_Nativo::possuiTituloRecebidoCTe(double id_cte) {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(
+  return ContagemPositiva(
       "SELECT COUNT(*) QTDE FROM KORDA_FIS.CTE_TITULO_RECEBER C\n"
       " WHERE C.ID_CTE = :id_cte\n"
-      "   AND KORDA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(C.SEQUENCIAL_TITULO_RECEBER) > 0");
-  q.ParamByName("id_cte").SetAsFloat(id_cte);
-  q.Open();
-  return Numero(q, "QTDE") > 0;
+      "   AND KORDA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(C.SEQUENCIAL_TITULO_RECEBER) > 0",
+      "id_cte", id_cte);
 }
 
 int TF_eDoc_Nativo::documentoEmitidoForaSistema(double id_cte) {

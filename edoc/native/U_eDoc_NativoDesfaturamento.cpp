@@ -29,24 +29,24 @@ using namespace cancelamento;
 
 void TF_eDoc_Nativo::btnInutilizaClick() {
   RichProgresso->Clear();
-  inutilizarFacade();
+  Desfaturamento().inutilizarFacade();
 }
 
-void TF_eDoc_Nativo::inutilizarFacade() {
-  if (abaMDFeVisivel()) {
+void TDesfaturamentoNativo::inutilizarFacade() {
+  if (t_.abaMDFeVisivel()) {
     ui::MessageDlg("Falta Desenvolver!", ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }
-  if (contextoCTe()) {
-    inutilizarCTe();
+  if (t_.contextoCTe()) {
+    t_.inutilizarCTe();
     return;
   }
-  U_Inutilizacao_eDoc::setarTipoInutilizacao(abaMostrada(TabSheetNFSe) ? 1 : 0);
-  auto* f = ui::Create<U_Inutilizacao_eDoc::TF_Inutilizacao_eDoc>(this);
+  U_Inutilizacao_eDoc::setarTipoInutilizacao(t_.abaMostrada(t_.TabSheetNFSe) ? 1 : 0);
+  auto* f = ui::Create<U_Inutilizacao_eDoc::TF_Inutilizacao_eDoc>(&t_);
   f->InutilizarNFe = [this](const std::string& ano, const std::string& cnpj, const std::string& modelo,
                             const std::string& serie, const std::string& ini, const std::string& fim,
                             const std::string& justificativa) {
-    return InutilizarNFe(ano, cnpj, modelo, serie, ini, fim, justificativa);
+    return t_.InutilizarNFe(ano, cnpj, modelo, serie, ini, fim, justificativa);
   };
   MostrarModal(f);
 }
@@ -82,7 +82,7 @@ void TF_eDoc_Nativo::prcInutilizarCTe(ui::TComponent*, const std::string& aAno, 
 
 // ---- billing undo
 
-void TF_eDoc_Nativo::verificaSelecaoFaturamento(db::TQuery& q) {
+void TDesfaturamentoNativo::verificaSelecaoFaturamento(db::TQuery& q) {
   std::string aceito = "D";
   int n = 0;
   for (q.First(); !q.Eof(); q.Next(), ++n) {
@@ -98,7 +98,7 @@ void TF_eDoc_Nativo::verificaSelecaoFaturamento(db::TQuery& q) {
     if (Campo(q, "SITUACAO") != "D" && !faturado && !importado && !reentrega) aceito = Campo(q, "SITUACAO");
   }
   q.First();
-  const bool mdfe = abaMDFeVisivel(), cte = contextoCTe();
+  const bool mdfe = t_.abaMDFeVisivel(), cte = t_.contextoCTe();
   if (n == 0)
     AvisoEAborta(mdfe ? "Selecione um MDFe para processeguir!"
                       : cte ? "Selecione um CTe para prosseguir!" : "Selecione uma nota para prosseguir!");
@@ -109,7 +109,7 @@ void TF_eDoc_Nativo::verificaSelecaoFaturamento(db::TQuery& q) {
 }
 
 void TF_eDoc_Nativo::btnDesfazerClick() {
-  verificaSelecaoFaturamento(*selecionarNFe());
+  Desfaturamento().verificaSelecaoFaturamento(*selecionarNFe());
   if (!Confirma("Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?")) rtl::Abort();
   Q_Romaneio.First();
   const int reentregas = static_cast<int>(Numero(Q_Romaneio, "QTDE_REENTREGA"));
@@ -176,8 +176,8 @@ void TF_eDoc_Nativo::btnDesfazerClick() {
       // The reversal commits its own block (and with it the undo before it); the final commit
       // covers the deletion of the control rows.
       if (!controles.empty()) {
-        estornarControleICMSST(l.notaSaida);
-        excluirControleICMSST(l.notaSaida);
+        Desfaturamento().estornarControleICMSST(l.notaSaida);
+        Desfaturamento().excluirControleICMSST(l.notaSaida);
       }
       Confirma();
     } catch (...) {
@@ -194,7 +194,7 @@ void TF_eDoc_Nativo::btnDesfazerClick() {
 
 // Gives back to the other outgoing notes' control rows the units this note no longer uses; each
 // update is a block that commits.
-void TF_eDoc_Nativo::estornarControleICMSST(double sequencial_nota_saida) {
+void TDesfaturamentoNativo::estornarControleICMSST(double sequencial_nota_saida) {
   db::TQuery q("Data_Base");
   q.SQL.SetText(
       "SELECT C.ID_CONTROLE_ICMSST_RETIDO, C.SEQUENCIAL_NOTA_ENTRADA, C.CODIGO_MATERIAL\n"
@@ -237,7 +237,7 @@ void TF_eDoc_Nativo::estornarControleICMSST(double sequencial_nota_saida) {
   }
 }
 
-void TF_eDoc_Nativo::excluirControleICMSST(double sequencial_nota_saida) {
+void TDesfaturamentoNativo::excluirControleICMSST(double sequencial_nota_saida) {
   db::TQuery q("Data_Base");
   q.SQL.SetText("DELETE FROM KORDA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :sequencial_nota_saida");
   q.ParamByName("sequencial_nota_saida").SetAsFloat(sequencial_nota_saida);
@@ -246,7 +246,7 @@ void TF_eDoc_Nativo::excluirControleICMSST(double sequencial_nota_saida) {
 
 void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick() {
   U_KORDA::VerificaPermissaoCTe();
-  verificaSelecaoFaturamento(*selecionarCTe());
+  Desfaturamento().verificaSelecaoFaturamento(*selecionarCTe());
   if (!Confirma("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?")) rtl::Abort();
   habilitarBotoes(false, false);
   db::TQuery* lista = abaMostrada(TabSheetViagem) ? &Q_Viagem : &Q_Cte;
@@ -255,7 +255,7 @@ void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick() {
     if (Numero(*lista, "SEL") == 1)
       ctes.emplace_back(Numero(Q_Viagem, "ID_CTE_VIAGEM"), Numero(*lista, "ID_CTE"));
   try {
-    for (const auto& [viagem, cte] : ctes) desfaturarCTe(static_cast<int>(viagem), static_cast<int>(cte));
+    for (const auto& [viagem, cte] : ctes) Desfaturamento().desfaturarCTe(static_cast<int>(viagem), static_cast<int>(cte));
   } catch (...) {
     habilitarBotoes(true, false);
     if (lista->Active()) {
@@ -272,9 +272,9 @@ void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick() {
   habilitarBotoes(true, false);
 }
 
-void TF_eDoc_Nativo::desfaturarCTe(int id_viagem, int id_cte) {
+void TDesfaturamentoNativo::desfaturarCTe(int id_viagem, int id_cte) {
   db::TQuery q("Data_Base");
-  const bool romaneio = Q_VerificaFat_NFe_CTe.Active() && !Q_VerificaFat_NFe_CTe.IsEmpty();
+  const bool romaneio = t_.Q_VerificaFat_NFe_CTe.Active() && !t_.Q_VerificaFat_NFe_CTe.IsEmpty();
   q.SQL.SetText(romaneio ? "BEGIN KORDA_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :p_id_cte); COMMIT; END;"
                          : "BEGIN KORDA_FIS.PKG_CTE.DESFATURAR_CTE(:p_id_viagem, :p_id_cte); COMMIT; END;");
   if (!romaneio) q.ParamByName("p_id_viagem").SetAsInteger(id_viagem);

@@ -317,11 +317,8 @@ void TF_eDoc_Nativo::previewCTe() {
   // The CT-e not yet valid as fiscal documents: the conference of the electronic ones (key 5), the
   // manual CT-e report of the manual ones (key 25), each with the buttons off while it shows.
   for (const auto& [chave, manual] : {std::pair{5, false}, std::pair{25, true}}) {
-    db::TQuery n("Data_Base");
-    n.SQL.SetText("SELECT COUNT(*) QTDE FROM KORDA.CLAUSULA_IN WHERE CHAVE = :chave");
-    n.ParamByName("chave").SetAsInteger(chave);
-    n.Open();
-    if (Numero(n, "QTDE") == 0) continue;
+    if (!ContagemPositiva("SELECT COUNT(*) QTDE FROM KORDA.CLAUSULA_IN WHERE CHAVE = :chave", "chave", chave))
+      continue;
     habilitarBotoes(false, false);
     try {
       Passos().relatorioConferenciaDacte(*this, manual, true);
