@@ -9,6 +9,7 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -21,28 +22,7 @@ using vizXmlUtils::TvizNFeXmlUtils;
 
 // ---------------------------------------------------------------------------------------------
 std::string RemoverAcentosListados(const std::string& aTexto, const std::string& aCaracteres) {
-  // Runs of plain ASCII are copied whole; each character of more than one byte is looked up.
-  const std::string_view texto(aTexto);
-  std::string out;
-  out.reserve(aTexto.size());
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < texto.size();) {
-    const unsigned char c = static_cast<unsigned char>(texto[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    const std::string_view ch = texto.substr(i, n);
-    if (n > 1 && aCaracteres.find(ch) != std::string::npos) {
-      out.append(texto.substr(run, i - run));
-      out += rtl::Transliterate(std::string(ch));
-      run = i + ch.size();
-    }
-    i += n;
-  }
-  if (run < texto.size()) out.append(texto.substr(run));
-  return out;
+  return rtl::TransliterateListed(aTexto, aCaracteres);
 }
 
 TvizNFe::TvizNFe() {

@@ -10,6 +10,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -92,19 +93,6 @@ std::string IdDaNota(const std::string& aXml, const std::string& aPathLog) {
   auto doc = Analisar(aXml);
   if (doc && doc->EvaluateString("count(//@Id)") != "0") return doc->EvaluateString("string((//@Id)[1])");
   throw E("Campo Id não encontrado para nota fiscal", aPathLog);
-}
-
-// Splits a UTF-8 text into its characters.
-std::vector<std::string> Caracteres(std::string_view s) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    n = std::min(n, s.size() - i);
-    out.emplace_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 }  // namespace
@@ -317,16 +305,7 @@ std::string ExtractEscapedContent(const std::string& aTexto) {
 }
 
 std::string RemoverAcentos(const std::string& aTexto) {
-  static const std::vector<std::string> kCom = Caracteres("áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª");
-  static const std::string kSem = "aeiouaeiouaeiouaeiouaoncAEIOUAEIOUAEIOUAEIOUAONCoa";
-  std::string out;
-  out.reserve(aTexto.size());
-  for (const auto& c : Caracteres(aTexto)) {
-    std::size_t i = 0;
-    while (i < kCom.size() && kCom[i] != c) ++i;
-    out += i < kCom.size() ? std::string(1, kSem[i]) : c;
-  }
-  return out;
+  return rtl::TransliterateListed(aTexto, rtl::kLetrasAcentuadasOrdinais);
 }
 
 std::string RemoverEspacosDuplosTag(const std::string& aTag, const std::string& aXml) {

@@ -8,6 +8,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "platform/rtl/Accents.h"
 
 namespace vizNFeModel {
 
@@ -389,27 +390,7 @@ bool TvizXMLDataSetNFe::BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord)
 }
 
 // Plain letters for the accented letters of Portuguese (UTF-8 pairs).
-static std::string RemoveAccentsText(const std::string& s) {
-  static const char* kFrom[] = {"á", "à", "â", "ã", "ä", "é", "è", "ê", "ë", "í", "ì", "î", "ï", "ó", "ò", "ô",
-                                "õ", "ö", "ú", "ù", "û", "ü", "ç", "ñ", "Á", "À", "Â", "Ã", "Ä", "É", "È", "Ê",
-                                "Ë", "Í", "Ì", "Î", "Ï", "Ó", "Ò", "Ô", "Õ", "Ö", "Ú", "Ù", "Û", "Ü", "Ç", "Ñ"};
-  static const char kTo[] = "aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN";
-  if (s.find_first_of("\xC3") == std::string::npos) return s;
-  std::string r;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    bool done = false;
-    if (static_cast<unsigned char>(s[i]) == 0xC3 && i + 1 < s.size())
-      for (int k = 0; k < 48; ++k)
-        if (s.compare(i, 2, kFrom[k]) == 0) {
-          r += kTo[k];
-          ++i;
-          done = true;
-          break;
-        }
-    if (!done) r += s[i];
-  }
-  return r;
-}
+static std::string RemoveAccentsText(const std::string& s) { return rtl::TransliterateListed(s, rtl::kLetrasAcentuadas); }
 
 std::string TvizXMLDataSetNFe::XmlValue(const std::string& aValue) const { return RemoveAccentsText(aValue); }
 
