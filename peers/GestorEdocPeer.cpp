@@ -15,14 +15,6 @@ using namespace gestor;
 
 namespace {
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-
 // A coupon's batch for the document server (its arquivo opens with "Formato=tx2" and "NumLote="),
 // not a CF-e for the SAT host.
 bool LoteDeCupom(const std::string& corpo) {
@@ -64,7 +56,6 @@ void GestorEdocPeer::RecusaInutilizacao(bool recusa) {
   recusaInutilizacao_ = recusa;
 }
 
-
 std::string GestorEdocPeer::PdfCFe(const std::string& chave) { return PdfUmaLinha("CF-e SAT " + chave); }
 
 std::string GestorEdocPeer::PdfDanfe(const std::string& chave) {
@@ -93,20 +84,7 @@ std::vector<std::string> GestorEdocPeer::Cookies() const {
 
 std::string GestorEdocPeer::PdfCCe(const std::string& chave) { return PdfUmaLinha("Carta de Correcao " + chave); }
 
-std::string GestorEdocPeer::Decodifica(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
+std::string GestorEdocPeer::Decodifica(const std::string& s) { return gestor::Decodifica(s); }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Formulario(const std::string& corpo) {
   std::vector<std::pair<std::string, std::string>> out;

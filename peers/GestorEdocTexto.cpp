@@ -5,9 +5,31 @@
 #include <chrono>
 #include <ctime>
 
-#include "peers/GestorEdocPeer.h"
-
 namespace peers::gestor {
+
+namespace {
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+}  // namespace
+
+std::string Decodifica(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 std::string Param(const RecordedRequest& r, const std::string& nome) {
   auto q = r.Target.find('?');
@@ -18,7 +40,7 @@ std::string Param(const RecordedRequest& r, const std::string& nome) {
     size_t fim = query.find('&', inicio);
     std::string par = query.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
     auto eq = par.find('=');
-    if (eq != std::string::npos && par.substr(0, eq) == nome) return GestorEdocPeer::Decodifica(par.substr(eq + 1));
+    if (eq != std::string::npos && par.substr(0, eq) == nome) return Decodifica(par.substr(eq + 1));
     if (fim == std::string::npos) break;
     inicio = fim + 1;
   }

@@ -10,6 +10,10 @@
 
 namespace peers::gestor {
 
+// A form or query value as sent: "+" is a blank and "%hh" a byte; a "%" not followed by two hex
+// digits stays as it is.
+std::string Decodifica(const std::string& s);
+
 // A query parameter, split at its first "=" only ("Filtro=chave=..." keeps "chave=...").
 std::string Param(const RecordedRequest& r, const std::string& nome);
 std::string Valor(const std::vector<std::pair<std::string, std::string>>& form, const std::string& nome);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "peers/HttpPeer.h"
-#include "peers/SefazPeer.h"
+#include "peers/SefazTipos.h"
 
 namespace xml {
 class Document;
