@@ -269,7 +269,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The first of the screen's lists that has rows (nullptr when none).
   db::TQuery* retornarListaAtiva();
 
-  // ---- the NF-e send road (U_eDoc_NativoEnvio.cpp)
+  // ---- the NF-e send road (U_eDoc_NativoEnvio.cpp) and its resolve (U_eDoc_NativoResolve.cpp)
   // The wait between receipt queries (milliseconds); tests put one that does not sleep.
   std::function<void(int ms)> Dormir;
   // The steps the screen hands over (the installation's, PassosEdocNativo(), unless a test sets

@@ -1,7 +1,7 @@
 // The NF-e send road of the native manager: "Envia" and its dispatch by tab, the batch built,
 // converted, signed and sent through the NF-e component, the receipt waits and queries, every
-// answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups; the
-// "Resolve" road for documents left in processing and "Reenvia Email".
+// answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups, and
+// "Reenvia Email". The "Resolve" road is in U_eDoc_NativoResolve.cpp.
 #include <filesystem>
 #include <vector>
 
@@ -60,14 +60,6 @@ void AcrescentarDocumento(rtl::TStringList& lote, const rtl::TStringList& tx2) {
   }
 }
 
-// The same invoice ids in a small list, so that a caller's query may be reopened meanwhile.
-std::vector<double> Ids(db::TQuery& rows) {
-  std::vector<double> ids;
-  for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(Numero(rows, "ID_NOTA_FISCAL"));
-  rows.First();
-  return ids;
-}
-
 }  // namespace
 
 // ---- buttons and dispatch
@@ -102,30 +94,6 @@ void TF_eDoc_Nativo::enviarFacade() {
   else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
   else if (abaMostrada(TabSheetNFSe)) enviarNFSeFacade(*selecionarNFSe());
   else enviarNFeFacade(*selecionarNFe());
-}
-
-void TF_eDoc_Nativo::btnResolveClick() {
-  if (FIs_NFCe) {
-    ui::MessageDlg("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!",
-                   ui::TMsgDlgType::mtWarning, ui::mbOK);
-    return;
-  }
-  validarDataFaturamentoRomaneios();
-  if (FSemControle) {
-    avisar("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
-    return;
-  }
-  habilitarBotoes(false, false);
-  try {
-    if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
-    else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
-    else if (abaMostrada(TabSheetNFSe)) resolverNFSeFacade(*selecionarNFSe());
-    else resolverNFeFacade(*selecionarNFe());
-  } catch (...) {
-    habilitarBotoes(true, false);
-    throw;
-  }
-  habilitarBotoes(true, false);
 }
 
 void TF_eDoc_Nativo::btnReenviaClick() {
@@ -646,147 +614,6 @@ void TF_eDoc_Nativo::registrarRetornoLog(const TRetornoManager& r, const std::st
     exibirLog(codigo, ui::clBlack);
   else
     exibirLog(verde, ui::clGreen);
-}
-
-// ---- resolve
-
-void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
-  RichProgresso->Clear();
-  Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    ui::MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", ui::TMsgDlgType::mtWarning,
-                   ui::mbOK);
-    return;
-  }
-  const std::vector<double> ids = Ids(rows);
-  const bool porRecibo = resolverPorRecibo(rows);
-  if (!porRecibo) {
-    if (!verificaSelecaoEnvio("R")) return;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      const std::string chave = Campo(rows, "CHAVE_ACESSO");
-      try {
-        if (!chave.empty()) {
-          exibirLog("Consultando NFe ...", ui::clBlack);
-          TRetornoManager resposta, saida;
-          consultarNFe(chave, id, resposta);
-          resolverNFe(id, chave, saida, resposta);
-          if (Campo(rows, "ARQUIVO_NFE").empty())
-            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
-        } else {
-          exibirLog("Resolvendo NFe...", ui::clBlack);
-          setarSituacaoNFeDigitacao(id);
-          exibirLog("NFe Resolvida!!", ui::clBlack);
-        }
-      } catch (const std::exception& e) {
-        exibirLog(e.what(), ui::clRed);
-      }
-      exibirLog("", ui::clBlack);
-    }
-  }
-  atualizarSelecao(rows);
-  Passos().enviarFaturamentoSupplierPay(*this, rows);
-  Passos().solicitarBoletosSupplierPay(*this, rows);
-  // The server screen leaves the slips of a resolve to the slip run.
-  if (!servidorEdoc()) Passos().gerarBoletosFaturamento(*this, rows);
-  Passos().capturarVendasCartao(*this, rows);
-  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
-}
-
-bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
-  bool porRecibo = false;
-  rows.First();
-  if (!rows.IsEmpty() && !Campo(rows, "NUMERO_RECIBO").empty() && Campo(rows, "SITUACAO") == "P") {
-    try {
-      db::TQuery lote("Data_Base");
-      lote.SQL.SetText(
-          "SELECT NUMERO_RECIBO, CHAVE_ACESSO, ID_NOTA_FISCAL, SITUACAO, ARQUIVO_NFE, NUMERO_DOCUMENTO, PROTOCOLO,\n"
-          "       COUNT(*) OVER () QTDE_NFE\n"
-          "  FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :numero_recibo");
-      lote.ParamByName("numero_recibo").SetAsString(Campo(rows, "NUMERO_RECIBO"));
-      lote.Open();
-      const int qtde = lote.IsEmpty() ? 0 : static_cast<int>(Numero(lote, "QTDE_NFE"));
-      if (qtde > 1) {
-        U_KORDA::TRetornoRecibo recibo;
-        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(Campo(rows, "NUMERO_RECIBO")), qtde, recibo);
-        if (recibo.cStat == "104" &&
-            ui::MessageDlg("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?",
-                           ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes) {
-          porRecibo = true;
-          for (const TRetornoManager& entrada : recibo.protNFe) {
-            if (entrada.chaveAcesso.empty() || !lote.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso)) ||
-                Campo(lote, "SITUACAO") != "P")
-              continue;
-            TRetornoManager r, saida;
-            const int id = static_cast<int>(Numero(lote, "ID_NOTA_FISCAL"));
-            if (!Campo(lote, "PROTOCOLO").empty()) {
-              // Authorised before (its protocol kept), it waits on a later event: a cancellation whose
-              // answer was lost. The receipt still says authorised; only its key's query tells.
-              consultarNFe(entrada.chaveAcesso, id, r);
-              resolverNFe(id, entrada.chaveAcesso, saida, r);
-              continue;
-            }
-            converterRetornoNFe(entrada, r, id);
-            resolverNFe(id, entrada.chaveAcesso, saida, r);
-            if (Campo(lote, "ARQUIVO_NFE").empty())
-              if (const std::string xml = LerBytes(arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
-          }
-        }
-      }
-    } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
-    }
-  }
-  return porRecibo;
-}
-
-void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
-  if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-  lerRetornoConsulta(fvizNFe->ConsultarNF(chave), chave, "chNFe", id, retorno);
-}
-
-void TF_eDoc_Nativo::lerRetornoConsulta(const std::string& resposta, const std::string& chave, const char* tagChave,
-                                        double id, TRetornoManager& retorno) {
-  TRetornoManager a;
-  try {
-    U_RetornoEdoc::lerRetornoConsultaDocumento(resposta, a);
-    if (a.situacao.empty()) throw rtl::Exception("A consulta do documento não trouxe o código de retorno.");
-  } catch (const std::exception&) {
-    // An answer the reader cannot take is still the tax authority's word when it carries its codes.
-    if (!Contem(resposta, "cStat")) throw;
-    a = TRetornoManager{};
-    a.situacao = U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat");
-    a.protocolo = U_RetornoEdoc::extrairValorTag(resposta, "<nProt", "</nProt");
-    a.chaveAcesso =
-        U_RetornoEdoc::extrairValorTag(resposta, std::string("<") + tagChave, std::string("</") + tagChave);
-    a.descricaoSituacao = U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo");
-    a.XML = Linhas(resposta);
-  }
-  if (a.chaveAcesso.empty()) a.chaveAcesso = chave;
-  converterRetornoNFe(a, retorno, id);
-}
-
-void TF_eDoc_Nativo::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno,
-                                 const TRetornoManager& resposta) {
-  try {
-    const TRetornoManager r = resolverNoTransporte(id, chave, resposta);
-    exibirLog("Processando retorno...", ui::clBlack);
-    atualizarSituacaoNFe(r, true);
-    registrarRetornoLog(r, "NFe");
-    retorno = r;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clRed);
-  }
-}
-
-TRetornoManager TF_eDoc_Nativo::resolverNoTransporte(int, const std::string&, const TRetornoManager& resposta) {
-  const std::string& s = resposta.situacao;
-  if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
-    exibirLog("Setando parâmetros ...", ui::clBlack);
-    exibirLog("Resolvendo NFe...", ui::clBlack);
-  }
-  return resposta;
 }
 
 // ---- state setters of the screen
