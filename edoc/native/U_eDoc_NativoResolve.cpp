@@ -35,10 +35,7 @@ void TF_eDoc_Nativo::btnResolveClick() {
   }
   habilitarBotoes(false, false);
   try {
-    if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
-    else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
-    else if (abaMostrada(TabSheetNFSe)) resolverNFSeFacade(*selecionarNFSe());
-    else resolverNFeFacade(*selecionarNFe());
+    fResolve.resolverFacade();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -48,51 +45,62 @@ void TF_eDoc_Nativo::btnResolveClick() {
 
 // ---- resolve
 
-void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
-  RichProgresso->Clear();
+void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) { fResolve.resolverNFeFacade(rows); }
+
+void TResolveNativo::resolverFacade() {
+  if (t_.abaMostrada(t_.TabSheetMDFe)) t_.resolverMDFeFacade(*t_.selecionarMDFe());
+  else if (t_.contextoCTe()) t_.resolverCTeFacade(*t_.selecionarCTe());
+  else if (t_.abaMostrada(t_.TabSheetNFSe)) t_.resolverNFSeFacade(*t_.selecionarNFSe());
+  else resolverNFeFacade(*t_.selecionarNFe());
+}
+
+void TResolveNativo::resolverNFeFacade(db::TQuery& rows) {
+  t_.RichProgresso->Clear();
   Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
+  t_.retornarFormaEmissao(forma);
   if (forma.codigo != 1 && forma.codigo != 3) {
     ui::MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", ui::TMsgDlgType::mtWarning,
                    ui::mbOK);
     return;
   }
   const std::vector<double> ids = Ids(rows);
-  const bool porRecibo = resolverPorRecibo(rows);
+  const bool porRecibo = t_.resolverPorRecibo(rows);
   if (!porRecibo) {
-    if (!verificaSelecaoEnvio("R")) return;
+    if (!t_.verificaSelecaoEnvio("R")) return;
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
       const std::string chave = Campo(rows, "CHAVE_ACESSO");
       try {
         if (!chave.empty()) {
-          exibirLog("Consultando NFe ...", ui::clBlack);
+          t_.exibirLog("Consultando NFe ...", ui::clBlack);
           TRetornoManager resposta, saida;
-          consultarNFe(chave, id, resposta);
+          t_.consultarNFe(chave, id, resposta);
           resolverNFe(id, chave, saida, resposta);
           if (Campo(rows, "ARQUIVO_NFE").empty())
-            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
+            if (const std::string xml = LerBytes(t_.arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
         } else {
-          exibirLog("Resolvendo NFe...", ui::clBlack);
-          setarSituacaoNFeDigitacao(id);
-          exibirLog("NFe Resolvida!!", ui::clBlack);
+          t_.exibirLog("Resolvendo NFe...", ui::clBlack);
+          t_.setarSituacaoNFeDigitacao(id);
+          t_.exibirLog("NFe Resolvida!!", ui::clBlack);
         }
       } catch (const std::exception& e) {
-        exibirLog(e.what(), ui::clRed);
+        t_.exibirLog(e.what(), ui::clRed);
       }
-      exibirLog("", ui::clBlack);
+      t_.exibirLog("", ui::clBlack);
     }
   }
-  atualizarSelecao(rows);
-  Passos().enviarFaturamentoSupplierPay(*this, rows);
-  Passos().solicitarBoletosSupplierPay(*this, rows);
+  t_.atualizarSelecao(rows);
+  t_.Passos().enviarFaturamentoSupplierPay(t_, rows);
+  t_.Passos().solicitarBoletosSupplierPay(t_, rows);
   // The server screen leaves the slips of a resolve to the slip run.
-  if (!servidorEdoc()) Passos().gerarBoletosFaturamento(*this, rows);
-  Passos().capturarVendasCartao(*this, rows);
-  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
+  if (!t_.servidorEdoc()) t_.Passos().gerarBoletosFaturamento(t_, rows);
+  t_.Passos().capturarVendasCartao(t_, rows);
+  for (double id : ids) t_.Passos().cancelarFaturamentoSupplierPay(t_, id);
 }
 
-bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
+bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) { return fResolve.resolverPorRecibo(rows); }
+
+bool TResolveNativo::resolverPorRecibo(db::TQuery& rows) {
   bool porRecibo = false;
   rows.First();
   if (!rows.IsEmpty() && !Campo(rows, "NUMERO_RECIBO").empty() && Campo(rows, "SITUACAO") == "P") {
@@ -107,7 +115,7 @@ bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
       const int qtde = lote.IsEmpty() ? 0 : static_cast<int>(Numero(lote, "QTDE_NFE"));
       if (qtde > 1) {
         U_KORDA::TRetornoRecibo recibo;
-        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(Campo(rows, "NUMERO_RECIBO")), qtde, recibo);
+        U_RetornoEdoc::lerRetornoConsultaRecibo(t_.fvizNFe->ConsultarRecibo(Campo(rows, "NUMERO_RECIBO")), qtde, recibo);
         if (recibo.cStat == "104" &&
             ui::MessageDlg("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?",
                            ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes) {
@@ -121,19 +129,19 @@ bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
             if (!Campo(lote, "PROTOCOLO").empty()) {
               // Authorised before (its protocol kept), it waits on a later event: a cancellation whose
               // answer was lost. The receipt still says authorised; only its key's query tells.
-              consultarNFe(entrada.chaveAcesso, id, r);
+              t_.consultarNFe(entrada.chaveAcesso, id, r);
               resolverNFe(id, entrada.chaveAcesso, saida, r);
               continue;
             }
-            converterRetornoNFe(entrada, r, id);
+            t_.converterRetornoNFe(entrada, r, id);
             resolverNFe(id, entrada.chaveAcesso, saida, r);
             if (Campo(lote, "ARQUIVO_NFE").empty())
-              if (const std::string xml = LerBytes(arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
+              if (const std::string xml = LerBytes(t_.arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
           }
         }
       }
     } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
+      t_.exibirLog(e.what(), ui::clRed);
     }
   }
   return porRecibo;
@@ -165,16 +173,16 @@ void TF_eDoc_Nativo::lerRetornoConsulta(const std::string& resposta, const std::
   converterRetornoNFe(a, retorno, id);
 }
 
-void TF_eDoc_Nativo::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno,
+void TResolveNativo::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno,
                                  const TRetornoManager& resposta) {
   try {
-    const TRetornoManager r = resolverNoTransporte(id, chave, resposta);
-    exibirLog("Processando retorno...", ui::clBlack);
-    atualizarSituacaoNFe(r, true);
-    registrarRetornoLog(r, "NFe");
+    const TRetornoManager r = t_.resolverNoTransporte(id, chave, resposta);
+    t_.exibirLog("Processando retorno...", ui::clBlack);
+    t_.atualizarSituacaoNFe(r, true);
+    t_.registrarRetornoLog(r, "NFe");
     retorno = r;
   } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clRed);
+    t_.exibirLog(e.what(), ui::clRed);
   }
 }
 
