@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/db/Query.h"
 #include "platform/rtl/Classes.h"
@@ -82,6 +83,14 @@ inline std::string LerBytes(const std::string& arquivo) {
   std::error_code ec;
   if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, ec)) return {};
   return rtl::LoadFileBytes(arquivo);
+}
+
+// The invoice ids of the rows in a small list, so that a caller's query may be reopened meanwhile.
+inline std::vector<double> Ids(db::TQuery& rows) {
+  std::vector<double> ids;
+  for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(Numero(rows, "ID_NOTA_FISCAL"));
+  rows.First();
+  return ids;
 }
 
 }  // namespace U_eDoc_Nativo::campos

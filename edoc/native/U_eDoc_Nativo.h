@@ -18,9 +18,11 @@
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/DesfaturamentoNativo.h"
+#include "edoc/native/EnvioNativo.h"
 #include "edoc/native/ImpressaoNativo.h"
 #include "edoc/native/ModosNativo.h"
 #include "edoc/native/PassosEdocNativo.h"
+#include "edoc/native/ResolveNativo.h"
 #include "edoc/native/RodadaCancelamento.h"
 #include "forms/C_Form5.h"
 #include "frame/U_KORDA.h"
@@ -269,7 +271,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The first of the screen's lists that has rows (nullptr when none).
   db::TQuery* retornarListaAtiva();
 
-  // ---- the NF-e send road (U_eDoc_NativoEnvio.cpp)
+  // ---- the NF-e send road (U_eDoc_NativoEnvio.cpp) and its resolve (U_eDoc_NativoResolve.cpp)
   // The wait between receipt queries (milliseconds); tests put one that does not sleep.
   std::function<void(int ms)> Dormir;
   // The steps the screen hands over (the installation's, PassosEdocNativo(), unless a test sets
@@ -281,7 +283,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void btnEnviaClick();
   void btnResolveClick();
   void btnReenviaClick();
-  void enviarFacade();
+  // The send and resolve roads' own steps (EnvioNativo.h, ResolveNativo.h).
+  TEnvioNativo& Envio() { return fEnvio; }
+  TResolveNativo& Resolve() { return fResolve; }
   void enviarNFeFacade(db::TQuery& rows);
   void enviarLoteNFe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
   // Applies one answer of a batch to the selected row of its access key (a key of no selected row
@@ -293,8 +297,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Settles the invoices of rows left in processing (the EPEC list calls it too).
   void resolverNFeFacade(db::TQuery& rows);
   virtual void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
-  void resolverNFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
-                   const U_KORDA::TRetornoManager& resposta);
   // Nothing in this screen (the document server's twin removes the document there).
   virtual void descartarNFe(const std::string&, double) {}
   void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
@@ -322,8 +324,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void atualizarNumeroNota(db::TQuery& rows);
   // The billing-date check of the load-manifest rows (when the screen was given the control).
   void validarDataFaturamentoRomaneios();
-  // Sends the stored XML of the rows as one batch (EPEC documents sent again).
-  void enviar_nfeEpec_completo(db::TQuery& rows);
   // A line of KORDA.LOG_KORDA; database errors are swallowed.
   void Registra_Log_Retorno(const std::string& form, const std::string& action, const std::string& observacao);
   // The recipient file of a key in the NF-e component's folder ("<key>-nfe.xml"), or of another
@@ -736,23 +736,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Appends one document's TX2 text to the batch.
   virtual void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2);
   // Sends the built batch and applies every answer to its row (the last outcome in `retorno`).
-  // The component's send of a batch, its receipt and the outcome of each of its invoices.
-  void transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
-                               U_KORDA::TRetornoManager& retorno);
-  bool fReenviandoEPEC = false;
-  // EPEC mode: the signed batch's EPEC events sent to the national environment in place of the
-  // batch. A registered event keeps its invoice in processing under emission form 4 (the NF-e is
-  // sent in normal mode later) with the event kept in the invoice's event list; a refused one puts
-  // its invoice back to typing and the normal emission.
-  void registrarEPEC(db::TQuery& rows, const std::string& assinado, U_KORDA::TRetornoManager& retorno);
-  // The registered EPEC (136) in the invoice's event list: its answer's date, protocol, state and
-  // reason, and its event file (procEventoNFe).
-  void gravarEventoEPEC(int id, const std::string& dhRegEvento, const std::string& protocolo,
-                        const std::string& situacao, const std::string& motivo, const std::string& xml);
-  // An EPEC the national environment registered but whose answer was lost (573 at the next send,
-  // or an EPEC invoice settled): unless the invoice already lists it, the registered event the
-  // key's query gives is stored as a 136 answer is.
-  void recuperarEventoEPEC(int id, const std::string& chave);
   virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
                                  int qtd, U_KORDA::TRetornoManager& retorno);
   // Settles the rows through their batch's receipt when the transport can (true: settled).
@@ -927,10 +910,14 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   friend class TModosNativo;
   friend class TImpressaoNativo;
   friend class TDesfaturamentoNativo;
+  friend class TEnvioNativo;
+  friend class TResolveNativo;
   TCancelamentoNativo fCancelamento{*this};
   TModosNativo fModos{*this};
   TImpressaoNativo fImpressao{*this};
   TDesfaturamentoNativo fDesfaturamento{*this};
+  TEnvioNativo fEnvio{*this};
+  TResolveNativo fResolve{*this};
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
   CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;

@@ -1,7 +1,7 @@
 // The NF-e send road of the native manager: "Envia" and its dispatch by tab, the batch built,
 // converted, signed and sent through the NF-e component, the receipt waits and queries, every
-// answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups; the
-// "Resolve" road for documents left in processing and "Reenvia Email".
+// answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups, and
+// "Reenvia Email". The "Resolve" road is in U_eDoc_NativoResolve.cpp.
 #include <filesystem>
 #include <vector>
 
@@ -60,14 +60,6 @@ void AcrescentarDocumento(rtl::TStringList& lote, const rtl::TStringList& tx2) {
   }
 }
 
-// The same invoice ids in a small list, so that a caller's query may be reopened meanwhile.
-std::vector<double> Ids(db::TQuery& rows) {
-  std::vector<double> ids;
-  for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(Numero(rows, "ID_NOTA_FISCAL"));
-  rows.First();
-  return ids;
-}
-
 }  // namespace
 
 // ---- buttons and dispatch
@@ -85,7 +77,7 @@ void TF_eDoc_Nativo::btnEnviaClick() {
   }
   habilitarBotoes(false, false);
   try {
-    enviarFacade();
+    fEnvio.enviarFacade();
     if (abaVisivel(TabSheetRomaneio)) {
       EnviarEmailTransportadora(*selecionarNFe());
       Passos().enviarArquivoExpedicao(*this, *selecionarNFe());
@@ -97,35 +89,11 @@ void TF_eDoc_Nativo::btnEnviaClick() {
   habilitarBotoes(true, false);
 }
 
-void TF_eDoc_Nativo::enviarFacade() {
-  if (abaMostrada(TabSheetMDFe)) enviarMDFeFacade(*selecionarMDFe());
-  else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
-  else if (abaMostrada(TabSheetNFSe)) enviarNFSeFacade(*selecionarNFSe());
-  else enviarNFeFacade(*selecionarNFe());
-}
-
-void TF_eDoc_Nativo::btnResolveClick() {
-  if (FIs_NFCe) {
-    ui::MessageDlg("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!",
-                   ui::TMsgDlgType::mtWarning, ui::mbOK);
-    return;
-  }
-  validarDataFaturamentoRomaneios();
-  if (FSemControle) {
-    avisar("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
-    return;
-  }
-  habilitarBotoes(false, false);
-  try {
-    if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
-    else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
-    else if (abaMostrada(TabSheetNFSe)) resolverNFSeFacade(*selecionarNFSe());
-    else resolverNFeFacade(*selecionarNFe());
-  } catch (...) {
-    habilitarBotoes(true, false);
-    throw;
-  }
-  habilitarBotoes(true, false);
+void TEnvioNativo::enviarFacade() {
+  if (t_.abaMostrada(t_.TabSheetMDFe)) t_.enviarMDFeFacade(*t_.selecionarMDFe());
+  else if (t_.contextoCTe()) t_.enviarCTeFacade(*t_.selecionarCTe());
+  else if (t_.abaMostrada(t_.TabSheetNFSe)) t_.enviarNFSeFacade(*t_.selecionarNFSe());
+  else t_.enviarNFeFacade(*t_.selecionarNFe());
 }
 
 void TF_eDoc_Nativo::btnReenviaClick() {
@@ -255,37 +223,37 @@ bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& cha
 
 void TF_eDoc_Nativo::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string&, int qtd,
                                        TRetornoManager& retorno) {
-  transmitirNFeComponente(rows, lote, qtd, retorno);
+  fEnvio.transmitirNFeComponente(rows, lote, qtd, retorno);
   verificaSelecaoReenviarEmail(*selecionarNFe(), true);
   gerenciaReenvioemails(*selecionarNFe(), true);
 }
 
-void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
-                                             TRetornoManager& retorno) {
+void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
+                                           TRetornoManager& retorno) {
   try {
-    if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+    if (!t_.fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
     TRetornoManager envio;
     std::string assinado;
     try {
-      assinado = fvizNFe->AssinarNota(fvizNFe->ConverterLoteParaXml(lote.Text()));
+      assinado = t_.fvizNFe->AssinarNota(t_.fvizNFe->ConverterLoteParaXml(lote.Text()));
     } catch (const std::exception&) {
       // Nothing reached the tax authority: the invoices go back to typing (and to the normal
       // emission) rather than waiting in processing for an answer that cannot come.
       for (rows.First(); !rows.Eof(); rows.Next()) {
         const double id = Numero(rows, "ID_NOTA_FISCAL");
-        setarSituacaoNFeDigitacao(id);
-        Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+        t_.setarSituacaoNFeDigitacao(id);
+        Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
       }
       throw;
     }
-    if (fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
+    if (t_.fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
       registrarEPEC(rows, assinado, retorno);
       return;
     }
-    const std::string resposta = fvizNFe->EnviarNF("1", assinado, false);
+    const std::string resposta = t_.fvizNFe->EnviarNF("1", assinado, false);
     U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
-    Edoc::validaException(resposta, delimitador);
-    exibirLog("Processando retorno...", ui::clBlack);
+    Edoc::validaException(resposta, t_.delimitador);
+    t_.exibirLog("Processando retorno...", ui::clBlack);
     if (envio.recibo.empty()) {
       // The batch was not received (108 service paralysed, 109 out of service, a refusal of the
       // batch): there is no receipt to query, and the user is told what the authority answered.
@@ -293,7 +261,7 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
       const std::string motivo =
           "Lote não recebido pela SEFAZ: Código " + rtl::Trim(envio.situacao) + "  " +
           (envio.descricaoSituacao.empty() ? envio.descricaoRetorno : envio.descricaoSituacao);
-      exibirLog(motivo, ui::clRed);
+      t_.exibirLog(motivo, ui::clRed);
       ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
       return;
     }
@@ -302,30 +270,30 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
     auto consultar = [&] {
       // A receipt query that fails is tried again at the next wait; the record keeps what it held.
       try {
-        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(envio.recibo), qtd, recibo);
+        U_RetornoEdoc::lerRetornoConsultaRecibo(t_.fvizNFe->ConsultarRecibo(envio.recibo), qtd, recibo);
       } catch (const std::exception&) {
       }
     };
-    Dormir(5000);
+    t_.Dormir(5000);
     consultar();
-    for (int i = 0; recibo.cStat != "104" && i < FNumeroTentativas; ++i) {
-      Dormir(FIntervaloConsultaSefaz);
+    for (int i = 0; recibo.cStat != "104" && i < t_.FNumeroTentativas; ++i) {
+      t_.Dormir(t_.FIntervaloConsultaSefaz);
       consultar();
     }
     // The batch's receipt goes into all its invoices by one statement.
     if (!envio.recibo.empty()) Edoc::setarReciboNFe(Ids(rows), envio.recibo);
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
+      if (const std::string xmlDest = LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
     }
     if (recibo.cStat == "104") {
       for (const TRetornoManager& entrada : recibo.protNFe)
-        aplicarRetornoLote(
+        t_.aplicarRetornoLote(
             rows, entrada.chaveAcesso,
-            [&](int id, const std::string& modo, TRetornoManager& saida) { montarRetornoNFe(id, entrada, saida, modo); },
+            [&](int id, const std::string& modo, TRetornoManager& saida) { t_.montarRetornoNFe(id, entrada, saida, modo); },
             retorno);
     } else {
-      exibirLog(recibo.xMotivo, ui::clBlack);
+      t_.exibirLog(recibo.xMotivo, ui::clBlack);
     }
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
@@ -363,13 +331,13 @@ std::string FusoDoLote(const std::string& assinado) {
 
 }  // namespace
 
-void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, TRetornoManager& retorno) {
+void TEnvioNativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, TRetornoManager& retorno) {
   const std::string fuso = FusoDoLote(assinado);
-  exibirLog("Enviando EPEC ao Ambiente Nacional...aguardando retorno da SEFAZ", ui::clBlack);
+  t_.exibirLog("Enviando EPEC ao Ambiente Nacional...aguardando retorno da SEFAZ", ui::clBlack);
   const std::string resposta =
-      fvizNFe->EnviarEPEC("1", assinado, U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor()), fuso);
-  Edoc::validaException(resposta, delimitador);
-  exibirLog("Processando retorno...", ui::clBlack);
+      t_.fvizNFe->EnviarEPEC("1", assinado, U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor()), fuso);
+  Edoc::validaException(resposta, t_.delimitador);
+  t_.exibirLog("Processando retorno...", ui::clBlack);
   const std::vector<TRetornoEPEC> eventos = LerRetornoEPEC(resposta);
   if (eventos.empty()) {
     // The batch itself was not received (a service paralysed or out of service): no EPEC stands
@@ -381,10 +349,10 @@ void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado
         rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo"));
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const double id = Numero(rows, "ID_NOTA_FISCAL");
-      setarSituacaoNFeDigitacao(id);
-      Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+      t_.setarSituacaoNFeDigitacao(id);
+      Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
     }
-    exibirLog(motivo, ui::clRed);
+    t_.exibirLog(motivo, ui::clRed);
     ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }
@@ -405,33 +373,33 @@ void TF_eDoc_Nativo::registrarEPEC(db::TQuery& rows, const std::string& assinado
       r.descricaoSituacao = "Processamento";
       r.descricaoRetorno = "NFe emitida em Contingência EPEC";
       r.descricaoFormaEmissao = "EPEC";
-      setarSituacaoNFeProcessamento(id);
+      t_.setarSituacaoNFeProcessamento(id);
       if (e.cStat == "136") {
-        const std::string arquivo = LerBytes(arquivoXmlDestinatario(e.chave, "-epec.xml"));
+        const std::string arquivo = LerBytes(t_.arquivoXmlDestinatario(e.chave, "-epec.xml"));
         gravarEventoEPEC(id, e.dhRegEvento, e.nProt, e.cStat, e.xMotivo, arquivo.empty() ? e.retEvento : arquivo);
       } else {
         // Its answer was lost: the registered event is added to the invoice's list once the key's
         // query gives it.
         recuperarEventoEPEC(id, e.chave);
       }
-      exibirLog("EPEC da NFe " + r.numero_documento + " registrado: Protocolo " + e.nProt + " - " + e.xMotivo,
+      t_.exibirLog("EPEC da NFe " + r.numero_documento + " registrado: Protocolo " + e.nProt + " - " + e.xMotivo,
                 ui::clGreen);
     } else {
       // Nothing stands at the authority for this key: the invoice goes back to typing and to the
       // normal emission.
       r.situacao = "D";
-      r.descricaoSituacao = retornarDescricaoSituacao("D");
+      r.descricaoSituacao = t_.retornarDescricaoSituacao("D");
       r.descricaoRetorno = e.xMotivo;
-      setarSituacaoNFeDigitacao(id);
-      Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+      t_.setarSituacaoNFeDigitacao(id);
+      Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
     }
-    registrarRetornoLog(r, "NFe");
+    t_.registrarRetornoLog(r, "NFe");
     retorno = r;
   }
 }
 
-void TF_eDoc_Nativo::gravarEventoEPEC(int id, const std::string& dhRegEvento, const std::string& protocolo,
-                                      const std::string& situacao, const std::string& motivo, const std::string& xml) {
+void TEnvioNativo::gravarEventoEPEC(int id, const std::string& dhRegEvento, const std::string& protocolo,
+                                    const std::string& situacao, const std::string& motivo, const std::string& xml) {
   db::TQuery q("Data_Base");
   q.SQL.SetText(
       "BEGIN\n"
@@ -450,8 +418,8 @@ void TF_eDoc_Nativo::gravarEventoEPEC(int id, const std::string& dhRegEvento, co
   q.ExecSQL();
 }
 
-void TF_eDoc_Nativo::recuperarEventoEPEC(int id, const std::string& chave) {
-  if (!fvizNFe || chave.size() != 44) return;
+void TEnvioNativo::recuperarEventoEPEC(int id, const std::string& chave) {
+  if (!t_.fvizNFe || chave.size() != 44) return;
   db::TQuery existe("Data_Base");
   existe.SQL.SetText(
       "SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL = :id AND TIPO = 'EPEC' "
@@ -459,17 +427,17 @@ void TF_eDoc_Nativo::recuperarEventoEPEC(int id, const std::string& chave) {
   existe.ParamByName("id").SetAsInteger(id);
   existe.Open();
   if (existe.Fields(0)->AsInteger() > 0) return;
-  std::string arquivo = LerBytes(arquivoXmlDestinatario(chave, "-epec.xml"));
+  std::string arquivo = LerBytes(t_.arquivoXmlDestinatario(chave, "-epec.xml"));
   if (arquivo.empty()) {
     // The component keeps the registered event of the key's query as the recipient file.
     try {
-      fvizNFe->ConsultarNF(chave);
+      t_.fvizNFe->ConsultarNF(chave);
     } catch (const std::exception& e) {
-      exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado, mas não obtido na consulta: " + e.what(),
+      t_.exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado, mas não obtido na consulta: " + e.what(),
                 ui::clRed);
       return;
     }
-    arquivo = LerBytes(arquivoXmlDestinatario(chave, "-epec.xml"));
+    arquivo = LerBytes(t_.arquivoXmlDestinatario(chave, "-epec.xml"));
   }
   if (arquivo.empty()) return;
   const std::size_t ret = arquivo.find("<retEvento");
@@ -479,17 +447,19 @@ void TF_eDoc_Nativo::recuperarEventoEPEC(int id, const std::string& chave) {
   };
   if (tag("cStat") != "136") return;
   gravarEventoEPEC(id, tag("dhRegEvento"), tag("nProt"), "136", tag("xMotivo"), arquivo);
-  exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado: Protocolo " + tag("nProt") + " - " + tag("xMotivo"),
+  t_.exibirLog("EPEC da NFe " + Trecho(chave, 26, 9) + " registrado: Protocolo " + tag("nProt") + " - " + tag("xMotivo"),
             ui::clGreen);
 }
 
-void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) {
+void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) { fEnvio.reenviarEPEC(r); }
+
+void TEnvioNativo::reenviarEPEC(const TRetornoManager& r) {
   // Only from the normal mode (the resolve road), and not from inside its own send.
-  if (fReenviandoEPEC || !fvizNFe || fvizNFe->GetModoOperacao() != Edoc::moNormal) return;
+  if (fReenviandoEPEC || !t_.fvizNFe || t_.fvizNFe->GetModoOperacao() != Edoc::moNormal) return;
   fReenviandoEPEC = true;
   try {
     const int id = static_cast<int>(r.id_documento);
-    exibirLog("Envio NFe...", ui::clBlack);
+    t_.exibirLog("Envio NFe...", ui::clBlack);
     db::TQuery doc("Data_Base");
     doc.SQL.SetText(
         "SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, NVL(NUMERO_DOCUMENTO, NUMERO) NUMERO_DOCUMENTO, FORMA_EMISSAO\n"
@@ -497,17 +467,17 @@ void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) {
     doc.ParamByName("id_nota_fiscal").SetAsInteger(id);
     doc.Open();
     rtl::TStringList lote;
-    iniciarLoteNFe(lote);
-    setarSituacaoNFeProcessamento(id);
+    t_.iniciarLoteNFe(lote);
+    t_.setarSituacaoNFeProcessamento(id);
     Edoc::TNFe nfe;
     nfe.id_nota = id;
-    gerarTx2NFe(nfe);
-    acrescentarDocumentoLote(lote, *nfe.NFe);
-    exibirLog("Enviando NFe...aguardando retorno da SEFAZ", ui::clBlack);
+    t_.gerarTx2NFe(nfe);
+    t_.acrescentarDocumentoLote(lote, *nfe.NFe);
+    t_.exibirLog("Enviando NFe...aguardando retorno da SEFAZ", ui::clBlack);
     TRetornoManager saida;
     transmitirNFeComponente(doc, lote, 1, saida);
   } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clRed);
+    t_.exibirLog(e.what(), ui::clRed);
   }
   fReenviandoEPEC = false;
 }
@@ -603,7 +573,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
     gravarXmlAutorizada(r);
     // An NF-e issued in EPEC whose EPEC answer was lost: its registered event joins its list now.
     if (Trecho(r.chaveAcesso, 21, 2) == "55" && Trecho(r.chaveAcesso, 35, 1) == "4")
-      recuperarEventoEPEC(static_cast<int>(id), r.chaveAcesso);
+      fEnvio.recuperarEventoEPEC(static_cast<int>(id), r.chaveAcesso);
   } else if (r.situacao == "G") {
     setarSituacaoNFeDenegada(id);
   } else if (r.situacao == "C") {
@@ -646,147 +616,6 @@ void TF_eDoc_Nativo::registrarRetornoLog(const TRetornoManager& r, const std::st
     exibirLog(codigo, ui::clBlack);
   else
     exibirLog(verde, ui::clGreen);
-}
-
-// ---- resolve
-
-void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
-  RichProgresso->Clear();
-  Edoc::TFormaEmissao forma;
-  retornarFormaEmissao(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    ui::MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", ui::TMsgDlgType::mtWarning,
-                   ui::mbOK);
-    return;
-  }
-  const std::vector<double> ids = Ids(rows);
-  const bool porRecibo = resolverPorRecibo(rows);
-  if (!porRecibo) {
-    if (!verificaSelecaoEnvio("R")) return;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      const std::string chave = Campo(rows, "CHAVE_ACESSO");
-      try {
-        if (!chave.empty()) {
-          exibirLog("Consultando NFe ...", ui::clBlack);
-          TRetornoManager resposta, saida;
-          consultarNFe(chave, id, resposta);
-          resolverNFe(id, chave, saida, resposta);
-          if (Campo(rows, "ARQUIVO_NFE").empty())
-            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
-        } else {
-          exibirLog("Resolvendo NFe...", ui::clBlack);
-          setarSituacaoNFeDigitacao(id);
-          exibirLog("NFe Resolvida!!", ui::clBlack);
-        }
-      } catch (const std::exception& e) {
-        exibirLog(e.what(), ui::clRed);
-      }
-      exibirLog("", ui::clBlack);
-    }
-  }
-  atualizarSelecao(rows);
-  Passos().enviarFaturamentoSupplierPay(*this, rows);
-  Passos().solicitarBoletosSupplierPay(*this, rows);
-  // The server screen leaves the slips of a resolve to the slip run.
-  if (!servidorEdoc()) Passos().gerarBoletosFaturamento(*this, rows);
-  Passos().capturarVendasCartao(*this, rows);
-  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
-}
-
-bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
-  bool porRecibo = false;
-  rows.First();
-  if (!rows.IsEmpty() && !Campo(rows, "NUMERO_RECIBO").empty() && Campo(rows, "SITUACAO") == "P") {
-    try {
-      db::TQuery lote("Data_Base");
-      lote.SQL.SetText(
-          "SELECT NUMERO_RECIBO, CHAVE_ACESSO, ID_NOTA_FISCAL, SITUACAO, ARQUIVO_NFE, NUMERO_DOCUMENTO, PROTOCOLO,\n"
-          "       COUNT(*) OVER () QTDE_NFE\n"
-          "  FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :numero_recibo");
-      lote.ParamByName("numero_recibo").SetAsString(Campo(rows, "NUMERO_RECIBO"));
-      lote.Open();
-      const int qtde = lote.IsEmpty() ? 0 : static_cast<int>(Numero(lote, "QTDE_NFE"));
-      if (qtde > 1) {
-        U_KORDA::TRetornoRecibo recibo;
-        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(Campo(rows, "NUMERO_RECIBO")), qtde, recibo);
-        if (recibo.cStat == "104" &&
-            ui::MessageDlg("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?",
-                           ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes) {
-          porRecibo = true;
-          for (const TRetornoManager& entrada : recibo.protNFe) {
-            if (entrada.chaveAcesso.empty() || !lote.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso)) ||
-                Campo(lote, "SITUACAO") != "P")
-              continue;
-            TRetornoManager r, saida;
-            const int id = static_cast<int>(Numero(lote, "ID_NOTA_FISCAL"));
-            if (!Campo(lote, "PROTOCOLO").empty()) {
-              // Authorised before (its protocol kept), it waits on a later event: a cancellation whose
-              // answer was lost. The receipt still says authorised; only its key's query tells.
-              consultarNFe(entrada.chaveAcesso, id, r);
-              resolverNFe(id, entrada.chaveAcesso, saida, r);
-              continue;
-            }
-            converterRetornoNFe(entrada, r, id);
-            resolverNFe(id, entrada.chaveAcesso, saida, r);
-            if (Campo(lote, "ARQUIVO_NFE").empty())
-              if (const std::string xml = LerBytes(arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
-          }
-        }
-      }
-    } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
-    }
-  }
-  return porRecibo;
-}
-
-void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
-  if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-  lerRetornoConsulta(fvizNFe->ConsultarNF(chave), chave, "chNFe", id, retorno);
-}
-
-void TF_eDoc_Nativo::lerRetornoConsulta(const std::string& resposta, const std::string& chave, const char* tagChave,
-                                        double id, TRetornoManager& retorno) {
-  TRetornoManager a;
-  try {
-    U_RetornoEdoc::lerRetornoConsultaDocumento(resposta, a);
-    if (a.situacao.empty()) throw rtl::Exception("A consulta do documento não trouxe o código de retorno.");
-  } catch (const std::exception&) {
-    // An answer the reader cannot take is still the tax authority's word when it carries its codes.
-    if (!Contem(resposta, "cStat")) throw;
-    a = TRetornoManager{};
-    a.situacao = U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat");
-    a.protocolo = U_RetornoEdoc::extrairValorTag(resposta, "<nProt", "</nProt");
-    a.chaveAcesso =
-        U_RetornoEdoc::extrairValorTag(resposta, std::string("<") + tagChave, std::string("</") + tagChave);
-    a.descricaoSituacao = U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo");
-    a.XML = Linhas(resposta);
-  }
-  if (a.chaveAcesso.empty()) a.chaveAcesso = chave;
-  converterRetornoNFe(a, retorno, id);
-}
-
-void TF_eDoc_Nativo::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno,
-                                 const TRetornoManager& resposta) {
-  try {
-    const TRetornoManager r = resolverNoTransporte(id, chave, resposta);
-    exibirLog("Processando retorno...", ui::clBlack);
-    atualizarSituacaoNFe(r, true);
-    registrarRetornoLog(r, "NFe");
-    retorno = r;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clRed);
-  }
-}
-
-TRetornoManager TF_eDoc_Nativo::resolverNoTransporte(int, const std::string&, const TRetornoManager& resposta) {
-  const std::string& s = resposta.situacao;
-  if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
-    exibirLog("Setando parâmetros ...", ui::clBlack);
-    exibirLog("Resolvendo NFe...", ui::clBlack);
-  }
-  return resposta;
 }
 
 // ---- state setters of the screen
@@ -886,31 +715,31 @@ void TF_eDoc_Nativo::validarDataFaturamentoRomaneios() {
   Q_Romaneio.First();
 }
 
-void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::TQuery& rows) {
+void TEnvioNativo::enviar_nfeEpec_completo(db::TQuery& rows) {
   try {
     std::string lote;
     const auto inicio = rows.RecNo();
     for (; !rows.Eof(); rows.Next()) lote += Campo(rows, "ARQUIVO_NFE");
     rows.SetRecNo(inicio);
     TRetornoManager envio;
-    const std::string resposta = fvizNFe->EnviarNF("1", lote, false);
+    const std::string resposta = t_.fvizNFe->EnviarNF("1", lote, false);
     U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
-    Edoc::validaException(resposta, delimitador);
-    exibirLog("Processando retorno...", ui::clBlack);
+    Edoc::validaException(resposta, t_.delimitador);
+    t_.exibirLog("Processando retorno...", ui::clBlack);
     if (envio.situacao != "103") return;
     U_KORDA::TRetornoRecibo recibo;
-    U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(envio.recibo), rows.RecordCount(), recibo);
+    U_RetornoEdoc::lerRetornoConsultaRecibo(t_.fvizNFe->ConsultarRecibo(envio.recibo), rows.RecordCount(), recibo);
     for (TRetornoManager entrada : recibo.protNFe) {
       if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      setarReciboNFe(id, envio.recibo);
+      t_.setarReciboNFe(id, envio.recibo);
       entrada.XML = Linhas(Campo(rows, "ARQUIVO_NFE"));
       Edoc::TFormaEmissao forma;
-      retornarFormaEmissao(forma);
+      t_.retornarFormaEmissao(forma);
       TRetornoManager saida;
-      montarRetornoNFe(id, entrada, saida, forma.descricao);
-      atualizarSituacaoNFe(saida, true);
-      registrarRetornoLog(saida, "NFe");
+      t_.montarRetornoNFe(id, entrada, saida, forma.descricao);
+      t_.atualizarSituacaoNFe(saida, true);
+      t_.registrarRetornoLog(saida, "NFe");
     }
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
