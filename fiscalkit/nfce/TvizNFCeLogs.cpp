@@ -15,31 +15,25 @@
 namespace vizNFCe {
 
 namespace fs = std::filesystem;
-
-namespace {
-// How the certificate operations raise, in this family.
-vizCertificadosKit::TFalha FalhaLoja(const std::string& aLog) {
-  return [aLog](const std::string& m) { throw EvizCertStoreException(m, aLog); };
-}
-vizCertificadosKit::TFalha FalhaParametro(const std::string& aLog) {
-  return [aLog](const std::string& m) { throw EvizNFCeCheckParamsException(m, aLog); };
-}
-}  // namespace
+using vizCertificadosKit::Levanta;
 
 void TvizNFCe::ListarCertificados(rtl::TStringList* aList) {
-  vizCertificadosKit::Listar(ObterGov(), aList, FalhaParametro(DiretorioLogErro()), FalhaLoja(DiretorioLogErro()));
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::Listar(ObterGov(), aList, Levanta<EvizNFCeCheckParamsException>(log),
+                             Levanta<EvizCertStoreException>(log));
 }
 
 bool TvizNFCe::RemoverCertificado(const std::string& CertificateName) {
-  return vizCertificadosKit::Remover(ObterGov(), CertificateName, FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::Remover(ObterGov(), CertificateName, Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 rtl::TDateTime TvizNFCe::GetVencimentoCertificado() {
-  return vizCertificadosKit::Vencimento(ObterGov(), FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::Vencimento(ObterGov(), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFCe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
-  return vizCertificadosKit::NomeViaCaminho(ObterGov(), aCaminho, aSenha, FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::NomeViaCaminho(ObterGov(), aCaminho, aSenha,
+                                            Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFCe::EncodeBase64(const std::string& aXml) { return ObterUtils().EncodeBase64(aXml); }
@@ -119,9 +113,9 @@ bool TvizNFCe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoU
   std::string conteudo;
   for (const auto& [nome, valor] : linhas)
     if (!valor.empty()) conteudo += std::string(nome) + "=" + valor + "\r\n";
-  return !vizNFe::PedirAtualizadorLocal({aVersao, "NFCE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador,
-                                         "GET", conteudo},
-                                        [&](const std::string& aMensagem) { throw E(aMensagem, log); })
+  return !vizNFe::PedirAtualizadorLocal(
+              {aVersao, "NFCE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador, "GET", conteudo},
+              [&](const std::string& aMensagem) { throw E(aMensagem, log); })
               .empty();
 }
 

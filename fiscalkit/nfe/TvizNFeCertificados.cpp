@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace vizNFe {
 
 using namespace vizNFeUtils;
+using vizCertificadosKit::Levanta;
 
 // ---------------------------------------------------------------------------------------------
 // Logs and certificates
@@ -66,39 +68,31 @@ std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {
 }
 
 namespace {
-template <typename F>
-auto NoServidor(const std::string& aLog, F&& f) {
-  try {
-    return f();
-  } catch (const vizFiscalException&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EvizCertStoreException(e.what(), aLog);
-  }
+// The component's server, set up inside the store's failure: a failure of setting it up is the
+// store's too.
+vizCertificadosKit::TObterGov Servidor(TvizNFe& c) {
+  return [&c]() -> vizGov::TvizGovX& { return c.ObterGov(); };
 }
 }  // namespace
 
 void TvizNFe::ListarCertificados(rtl::TStringList* aList) {
-  if (!aList) throw EvizCheckParams("A lista do certificado não foi instanciada. ", DiretorioLogErro());
-  const auto nomes = NoServidor(DiretorioLogErro(), [&] { return ObterGov().ListCertificates(); });
-  aList->Clear();
-  for (const auto& n : nomes) aList->Add(n);
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::Listar(Servidor(*this), aList, Levanta<EvizCheckParams>(log),
+                             Levanta<EvizCertStoreException>(log));
 }
 bool TvizNFe::RemoverCertificado(const std::string& CertificateName) {
-  return NoServidor(DiretorioLogErro(), [&] {
-    ObterGov().RemoveCertificate(CertificateName);
-    return true;
-  });
+  return vizCertificadosKit::Remover(Servidor(*this), CertificateName,
+                                     Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 rtl::TDateTime TvizNFe::GetVencimentoCertificado() {
-  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateExpiration(); });
+  return vizCertificadosKit::Vencimento(Servidor(*this), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 rtl::TDateTime TvizNFe::GetValidadeInicialCertificado() {
-  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateValidFrom(); });
+  return vizCertificadosKit::ValidadeInicial(Servidor(*this), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
-  return NoServidor(DiretorioLogErro(),
-                    [&] { return ObterGov().CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
+  return vizCertificadosKit::NomeViaCaminho(Servidor(*this), aCaminho, aSenha,
+                                            Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
@@ -110,8 +104,10 @@ std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDel
   rtl::TMemIniFile config(vizPaths::MapPath(modelos + "Auditor/AuditorConfig.ini"));
   if (!ComponenteAuditor) throw EvizNFeException("Componente Validador Client não instanciado", DiretorioLogErro());
   TvizValidadorClientX& a = *ComponenteAuditor;
-  if (a.HeigthHtml == 0) a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
-  if (a.WidthHtml == 0) a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
+  if (a.HeigthHtml == 0)
+    a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
+  if (a.WidthHtml == 0)
+    a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
   a.Estagio = esProducao;
   a.CodigoProduto = 1;
   a.Servidor = aServidor;

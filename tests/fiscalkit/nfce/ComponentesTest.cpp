@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 
 namespace {
@@ -142,6 +144,74 @@ TEST(Componentes, SettingsCheckedBeforeAnOperation) {
     EXPECT_EQ(nfeLido, c.nfe) << c.cnpj;
     EXPECT_EQ(nfceLido, c.nfce) << c.cnpj;
   }
+}
+
+// The certificate operations: the same texts and the same reading of the store, the nil list in
+// each family's parameter class, a failure of the store in its certificate-store class with the
+// server's message.
+TEST(Componentes, CertificateOperationsOfEachFamily) {
+  TempDir tmp;
+  const crypto::TestCertificateFiles certs =
+      crypto::WriteTestCertificates(crypto::MakeTestCertificates("1234"), tmp.Path() + "certs");
+  vizNFe::TvizNFe nfe;
+  vizNFCe::TvizNFCe nfce;
+  nfe.SetUF("SP");
+  nfce.SetUF("SP");
+  nfe.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  nfce.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  struct Familia {
+    const char* nome;
+    std::function<void(const std::string& aCaminho)> usar;  // the certificate file of the settings
+    std::function<void(rtl::TStringList*)> listar;
+    std::function<rtl::TDateTime()> vencimento;
+    std::function<std::string(const std::string&, const std::string&)> nomeViaCaminho;
+    std::function<bool(const std::exception&)> daListaNula, daLoja;
+  };
+  const Familia familias[] = {
+      {"NF-e", [&](const std::string& c) { nfe.CaminhoCertificado = c, nfe.SenhaCertificado = "1234"; },
+       [&](rtl::TStringList* l) { nfe.ListarCertificados(l); }, [&] { return nfe.GetVencimentoCertificado(); },
+       [&](const std::string& c, const std::string& s) { return nfe.GetNomeCertificadoViaCaminho(c, s); },
+       [](const std::exception& e) { return dynamic_cast<const vizNFe::EvizCheckParams*>(&e) != nullptr; },
+       [](const std::exception& e) { return dynamic_cast<const vizNFe::EvizCertStoreException*>(&e) != nullptr; }},
+      {"NFC-e", [&](const std::string& c) { nfce.CaminhoCertificado = c, nfce.SenhaCertificado = "1234"; },
+       [&](rtl::TStringList* l) { nfce.ListarCertificados(l); }, [&] { return nfce.GetVencimentoCertificado(); },
+       [&](const std::string& c, const std::string& s) { return nfce.GetNomeCertificadoViaCaminho(c, s); },
+       [](const std::exception& e) {
+         return dynamic_cast<const vizNFCe::EvizNFCeCheckParamsException*>(&e) != nullptr;
+       },
+       [](const std::exception& e) { return dynamic_cast<const vizNFCe::EvizCertStoreException*>(&e) != nullptr; }},
+  };
+  // What an operation raised: its message, and whether the family's check took its class.
+  auto falha = [](const std::function<void()>& f, const std::function<bool(const std::exception&)>& classe) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::make_pair(std::string(e.what()), classe(e));
+    }
+    return std::make_pair(std::string("(nada)"), false);
+  };
+  for (const auto& f : familias) {
+    SCOPED_TRACE(f.nome);
+    f.usar(certs.companyPfx);
+    EXPECT_EQ(falha([&] { f.listar(nullptr); }, f.daListaNula),
+              std::make_pair(std::string("A lista do certificado não foi instanciada. "), true));
+    rtl::TStringList lista;
+    lista.Add("antigo");
+    f.listar(&lista);
+    EXPECT_EQ(lista.IndexOf("antigo"), -1) << "the list is cleared first";
+    EXPECT_EQ(f.nomeViaCaminho(certs.companyPfx, "1234"), "EMPRESA TESTE LTDA:12345678000195");
+    const auto senhaErrada = falha([&] { f.nomeViaCaminho(certs.companyPfx, "errada"); }, f.daLoja);
+    EXPECT_TRUE(senhaErrada.second) << senhaErrada.first;
+    EXPECT_FALSE(senhaErrada.first.empty());
+    EXPECT_GT(f.vencimento(), rtl::Now());
+    f.usar(tmp.Path() + "falta.pfx");
+    const auto semArquivo = falha([&] { f.vencimento(); }, f.daLoja);
+    EXPECT_TRUE(semArquivo.second) << semArquivo.first;
+    EXPECT_NE(semArquivo.first.find("falta.pfx"), std::string::npos) << semArquivo.first;
+  }
+  // Only the NF-e publishes the start of the validity.
+  nfe.CaminhoCertificado = certs.companyPfx;
+  EXPECT_LT(nfe.GetValidadeInicialCertificado(), rtl::Now());
 }
 
 }  // namespace
