@@ -22,41 +22,14 @@ using vizCertificadosKit::Levanta;
 // Logs and certificates
 
 void TvizNFe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
-  if (!aList) throw EvizNFeCheckParams("Parâmetro aList não foi instanciado (nil).", DiretorioLogErro());
-  const std::string pasta = DiretorioLog();
-  if (pasta.empty() || !vizPaths::ForceDirectories(pasta))
-    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
-                                         DiretorioLogErro());
-  static const char* kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",     "*-ped-rec.xml",
-                                    "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml", "*-can.xml",     "*-ped-inu.xml",
-                                    "*-inu.xml",     "*-ped-sit.xml", "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml"};
-  std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
-  if (!rtl::Trim(aCustomFilter).empty() && aFilter != lfCustom) mascara = "*" + aCustomFilter + mascara;
-  aList->Clear();
-  // The mask holds "*" wildcards only: match by pieces in order.
-  auto casa = [](const std::string& nome, const std::string& m) {
-    std::vector<std::string> partes = rtl::SplitString(m, "*");
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-      const std::string& p = partes[i];
-      if (p.empty()) continue;
-      if (i == 0) {
-        if (nome.compare(0, p.size(), p) != 0) return false;
-        pos = p.size();
-      } else if (i == partes.size() - 1) {
-        return nome.size() >= pos + p.size() && nome.compare(nome.size() - p.size(), p.size(), p) == 0;
-      } else {
-        pos = nome.find(p, pos);
-        if (pos == std::string::npos) return false;
-        pos += p.size();
-      }
-    }
-    return true;
-  };
-  for (const auto& e : fs::directory_iterator(pasta)) {
-    const std::string nome = e.path().filename().string();
-    if (casa(nome, mascara)) aList->Add(pasta + nome);
-  }
+  static const char* const kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",
+                                          "*-ped-rec.xml", "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml",
+                                          "*-can.xml",     "*-ped-inu.xml", "*-inu.xml",     "*-ped-sit.xml",
+                                          "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml",     ""};
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::ListarLogs(
+      aList, DiretorioLog(), kMascaras, aFilter, lfCustom, aCustomFilter, Levanta<EvizNFeCheckParams>(log),
+      vizCertificadosKit::LevantaFormatado<EvizNFeLogException>(vizCertificadosKit::kPastaLogInvalida, log));
 }
 
 std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {

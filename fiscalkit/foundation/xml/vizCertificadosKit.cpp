@@ -1,10 +1,13 @@
 #include "fiscalkit/foundation/vizCertificadosKit.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace vizCertificadosKit {
 
@@ -67,6 +70,31 @@ std::string NomeViaCaminho(const TObterGov& aGov, const std::string& aCaminho, c
 std::string NomeViaCaminho(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,
                            const TFalha& aFalha) {
   return NomeViaCaminho(Pronto(aGov), aCaminho, aSenha, aFalha);
+}
+
+void ListarLogs(rtl::TStringList* aLista, const std::string& aPasta, std::span<const char* const> aMascaras,
+                int aFiltro, int aFiltroProprio, const std::string& aTexto, const TFalha& aListaNula,
+                const TFalha& aPastaInvalida) {
+  if (!aLista) {
+    aListaNula("Parâmetro aList não foi instanciado (nil).");
+    return;
+  }
+  if (rtl::Trim(aPasta).empty() || !vizPaths::ForceDirectories(aPasta)) {
+    aPastaInvalida(aPasta);
+    return;
+  }
+  std::string mascara = aTexto;
+  if (aFiltro != aFiltroProprio) {
+    const bool naTabela = aFiltro >= 0 && static_cast<std::size_t>(aFiltro) < aMascaras.size();
+    mascara = aMascaras[naTabela ? static_cast<std::size_t>(aFiltro) : 0];
+    if (!rtl::Trim(aTexto).empty()) mascara = "*" + aTexto + mascara;
+  }
+  aLista->Clear();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(aPasta, ec)) {
+    const std::string nome = e.path().filename().string();
+    if (fnmatch(mascara.c_str(), nome.c_str(), 0) == 0) aLista->Add(aPasta + nome);
+  }
 }
 
 std::string LerLog(const std::string& aDiretorioLog, const std::string& aArquivo, const TFalha& aFalha) {
