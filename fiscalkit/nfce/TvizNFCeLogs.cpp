@@ -1,5 +1,4 @@
 // The NFC-e component's log folder listing and the refresh of its two server lists.
-#include <fnmatch.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,31 +14,25 @@
 namespace vizNFCe {
 
 namespace fs = std::filesystem;
-
-namespace {
-// How the certificate operations raise, in this family.
-vizCertificadosKit::TFalha FalhaLoja(const std::string& aLog) {
-  return [aLog](const std::string& m) { throw EvizCertStoreException(m, aLog); };
-}
-vizCertificadosKit::TFalha FalhaParametro(const std::string& aLog) {
-  return [aLog](const std::string& m) { throw EvizNFCeCheckParamsException(m, aLog); };
-}
-}  // namespace
+using vizCertificadosKit::Levanta;
 
 void TvizNFCe::ListarCertificados(rtl::TStringList* aList) {
-  vizCertificadosKit::Listar(ObterGov(), aList, FalhaParametro(DiretorioLogErro()), FalhaLoja(DiretorioLogErro()));
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::Listar(ObterGov(), aList, Levanta<EvizNFCeCheckParamsException>(log),
+                             Levanta<EvizCertStoreException>(log));
 }
 
 bool TvizNFCe::RemoverCertificado(const std::string& CertificateName) {
-  return vizCertificadosKit::Remover(ObterGov(), CertificateName, FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::Remover(ObterGov(), CertificateName, Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 rtl::TDateTime TvizNFCe::GetVencimentoCertificado() {
-  return vizCertificadosKit::Vencimento(ObterGov(), FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::Vencimento(ObterGov(), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFCe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
-  return vizCertificadosKit::NomeViaCaminho(ObterGov(), aCaminho, aSenha, FalhaLoja(DiretorioLogErro()));
+  return vizCertificadosKit::NomeViaCaminho(ObterGov(), aCaminho, aSenha,
+                                            Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFCe::EncodeBase64(const std::string& aXml) { return ObterUtils().EncodeBase64(aXml); }
@@ -52,26 +45,16 @@ std::string TvizNFCe::LerLog(const std::string& aPathArquivoLog) {
 }
 
 void TvizNFCe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
-  const std::string log = DiretorioLogErro();
-  if (!aList) throw EvizNFCeCheckParamsException("Parâmetro aList não foi instanciado (nil).", log);
-  const std::string pasta = DiretorioLog();
-  std::error_code ec;
-  if (rtl::Trim(pasta).empty() || (fs::create_directories(pasta, ec), !fs::is_directory(pasta, ec)))
-    throw EvizNFCeDirNotFoundException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
-                                                  log);
   static const char* const kMascaras[] = {
       "*.xml",          "*-nfce.xml",           "*-env-lot.xml",        "*-rec.xml",
       "*-ped-rec.xml",  "*-pro-rec.xml",        "*-den.xml",            "*-caneve-env.xml",
       "*-caneve-ret.xml", "*-caneve-sub-env.xml", "*-caneve-sub-ret.xml", "*-ped-inu.xml",
       "*-inu.xml",      "*-ped-sit.xml",        "*-sit.xml",            "*-ped-sta.xml",
       "*-sta.xml",      "",                     "*-env-sinc-lot.xml",   "*-env-sinc-ret.xml"};
-  std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
-  if (aFilter != lfCustom && !rtl::Trim(aCustomFilter).empty()) mascara = "*" + aCustomFilter + mascara;
-  aList->Clear();
-  for (const auto& e : fs::directory_iterator(pasta, ec)) {
-    const std::string nome = e.path().filename().string();
-    if (fnmatch(mascara.c_str(), nome.c_str(), 0) == 0) aList->Add(pasta + nome);
-  }
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::ListarLogs(
+      aList, DiretorioLog(), kMascaras, aFilter, lfCustom, aCustomFilter, Levanta<EvizNFCeCheckParamsException>(log),
+      vizCertificadosKit::LevantaFormatado<EvizNFCeDirNotFoundException>(vizCertificadosKit::kPastaLogInvalida, log));
 }
 
 void TvizNFCe::UpdateIniServidores() {
@@ -119,9 +102,9 @@ bool TvizNFCe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoU
   std::string conteudo;
   for (const auto& [nome, valor] : linhas)
     if (!valor.empty()) conteudo += std::string(nome) + "=" + valor + "\r\n";
-  return !vizNFe::PedirAtualizadorLocal({aVersao, "NFCE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador,
-                                         "GET", conteudo},
-                                        [&](const std::string& aMensagem) { throw E(aMensagem, log); })
+  return !vizNFe::PedirAtualizadorLocal(
+              {aVersao, "NFCE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador, "GET", conteudo},
+              [&](const std::string& aMensagem) { throw E(aMensagem, log); })
               .empty();
 }
 

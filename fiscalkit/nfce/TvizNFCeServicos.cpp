@@ -121,23 +121,18 @@ std::string TvizNFCe::StatusDoServico() {
   UpdateIniServidores();
   ChecarCertificado();
   if (FIntegrador.Ativar) return StatusDoServicoIntegrador();
-  auto& servico = ObterServico();
-  const std::string pedido = servico.GetPedido_Status();
-  ValidarEsquema(pedido, "STATUS");
-  auto& u = ObterUtils();
-  u.SetSaveLogToFile(SalvarLogsEmDisco);
-  u.Log(pedido, "ped-sta", "", u.TimedLogFileName(DiretorioLog(), "ped-sta"), DiretorioLog());
-  std::string resposta;
-  try {
-    resposta = servico.StatusDoServico();
-  } catch (const EvizNFCeException&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EvizNFCeException(std::string("Erro ao consultar status do serviço: ") + e.what(), DiretorioLogErro());
-  }
-  resposta = ExtrairRetornoSoap(resposta);
-  u.Log(resposta, "sta", "", u.TimedLogFileName(DiretorioLog(), "sta"), DiretorioLog());
-  return resposta;
+  // The answer out of its SOAP envelope; a failure of this family raised by the service passes.
+  return vizNFe::PedirStatusDoServico(
+      ObterServico(),
+      {[this](const std::string& aXml, const std::string& aComando) { ValidarEsquema(aXml, aComando); },
+       [this](const std::string& aXml, const std::string& aTipo) {
+         auto& u = ObterUtils();
+         u.SetSaveLogToFile(SalvarLogsEmDisco);
+         u.Log(aXml, aTipo, "", u.TimedLogFileName(DiretorioLog(), aTipo), DiretorioLog());
+       },
+       [this](const std::string& aResposta) { return ExtrairRetornoSoap(aResposta); },
+       [](const std::exception& e) { return dynamic_cast<const EvizNFCeException*>(&e) != nullptr; },
+       [this](const std::string& m) { throw EvizNFCeException(m, DiretorioLogErro()); }});
 }
 
 // ---- lot checks

@@ -143,6 +143,23 @@ std::string TvizNFEInterface::Postar(TOperacaoNFe aOp, const std::string& aCorpo
 }
 
 std::string TvizNFEInterface::StatusDoServico() { return Postar(TOperacaoNFe::Status, GetPedido_Status()); }
+
+std::string PedirStatusDoServico(TvizNFEInterface& aServico, const TPassosStatus& aPassos) {
+  const std::string pedido = aServico.GetPedido_Status();
+  aPassos.Validar(pedido, "STATUS");
+  aPassos.Registrar(pedido, "ped-sta");
+  std::string resposta;
+  try {
+    resposta = aServico.StatusDoServico();
+  } catch (const std::exception& e) {
+    if (aPassos.Repassar && aPassos.Repassar(e)) throw;
+    aPassos.Falha(std::string("Erro ao consultar status do serviço: ") + e.what());
+    throw;  // Falha raises; kept for a handler that would not
+  }
+  if (aPassos.LerResposta) resposta = aPassos.LerResposta(resposta);
+  aPassos.Registrar(resposta, "sta");
+  return resposta;
+}
 std::string TvizNFEInterface::CancelarNF(const std::string& aCancelamentoAssinado) {
   return Postar(TOperacaoNFe::Cancelar, GetPedido_CancelarNF(aCancelamentoAssinado));
 }

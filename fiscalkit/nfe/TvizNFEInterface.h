@@ -3,6 +3,8 @@
 // version builds the request body and the SOAP envelope from its templates, finds the address in
 // the server-list file of the current environment, posts through the kit's server and returns the
 // answer (unwrapped from the envelope from manual 5.0a on).
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "fiscalkit/foundation/TNFeData.h"
@@ -110,6 +112,20 @@ class TvizNFEInterface {
   vizGov::TvizGovX* FGov;
   vizGov::TvizGovUtils* FUtils;
 };
+
+// The service status as both components ask it: the service object's request, checked as "STATUS"
+// and logged as "ped-sta", then the service's answer (read by LerResposta, when given) logged as
+// "sta". Each component hands in its check, its log, and how it raises a failure of the service:
+// Falha with "Erro ao consultar status do serviço: " and the message, unless Repassar lets it pass
+// as it is.
+struct TPassosStatus {
+  std::function<void(const std::string& aXml, const std::string& aComando)> Validar;
+  std::function<void(const std::string& aXml, const std::string& aTipo)> Registrar;
+  std::function<std::string(const std::string& aResposta)> LerResposta;
+  std::function<bool(const std::exception& e)> Repassar;
+  std::function<void(const std::string& aMensagem)> Falha;
+};
+std::string PedirStatusDoServico(TvizNFEInterface& aServico, const TPassosStatus& aPassos);
 
 // Manuals 2.0.2a and 3.0.
 class TvizNFE30Intf : public TvizNFEInterface {

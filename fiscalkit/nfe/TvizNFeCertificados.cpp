@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
@@ -15,46 +16,20 @@ namespace fs = std::filesystem;
 namespace vizNFe {
 
 using namespace vizNFeUtils;
+using vizCertificadosKit::Levanta;
 
 // ---------------------------------------------------------------------------------------------
 // Logs and certificates
 
 void TvizNFe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
-  if (!aList) throw EvizNFeCheckParams("Parâmetro aList não foi instanciado (nil).", DiretorioLogErro());
-  const std::string pasta = DiretorioLog();
-  if (pasta.empty() || !vizPaths::ForceDirectories(pasta))
-    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
-                                         DiretorioLogErro());
-  static const char* kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",     "*-ped-rec.xml",
-                                    "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml", "*-can.xml",     "*-ped-inu.xml",
-                                    "*-inu.xml",     "*-ped-sit.xml", "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml"};
-  std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
-  if (!rtl::Trim(aCustomFilter).empty() && aFilter != lfCustom) mascara = "*" + aCustomFilter + mascara;
-  aList->Clear();
-  // The mask holds "*" wildcards only: match by pieces in order.
-  auto casa = [](const std::string& nome, const std::string& m) {
-    std::vector<std::string> partes = rtl::SplitString(m, "*");
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-      const std::string& p = partes[i];
-      if (p.empty()) continue;
-      if (i == 0) {
-        if (nome.compare(0, p.size(), p) != 0) return false;
-        pos = p.size();
-      } else if (i == partes.size() - 1) {
-        return nome.size() >= pos + p.size() && nome.compare(nome.size() - p.size(), p.size(), p) == 0;
-      } else {
-        pos = nome.find(p, pos);
-        if (pos == std::string::npos) return false;
-        pos += p.size();
-      }
-    }
-    return true;
-  };
-  for (const auto& e : fs::directory_iterator(pasta)) {
-    const std::string nome = e.path().filename().string();
-    if (casa(nome, mascara)) aList->Add(pasta + nome);
-  }
+  static const char* const kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",
+                                          "*-ped-rec.xml", "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml",
+                                          "*-can.xml",     "*-ped-inu.xml", "*-inu.xml",     "*-ped-sit.xml",
+                                          "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml",     ""};
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::ListarLogs(
+      aList, DiretorioLog(), kMascaras, aFilter, lfCustom, aCustomFilter, Levanta<EvizNFeCheckParams>(log),
+      vizCertificadosKit::LevantaFormatado<EvizNFeLogException>(vizCertificadosKit::kPastaLogInvalida, log));
 }
 
 std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {
@@ -66,39 +41,31 @@ std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {
 }
 
 namespace {
-template <typename F>
-auto NoServidor(const std::string& aLog, F&& f) {
-  try {
-    return f();
-  } catch (const vizFiscalException&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EvizCertStoreException(e.what(), aLog);
-  }
+// The component's server, set up inside the store's failure: a failure of setting it up is the
+// store's too.
+vizCertificadosKit::TObterGov Servidor(TvizNFe& c) {
+  return [&c]() -> vizGov::TvizGovX& { return c.ObterGov(); };
 }
 }  // namespace
 
 void TvizNFe::ListarCertificados(rtl::TStringList* aList) {
-  if (!aList) throw EvizCheckParams("A lista do certificado não foi instanciada. ", DiretorioLogErro());
-  const auto nomes = NoServidor(DiretorioLogErro(), [&] { return ObterGov().ListCertificates(); });
-  aList->Clear();
-  for (const auto& n : nomes) aList->Add(n);
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::Listar(Servidor(*this), aList, Levanta<EvizCheckParams>(log),
+                             Levanta<EvizCertStoreException>(log));
 }
 bool TvizNFe::RemoverCertificado(const std::string& CertificateName) {
-  return NoServidor(DiretorioLogErro(), [&] {
-    ObterGov().RemoveCertificate(CertificateName);
-    return true;
-  });
+  return vizCertificadosKit::Remover(Servidor(*this), CertificateName,
+                                     Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 rtl::TDateTime TvizNFe::GetVencimentoCertificado() {
-  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateExpiration(); });
+  return vizCertificadosKit::Vencimento(Servidor(*this), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 rtl::TDateTime TvizNFe::GetValidadeInicialCertificado() {
-  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateValidFrom(); });
+  return vizCertificadosKit::ValidadeInicial(Servidor(*this), Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
-  return NoServidor(DiretorioLogErro(),
-                    [&] { return ObterGov().CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
+  return vizCertificadosKit::NomeViaCaminho(Servidor(*this), aCaminho, aSenha,
+                                            Levanta<EvizCertStoreException>(DiretorioLogErro()));
 }
 
 std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
@@ -110,8 +77,10 @@ std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDel
   rtl::TMemIniFile config(vizPaths::MapPath(modelos + "Auditor/AuditorConfig.ini"));
   if (!ComponenteAuditor) throw EvizNFeException("Componente Validador Client não instanciado", DiretorioLogErro());
   TvizValidadorClientX& a = *ComponenteAuditor;
-  if (a.HeigthHtml == 0) a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
-  if (a.WidthHtml == 0) a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
+  if (a.HeigthHtml == 0)
+    a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
+  if (a.WidthHtml == 0)
+    a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
   a.Estagio = esProducao;
   a.CodigoProduto = 1;
   a.Servidor = aServidor;

@@ -114,18 +114,12 @@ std::string TvizNFe::StatusDoServico() {
   AtualizarNFeData();
   UpdateIniServidores();
   ChecarCertificado();
-  auto& servico = ObterServico();
-  const std::string pedido = servico.GetPedido_Status();
-  ValidarEsquemaXml(pedido, "STATUS");
-  GravarLogXml(pedido, "ped-sta", "", "");
-  std::string resposta;
-  try {
-    resposta = servico.StatusDoServico();
-  } catch (const std::exception& e) {
-    throw EvizNFeException(std::string("Erro ao consultar status do serviço: ") + e.what(), DiretorioLogErro());
-  }
-  GravarLogXml(resposta, "sta", "", "");
-  return resposta;
+  // The answer as the service gives it; any failure of the service is this family's exception.
+  return PedirStatusDoServico(
+      ObterServico(),
+      {[this](const std::string& aXml, const std::string& aComando) { ValidarEsquemaXml(aXml, aComando); },
+       [this](const std::string& aXml, const std::string& aTipo) { GravarLogXml(aXml, aTipo, "", ""); }, nullptr,
+       nullptr, [this](const std::string& m) { throw EvizNFeException(m, DiretorioLogErro()); }});
 }
 
 std::string TvizNFe::ConsultarNF(const std::string& aNotaID) { return ConsultarNF(aNotaID, nullptr); }

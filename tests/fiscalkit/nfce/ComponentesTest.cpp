@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 
 namespace {
@@ -142,6 +146,150 @@ TEST(Componentes, SettingsCheckedBeforeAnOperation) {
     EXPECT_EQ(nfeLido, c.nfe) << c.cnpj;
     EXPECT_EQ(nfceLido, c.nfce) << c.cnpj;
   }
+}
+
+// The certificate operations: the same texts and the same reading of the store, the nil list in
+// each family's parameter class, a failure of the store in its certificate-store class with the
+// server's message.
+TEST(Componentes, CertificateOperationsOfEachFamily) {
+  TempDir tmp;
+  const crypto::TestCertificateFiles certs =
+      crypto::WriteTestCertificates(crypto::MakeTestCertificates("1234"), tmp.Path() + "certs");
+  vizNFe::TvizNFe nfe;
+  vizNFCe::TvizNFCe nfce;
+  nfe.SetUF("SP");
+  nfce.SetUF("SP");
+  nfe.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  nfce.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  struct Familia {
+    const char* nome;
+    std::function<void(const std::string& aCaminho)> usar;  // the certificate file of the settings
+    std::function<void(rtl::TStringList*)> listar;
+    std::function<rtl::TDateTime()> vencimento;
+    std::function<std::string(const std::string&, const std::string&)> nomeViaCaminho;
+    std::function<bool(const std::exception&)> daListaNula, daLoja;
+  };
+  const Familia familias[] = {
+      {"NF-e", [&](const std::string& c) { nfe.CaminhoCertificado = c, nfe.SenhaCertificado = "1234"; },
+       [&](rtl::TStringList* l) { nfe.ListarCertificados(l); }, [&] { return nfe.GetVencimentoCertificado(); },
+       [&](const std::string& c, const std::string& s) { return nfe.GetNomeCertificadoViaCaminho(c, s); },
+       [](const std::exception& e) { return dynamic_cast<const vizNFe::EvizCheckParams*>(&e) != nullptr; },
+       [](const std::exception& e) { return dynamic_cast<const vizNFe::EvizCertStoreException*>(&e) != nullptr; }},
+      {"NFC-e", [&](const std::string& c) { nfce.CaminhoCertificado = c, nfce.SenhaCertificado = "1234"; },
+       [&](rtl::TStringList* l) { nfce.ListarCertificados(l); }, [&] { return nfce.GetVencimentoCertificado(); },
+       [&](const std::string& c, const std::string& s) { return nfce.GetNomeCertificadoViaCaminho(c, s); },
+       [](const std::exception& e) {
+         return dynamic_cast<const vizNFCe::EvizNFCeCheckParamsException*>(&e) != nullptr;
+       },
+       [](const std::exception& e) { return dynamic_cast<const vizNFCe::EvizCertStoreException*>(&e) != nullptr; }},
+  };
+  // What an operation raised: its message, and whether the family's check took its class.
+  auto falha = [](const std::function<void()>& f, const std::function<bool(const std::exception&)>& classe) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::make_pair(std::string(e.what()), classe(e));
+    }
+    return std::make_pair(std::string("(nada)"), false);
+  };
+  for (const auto& f : familias) {
+    SCOPED_TRACE(f.nome);
+    f.usar(certs.companyPfx);
+    EXPECT_EQ(falha([&] { f.listar(nullptr); }, f.daListaNula),
+              std::make_pair(std::string("A lista do certificado não foi instanciada. "), true));
+    rtl::TStringList lista;
+    lista.Add("antigo");
+    f.listar(&lista);
+    EXPECT_EQ(lista.IndexOf("antigo"), -1) << "the list is cleared first";
+    EXPECT_EQ(f.nomeViaCaminho(certs.companyPfx, "1234"), "EMPRESA TESTE LTDA:12345678000195");
+    const auto senhaErrada = falha([&] { f.nomeViaCaminho(certs.companyPfx, "errada"); }, f.daLoja);
+    EXPECT_TRUE(senhaErrada.second) << senhaErrada.first;
+    EXPECT_FALSE(senhaErrada.first.empty());
+    EXPECT_GT(f.vencimento(), rtl::Now());
+    f.usar(tmp.Path() + "falta.pfx");
+    const auto semArquivo = falha([&] { f.vencimento(); }, f.daLoja);
+    EXPECT_TRUE(semArquivo.second) << semArquivo.first;
+    EXPECT_NE(semArquivo.first.find("falta.pfx"), std::string::npos) << semArquivo.first;
+  }
+  // Only the NF-e publishes the start of the validity.
+  nfe.CaminhoCertificado = certs.companyPfx;
+  EXPECT_LT(nfe.GetValidadeInicialCertificado(), rtl::Now());
+}
+
+// The log listing: each family's masks, and the same reading of a mask. A mask without a wildcard
+// is the whole name and "?" stands for one character, as the folder search takes them (the NF-e
+// took a mask without "*" as a prefix, listing "12345-sit.xml.bak" for "12345-sit.xml", and read
+// "?" as itself).
+TEST(Componentes, LogListingOfEachFamily) {
+  TempDir tmp;
+  const std::string pasta = tmp.Path() + "Log/";
+  for (const char* n : {"12345-sit.xml", "12345-ped-sit.xml", "999-sit.xml", "12345-sit.xml.bak", "1-nfe.xml",
+                        "1-nfce.xml", "1-can.xml", "1-caneve-env.xml", "abc1.txt"})
+    tmp.Write(std::string("Log/") + n, "<a/>");
+  vizNFe::TvizNFe nfe;
+  vizNFCe::TvizNFCe nfce;
+  nfe.SetDiretorioLog(pasta);
+  nfce.SetDiretorioLog(pasta);
+  nfe.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  nfce.SetDiretorioLogErro(tmp.Path() + "LogErro/");
+  using NFe = vizNFe::TLogFilter;
+  using NFCe = vizNFCe::TvizNFCe::TLogFilter;
+  struct Caso {
+    int nfe, nfce;  // the filter of each family
+    std::string texto;
+    std::vector<std::string> nomes;  // listed, sorted; the same for both
+  } casos[] = {
+      {NFe::lfSit, NFCe::lfSit, "12345", {"12345-ped-sit.xml", "12345-sit.xml"}},
+      {NFe::lfCustom, NFCe::lfCustom, "12345-sit.xml", {"12345-sit.xml"}},
+      {NFe::lfCustom, NFCe::lfCustom, "1234?-sit.xml", {"12345-sit.xml"}},
+      {NFe::lfCustom, NFCe::lfCustom, "abc*.txt", {"abc1.txt"}},
+      {NFe::lfSit, NFCe::lfSit, " ", {"12345-ped-sit.xml", "12345-sit.xml", "999-sit.xml"}},
+      // Each family's own kinds.
+      {NFe::lfNFe, NFCe::lfNFCe, "", {}},
+      {NFe::lfCan, NFCe::lfCaneveEnv, "", {}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.texto);
+    for (int familia = 0; familia < 2; ++familia) {
+      rtl::TStringList l;
+      l.Add("antigo");
+      if (familia == 0)
+        nfe.ListarLogs(&l, static_cast<NFe>(k.nfe), k.texto);
+      else
+        nfce.ListarLogs(&l, static_cast<NFCe>(k.nfce), k.texto);
+      std::vector<std::string> nomes;
+      for (const auto& n : l.Lines()) {
+        EXPECT_EQ(n.rfind(pasta, 0), 0u) << n;
+        nomes.push_back(std::filesystem::path(n).filename().string());
+      }
+      std::sort(nomes.begin(), nomes.end());
+      std::vector<std::string> esperados = k.nomes;
+      if (k.nfe == NFe::lfNFe) esperados = {familia == 0 ? "1-nfe.xml" : "1-nfce.xml"};
+      if (k.nfe == NFe::lfCan) esperados = {familia == 0 ? "1-can.xml" : "1-caneve-env.xml"};
+      EXPECT_EQ(nomes, esperados) << (familia == 0 ? "NF-e" : "NFC-e");
+    }
+  }
+  // A nil list is each family's parameter error; a folder that cannot be created its own class.
+  auto texto = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("(nada)");
+  };
+  EXPECT_THROW(nfe.ListarLogs(nullptr, NFe::lfXml, ""), vizNFe::EvizNFeCheckParams);
+  EXPECT_THROW(nfce.ListarLogs(nullptr, NFCe::lfXml, ""), vizNFCe::EvizNFCeCheckParamsException);
+  EXPECT_EQ(texto([&] { nfe.ListarLogs(nullptr, NFe::lfXml, ""); }), "Parâmetro aList não foi instanciado (nil).");
+  const std::string ocupada = tmp.Write("ocupada", "um arquivo") + "/";
+  nfe.SetDiretorioLog(ocupada);
+  nfce.SetDiretorioLog(ocupada);
+  rtl::TStringList l;
+  EXPECT_THROW(nfe.ListarLogs(&l, NFe::lfXml, ""), vizNFe::EvizNFeLogException);
+  EXPECT_THROW(nfce.ListarLogs(&l, NFCe::lfXml, ""), vizNFCe::EvizNFCeDirNotFoundException);
+  for (const std::string& m : {texto([&] { nfe.ListarLogs(&l, NFe::lfXml, ""); }),
+                               texto([&] { nfce.ListarLogs(&l, NFCe::lfXml, ""); })})
+    EXPECT_EQ(m, "Diretório de log não pode ser criado ou está vazio: " + ocupada);
 }
 
 }  // namespace
