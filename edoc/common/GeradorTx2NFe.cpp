@@ -298,12 +298,15 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
 
   db::TQuery cabecalho(alias_);
   cabecalho.SQL.Add(sql::kCabecalho);
-  // The access key first: the technical responsible's hash is made of it.
-  std::string chave = rtl::Trim(rtl::VarToStr(Valor(
-      alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
+  // The technical responsible's hash is made of the access key, read before the header; without a
+  // CSRT there is no hash, and the header is the only read of the invoice's view.
   const std::string csrt = configuracao_.CSRT();
+  std::string chave;
+  if (!csrt.empty())
+    chave = rtl::Trim(rtl::VarToStr(Valor(
+        alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
   std::string hash;
-  if (!chave.empty() && !csrt.empty() &&
+  if (!chave.empty() &&
       Valor(alias_,
                      "SELECT NVL(p.envia_hash_resp_tecnico, 0) FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
                      "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",

@@ -256,16 +256,10 @@ void TQuery::ExecSQL() {
   if (Params().ArraySize > 0) return Execute(Params().ArraySize);
   SyncParams();
   std::string text = SQL.Text();
-  auto toks = Tokenize(text);
-  const Token* first = nullptr;
-  for (auto& t : toks)
-    if (t.Significant()) {
-      first = &t;
-      break;
-    }
-  if (!first) ExigeComando(text);
-  bool plain = first && (first->Is("SELECT") || first->Is("INSERT") || first->Is("UPDATE") || first->Is("DELETE") ||
-                         first->Is("MERGE") || first->Is("WITH"));
+  ExigeComando(text);
+  const std::string first = FirstWord(text);
+  const bool plain = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" ||
+                     first == "MERGE" || first == "WITH";
   if (plain) {
     Run(false);
     rowsAffected_ = cursor_->RowsAffected();

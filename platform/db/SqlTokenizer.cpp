@@ -101,7 +101,10 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
-bool HasStatement(std::string_view s) {
+namespace {
+// Where the first significant token of `s` starts, past blanks and comments as Tokenize skips
+// them (the size of `s` when there is none).
+size_t FirstSignificant(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n) {
     if (std::isspace(static_cast<unsigned char>(s[i]))) {
@@ -112,10 +115,21 @@ bool HasStatement(std::string_view s) {
       size_t e = s.find("*/", i + 2);
       i = e == std::string_view::npos ? n : e + 2;
     } else {
-      return true;
+      return i;
     }
   }
-  return false;
+  return n;
+}
+}  // namespace
+
+bool HasStatement(std::string_view s) { return FirstSignificant(s) < s.size(); }
+
+std::string FirstWord(std::string_view s) {
+  size_t i = FirstSignificant(s);
+  if (i == s.size() || !IdentStart(static_cast<unsigned char>(s[i]))) return {};
+  const size_t from = i;
+  while (i < s.size() && IdentChar(static_cast<unsigned char>(s[i]))) ++i;
+  return Upper(s.substr(from, i - from));
 }
 
 std::vector<std::string> ParamNames(const std::vector<Token>& toks) {

@@ -24,6 +24,9 @@ std::vector<Token> Tokenize(std::string_view sql);
 // True when `sql` holds a significant token (something besides blanks and comments), as
 // Tokenize would find it, without building the tokens.
 bool HasStatement(std::string_view sql);
+// The first significant token of `sql` upper case when it is a word (as Token::upper holds it),
+// else "": what a statement is, without tokenizing the whole text.
+std::string FirstWord(std::string_view sql);
 
 // Names of the :params in order of first appearance, upper case, each once.
 std::vector<std::string> ParamNames(const std::vector<Token>& toks);

@@ -18,6 +18,23 @@ TEST(Tokenizer, LiteralsCommentsAndParamsStayWhole) {
             "SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = :lit AND c := 1");
 }
 
+TEST(Tokenizer, FirstWordIsTheFirstSignificantTokenWhenAWord) {
+  // What a statement is (a query or DML, else a block or command) is read from its first word.
+  for (const char* sql : {"SELECT 1 FROM DUAL", "  -- comentário: UPDATE\n\t/* DELETE */ insert INTO t VALUES (1)",
+                          "with x AS (SELECT 1 FROM DUAL) SELECT * FROM x", "BEGIN NULL; END;", "Merge_x := 1",
+                          "\"SELECT\" FROM t", "'SELECT'", "(SELECT 1 FROM DUAL)", ":p", "1 SELECT", "   ",
+                          "-- só comentário", "/* sem fim", "", "DELETE", "select#1$x,2"}) {
+    std::string expected;
+    for (const auto& t : db::Tokenize(sql))
+      if (t.Significant()) {
+        expected = t.kind == db::TokKind::Ident ? t.upper : "";
+        break;
+      }
+    EXPECT_EQ(db::FirstWord(sql), expected) << sql;
+  }
+  EXPECT_EQ(db::FirstWord("\n  with x"), "WITH");
+}
+
 TEST(Bridge, Rewrites) {
   db::Catalog cat;
   for (const char* s : {"KORDA", "KORDA_FIS"}) cat.AddSchema(s);
