@@ -10,6 +10,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/ModalForm.h"
 
 namespace C_Print_Form5 {
 namespace {
@@ -112,13 +113,7 @@ void TF_Print_Form5::exportar_relatorio(db::TQuery& Q_Registro, report::Report* 
   f->Q_Registro = &Q_Registro;
   f->ppRelatorio = Relatorio;
   f->NumeroTotalColunas = NumeroTotalColunas;
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  ui::ShowModalAndFree(f);
 }
 
 void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const std::string& destino) {

@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ModalForm.h"
 #include "printing/ImpressoraAplicacao.h"
 #include "printing/ModeloRelatorio.h"
 #include "printing/U_LayoutNotaFiscal.h"
@@ -244,14 +245,7 @@ void TImpressaoNotaLayout::imprimeNotaLayout() {
   {
     auto* confirma = ui::Create<U_LayoutNotaFiscal::TF_eDocValidaNumeroNota>(ui::Application());
     confirma->v_numero_nota = Q_NFeSelecionada.FieldByName("NUMERO_DOCUMENTO")->AsFloat();
-    ui::TModalResult r = ui::mrNone;
-    try {
-      r = confirma->ShowModal();
-    } catch (...) {
-      confirma->Free();
-      throw;
-    }
-    confirma->Free();
+    const ui::TModalResult r = ui::ShowModalAndFree(confirma);
     if (r != ui::mrOk) return;
   }
   db::TQuery preferencias(kAlias);

@@ -12,6 +12,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalForm.h"
 
 namespace U_eDoc_Nativo::campos {
 
@@ -47,18 +48,6 @@ inline void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgT
 
 inline bool Confirma(const std::string& texto) {
   return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
-}
-
-// Shows a dialog modally and frees it, also when showing it fails.
-template <class TDialogo>
-void MostrarModal(TDialogo* f) {
-  try {
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
 }
 
 // A text as lines (shared by copies of a return record).

@@ -48,7 +48,7 @@ void TDesfaturamentoNativo::inutilizarFacade() {
                             const std::string& justificativa) {
     return t_.InutilizarNFe(ano, cnpj, modelo, serie, ini, fim, justificativa);
   };
-  MostrarModal(f);
+  ui::ShowModalAndFree(f);
 }
 
 void TF_eDoc_Nativo::inutilizarCTe() {

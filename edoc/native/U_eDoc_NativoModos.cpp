@@ -451,7 +451,7 @@ void TF_eDoc_Nativo::btnContingenciaClick() {
     rtl::Abort();
   }
   auto* f = ui::Create<U_eDocContingenciaEPEC::TF_eDocContingenciaEPEC>(this, &Gerente());
-  campos::MostrarModal(f);
+  ui::ShowModalAndFree(f);
 }
 
 void TModosNativo::atualizarContingencia() {

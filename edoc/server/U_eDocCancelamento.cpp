@@ -13,6 +13,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ModalForm.h"
 
 namespace U_eDoc {
 
@@ -238,7 +239,7 @@ bool TF_eDoc::cteAindaAutorizado(const std::string& chave) {
 
 void TF_eDoc::inutilizarCTe() {
   auto* f = ui::Create<U_Inutilizacao_CTe::TF_Inutilizacao_CTe>(this);
-  MostrarModal(f);
+  ui::ShowModalAndFree(f);
 }
 
 std::string TF_eDoc::ExtrairProtocolo(const std::string& xml) {

@@ -8,6 +8,7 @@
 #include "edoc/server/U_eDoc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ModalForm.h"
 #include "printing/U_ImpressaoNotaLayout.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "printing/U_eDocImpressaoDocumentos.h"
@@ -24,18 +25,6 @@ TRelatorioAbastecimento& RelatorioAbastecimento() {
 double Numero(db::TQuery& q, const char* campo) {
   auto* f = q.FindField(campo);
   return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-// Shows the screen modally and releases it, also when it fails.
-template <class T>
-void MostraModal(T* tela) {
-  try {
-    tela->ShowModal();
-  } catch (...) {
-    tela->Free();
-    throw;
-  }
-  tela->Free();
 }
 
 }  // namespace
@@ -63,7 +52,7 @@ bool TF_eDoc::imprimirDocumentosTransporte() {
   auto* tela = ui::Create<U_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos>(this);
   tela->imprimeCartaFrete = [this](bool p) { imprimeCartaFrete(p); };
   tela->previewAbastecimentoViagem = [this](bool p) { previewAbastecimentoViagem(p); };
-  MostraModal(tela);
+  ui::ShowModalAndFree(tela);
   return true;
 }
 
@@ -90,7 +79,7 @@ void TF_eDoc::BtnCertificadosClick() {
     tela->SequencialNotaSaida = n.sequencial;
     tela->NotaSaida = n.numero;
     tela->CodigoEmpresa = n.empresa;
-    MostraModal(tela);
+    ui::ShowModalAndFree(tela);
   }
 }
 
