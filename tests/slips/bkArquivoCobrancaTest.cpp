@@ -17,6 +17,7 @@
 #include "slips/bkBancos.h"
 #include "slips/bkCnab.h"
 #include "slips/bkFuncoes.h"
+#include "slips/bkRegistroCnab.h"
 #include "slips/bkRetorno400.h"
 
 using namespace bkCobranca;
@@ -694,6 +695,47 @@ TEST(DivideLinhas, EveryLineEnding) {
       {"a\n\nb\n", {"a", "", "b"}}, {"a\r\rb", {"a", "", "b"}}, {"", {}},
   };
   for (auto& c : casos) EXPECT_EQ(DivideLinhas(c.texto), c.linhas) << c.texto;
+}
+
+// Numeric fields as the banks write them: zero-padded, blank-padded, signed, and the faults a
+// damaged file holds; every width from one digit to eighteen goes through the same reading.
+TEST(LeitorCnab, IntegerFields) {
+  struct Caso {
+    std::string campo;
+    long long valor;
+    bool erro;
+  } casos[] = {
+      {"0000000012345", 12345, false},       {"1234567890123", 1234567890123, false},
+      {"   42        ", 42, false},          {"-0000000000050", -50, false},
+      {"+12345678", 12345678, false},        {"123456789012345678", 123456789012345678, false},
+      {"00000000", 0, false},                {"99999999", 99999999, false},
+      {"7", 7, false},                       {"000000001234a", 0, true},
+      {"12345678/1234", 0, true},            {"1234567:", 0, true},
+      {"1234567890123456789", 0, true},      {"             ", 0, true},
+      {"12 34", 0, true},                    {"0000000\x80" "12345", 0, true},
+  };
+  for (const auto& c : casos) {
+    // The field in the middle of a line, as the readers take it.
+    const std::string linha = "X" + c.campo + "Y";
+    const TbkLeitorCnab leitor(linha);
+    if (c.erro) {
+      EXPECT_THROW(leitor.Inteiro(2, c.campo.size()), rtl::EConvertError) << c.campo;
+    } else {
+      EXPECT_EQ(leitor.Inteiro(2, c.campo.size()), c.valor) << c.campo;
+      EXPECT_EQ(leitor.Valor(2, c.campo.size()).scaled, c.valor * 100) << c.campo;
+    }
+  }
+  // Every width, every digit position: a value read eight digits at a time matches the digits.
+  for (std::size_t n = 1; n <= 18; ++n)
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string campo(n, '0');
+      campo[k] = '9';
+      long long esperado = 9;
+      for (std::size_t j = k + 1; j < n; ++j) esperado *= 10;
+      EXPECT_EQ(TbkLeitorCnab(campo).Inteiro(1, n), esperado) << campo;
+      campo[k] = 'A';
+      EXPECT_THROW(TbkLeitorCnab(campo).Inteiro(1, n), rtl::EConvertError) << campo;
+    }
 }
 
 TEST(Relatorio, SummaryLines) {
