@@ -25,7 +25,16 @@ inline void Trocar(std::string& aTexto, const std::string& aInicio, const char* 
 
 inline std::string Normalizado(std::string aTexto, const std::string& aHost) {
   for (std::size_t p; (p = aTexto.find(aHost)) != std::string::npos;) aTexto.replace(p, aHost.size(), "<host>/");
-  Trocar(aTexto, "/tmp/korda-", "/", "<temp>/");
+  // The process's temporary folder, and the folders a test made in it ("korda-…").
+  const char* temp = std::getenv("KORDA_TESTE_TEMP");
+  const std::string raiz = temp && *temp ? std::string(temp) + "/" : std::string("/tmp/");
+  for (std::size_t p; (p = aTexto.find(raiz)) != std::string::npos;) {
+    std::size_t f = p + raiz.size();
+    for (std::size_t b; aTexto.compare(f, 6, "korda-") == 0 && (b = aTexto.find_first_of("/\r\n", f)) != std::string::npos &&
+                        aTexto[b] == '/';)
+      f = b + 1;
+    aTexto.replace(p, f - p, "<temp>/");
+  }
   Trocar(aTexto, "{enc}", "", "{enc}*");
   return aTexto;
 }
