@@ -1,6 +1,7 @@
 // Bar code + digitable line per slip, and reading a large CNAB 400 return file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -261,6 +262,25 @@ std::vector<RegistroPlano> LeituraPlana(const std::string& arquivo) {
   return r;
 }
 
+// Minor page faults of the process so far: each is a fresh page the kernel zeroes and maps.
+long FaltasDePagina() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// The fresh-memory part of the floor: as many blocks of a title's size as there are records taken
+// from the allocator and written once (what the first touch of the titles' memory costs), then freed.
+double MemoriaNova(int registros) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<bkCobranca::TbkTitulo>> v;
+  v.reserve(static_cast<std::size_t>(registros));
+  for (int i = 0; i < registros; ++i) v.push_back(std::make_unique<bkCobranca::TbkTitulo>());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  benchmark::DoNotOptimize(v.data());
+  return s;
+}
+
 double Segundos(std::chrono::steady_clock::time_point desde) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
 }
@@ -275,14 +295,16 @@ static void BM_LerRetorno341(benchmark::State& state) {
   TbkCobranca cob;
   cob.NomeArquivo = ArquivoRetorno341(registros);
   const double tamanho = static_cast<double>(std::filesystem::file_size(cob.NomeArquivo));
-  std::vector<double> tempos, referencias, picos;
+  std::vector<double> tempos, referencias, picos, faltas, titulosVazios;
   for (auto _ : state) {
     cob.Titulos.Clear();
     ResetPeak();
     const long long antes = MemoriaKb("VmRSS:");
+    const long faltasAntes = FaltasDePagina();
     auto t0 = std::chrono::steady_clock::now();
     cob.LerRetorno();
     const double s = Segundos(t0);
+    faltas.push_back(static_cast<double>(FaltasDePagina() - faltasAntes) / registros);
     picos.push_back(static_cast<double>(MemoriaKb("VmHWM:") - antes) * 1024.0 / tamanho);
     if (cob.Titulos.Count() != registros) throw std::runtime_error("títulos perdidos " + std::to_string(cob.Titulos.Count()));
     state.SetIterationTime(s);
@@ -296,6 +318,9 @@ static void BM_LerRetorno341(benchmark::State& state) {
       benchmark::DoNotOptimize(plano.data());
     }
     referencias.push_back(Segundos(t0));
+    malloc_trim(0);
+    titulosVazios.push_back(MemoriaNova(registros));
+    malloc_trim(0);
   }
   auto mediana = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -306,6 +331,11 @@ static void BM_LerRetorno341(benchmark::State& state) {
   state.counters["referencia_registros_s"] = registros / mediana(referencias);
   state.counters["sobre_referencia"] = mediana(referencias) / mediana(tempos);
   state.counters["pico_sobre_arquivo"] = mediana(picos);
+  // Of each record's time, what only making its empty title in fresh memory takes, and the pages
+  // the kernel handed the reading per record.
+  state.counters["titulo_vazio_us"] = 1e6 * mediana(titulosVazios) / registros;
+  state.counters["registro_us"] = 1e6 * mediana(tempos) / registros;
+  state.counters["faltas_pagina_registro"] = mediana(faltas);
   std::filesystem::remove(cob.NomeArquivo);
 }
 BENCHMARK(BM_LerRetorno341)
