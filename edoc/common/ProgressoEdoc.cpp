@@ -1,6 +1,11 @@
 #include "edoc/common/ProgressoEdoc.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "frame/U_KORDA.h"
@@ -74,12 +79,19 @@ rtl::TDateTime fDataServidor() {
 rtl::TDateTime ServerDate() { return DataDoServidor(); }
 
 std::string GetNomeDiretorioTemp() {
+  // The system's temporary folder is shared by every user of the machine; the module's files there
+  // (prints of invoices, exports, the printer settings) have fixed names, so each user gets a folder
+  // of his own in it, which only he can read, as the desktop's per-user temporary folder was.
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::temp_directory_path(ec);
-  if (ec || p.empty()) return {};
-  std::string s = p.string();
-  if (s.back() != '/') s += '/';
-  return s;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec || base.empty()) return {};
+  const std::string p = (base / ("korda-" + std::to_string(::geteuid()))).string();
+  if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  // Someone else's folder, or a link put in its place, is never used.
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  if ((st.st_mode & 077) != 0 && ::chmod(p.c_str(), 0700) != 0) return {};
+  return p + "/";
 }
 
 }  // namespace Edoc

@@ -43,7 +43,8 @@ bool validaExceptionSemRetornarExcecao(const std::string& retorno);
 rtl::TDateTime fDataServidor();
 // The same date and time; failures reach the caller as they are.
 rtl::TDateTime ServerDate();
-// The user's temporary folder, ending with a path separator (empty when there is none).
+// The user's temporary folder, ending with a path separator (empty when there is none): a folder of
+// the user's own, readable by him alone, inside the system's temporary folder.
 std::string GetNomeDiretorioTemp();
 
 }  // namespace Edoc

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edoc/common/ConfiguracaoEdoc.h"
+#include "edoc/common/ProgressoEdoc.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
@@ -88,7 +89,9 @@ TEST_F(ConfiguracaoEdoc, MissingQueryKeysAreWrittenWithTheirDefaults) {
 TEST_F(ConfiguracaoEdoc, PrinterChoiceLivesInTheTemporaryFolder) {
   EXPECT_EQ(Edoc::lerImpressoraEdoc(), "");
   Edoc::gravarImpressoraEdoc("Expedição 2");
-  rtl::TMemIniFile ini((pasta / "eDOC.ini").string());
+  // In the user's own folder inside the temporary one.
+  EXPECT_EQ(Edoc::GetNomeDiretorioTemp(), Pasta() + "korda-" + std::to_string(::geteuid()) + "/");
+  rtl::TMemIniFile ini(Edoc::GetNomeDiretorioTemp() + "eDOC.ini");
   EXPECT_EQ(ini.ReadString("NFe", "Printer", ""), "Expedição 2");
   EXPECT_EQ(Edoc::lerImpressoraEdoc(), "Expedição 2");
 }

@@ -1,6 +1,13 @@
 // The managers' progress log, the error-answer check and the server date.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +127,46 @@ TEST(DataServidor, ServerClockAndItsFixedFailure) {
   std::string temp = Edoc::GetNomeDiretorioTemp();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(temp.back(), '/');
+}
+
+// The module's fixed-name temporary files (prints of invoices, exports, the printer settings) go to
+// a folder of the user's own inside the system's temporary folder, readable by him alone: another
+// user of the machine can neither read them nor put a link in the folder's place.
+TEST(DiretorioTemp, AFolderOfTheUsersOwn) {
+  const char* antes = std::getenv("TMPDIR");
+  const std::string anterior = antes ? antes : "";
+  char modelo[] = "/tmp/korda-pasta-XXXXXX";
+  ASSERT_NE(::mkdtemp(modelo), nullptr);
+  const std::string base = modelo;
+  ::setenv("TMPDIR", base.c_str(), 1);
+  const std::string esperado = base + "/korda-" + std::to_string(::geteuid()) + "/";
+  auto modo = [](const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0u;
+  };
+
+  EXPECT_EQ(Edoc::GetNomeDiretorioTemp(), esperado);
+  EXPECT_EQ(modo(esperado), 0700u);
+  std::ofstream(esperado + "eDOC.ini") << "[Impressora]\n";
+  // Found again, with what it holds.
+  EXPECT_EQ(Edoc::GetNomeDiretorioTemp(), esperado);
+  EXPECT_TRUE(std::filesystem::exists(esperado + "eDOC.ini"));
+  // A folder others could read is closed again.
+  ::chmod(esperado.c_str(), 0755);
+  EXPECT_EQ(Edoc::GetNomeDiretorioTemp(), esperado);
+  EXPECT_EQ(modo(esperado), 0700u);
+  // A link in its place is never followed: no folder, and the link's target gets nothing.
+  std::filesystem::remove_all(esperado);
+  const std::string alvo = base + "/alvo";
+  std::filesystem::create_directory(alvo);
+  ::chmod(alvo.c_str(), 0755);
+  std::filesystem::create_directory_symlink(alvo, base + "/korda-" + std::to_string(::geteuid()));
+  EXPECT_EQ(Edoc::GetNomeDiretorioTemp(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(alvo));
+  EXPECT_EQ(modo(alvo), 0755u);
+
+  if (antes) ::setenv("TMPDIR", anterior.c_str(), 1); else ::unsetenv("TMPDIR");
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

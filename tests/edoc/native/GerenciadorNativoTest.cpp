@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "edoc/common/ProgressoEdoc.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/GeradorTx2NFe.h"
 #include "edoc/native/U_eDoc_Nativo.h"
@@ -130,9 +132,11 @@ TEST_F(Gerenciador, IniFilesGetTheirDefaultsAndThePrinterComesBack) {
   };
   for (const Caso& c : casos) {
     std::remove((pasta.Path() + "nfeConfig.ini").c_str());
-    std::remove((pasta.Path() + "eDOC.ini").c_str());
+    // The printer's file lives in the user's own temporary folder.
+    const std::string edoc = Edoc::GetNomeDiretorioTemp() + "eDOC.ini";
+    std::remove(edoc.c_str());
     if (!c.nfeConfig.empty()) pasta.Write("nfeConfig.ini", c.nfeConfig);
-    if (!c.edoc.empty()) pasta.Write("eDOC.ini", c.edoc);
+    if (!c.edoc.empty()) std::ofstream(edoc, std::ios::binary) << c.edoc;
     impressoras = c.impressoras;
     TF_eDoc_Nativo* f = Tela();
     EXPECT_EQ(f->FIntervaloConsultaSefaz, c.intervalo);
@@ -155,7 +159,7 @@ TEST_F(Gerenciador, ChoosingAPrinterKeepsItInEdocIni) {
   f->cmbImpressoras->SetItemIndex(1);
   f->cmbImpressoras->OnSelect(f->cmbImpressoras);
   EXPECT_EQ(f->FNomeImpressora, "Fiscal");
-  EXPECT_NE(pasta.Read("eDOC.ini").find("Printer=Fiscal"), std::string::npos);
+  EXPECT_NE(rtl::LoadFileBytes(Edoc::GetNomeDiretorioTemp() + "eDOC.ini").find("Printer=Fiscal"), std::string::npos);
   f->Free();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/SeedCupomNFCe.h"
@@ -73,7 +74,7 @@ TEST_P(RecuperacaoXml, TheAuthorisedXmlIsSavedAndOfferedForEachKind) {
   peers::GestorEdocPeer::Documento d;
   d.xml = xml;
   gestor.CadastraDocumento(kChave, d);
-  const std::string arquivo = tmp.Path() + kChave + ".xml";
+  const std::string arquivo = Edoc::GetNomeDiretorioTemp() + kChave + ".xml";
   struct Caso {
     Edoc::TTipoEnvioNFCe tipo;
     const char* caminho;
