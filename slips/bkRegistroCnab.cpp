@@ -161,8 +161,11 @@ long long TbkLeitorCnab::Inteiro(std::size_t p, std::size_t n) const {
 }
 
 rtl::Currency TbkLeitorCnab::Valor(std::size_t p, std::size_t n) const {
-  // Cents in the file; the currency holds ten-thousandths.
-  return rtl::Currency{Inteiro(p, n) * 100};
+  // Cents in the file; the currency holds ten-thousandths. A field too wide for that is no amount.
+  rtl::Currency r;
+  if (__builtin_mul_overflow(Inteiro(p, n), 100LL, &r.scaled))
+    throw rtl::EConvertError("'" + Texto(p, n) + "' is not a valid currency value");
+  return r;
 }
 
 rtl::TDateTime TbkLeitorCnab::DataDDMMAA(std::size_t p) const {

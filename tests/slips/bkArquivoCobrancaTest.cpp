@@ -722,9 +722,14 @@ TEST(LeitorCnab, IntegerFields) {
       EXPECT_THROW(leitor.Inteiro(2, c.campo.size()), rtl::EConvertError) << c.campo;
     } else {
       EXPECT_EQ(leitor.Inteiro(2, c.campo.size()), c.valor) << c.campo;
-      EXPECT_EQ(leitor.Valor(2, c.campo.size()).scaled, c.valor * 100) << c.campo;
+      if (c.campo.size() <= 16) {
+        EXPECT_EQ(leitor.Valor(2, c.campo.size()).scaled, c.valor * 100) << c.campo;
+      }
     }
   }
+  // An amount of more cents than the currency holds is refused, not wrapped round.
+  EXPECT_THROW(TbkLeitorCnab("123456789012345678").Valor(1, 18), rtl::EConvertError);
+  EXPECT_EQ(TbkLeitorCnab("92233720368547758").Valor(1, 17).scaled, 9223372036854775800);
   // Every width, every digit position: a value read eight digits at a time matches the digits.
   for (std::size_t n = 1; n <= 18; ++n)
     for (std::size_t k = 0; k < n; ++k) {
