@@ -63,7 +63,7 @@ void TvizCTeCCeImpressao::CarregarDados() {
   std::vector<data::TDataSource*> fontes;
   for (vizXsd::TvizXsdDatasetList* lista : {&FDados->DataSetList(), &FEvento->DataSetList()})
     for (int i = 0; i < lista->Count(); ++i) fontes.push_back(lista->GetItems(i)->DataSource());
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(fontes);
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas(fontes);
 }
 
 void TvizCTeCCeImpressao::CriarDatasetEvento() {

@@ -233,7 +233,7 @@ void TvizCTeDacte::CarregarDados() {
   incluir(FDados->DataSetList());
   for (auto& m : FModais)
     if (m->DataSetsGerados()) incluir(m->DataSetList());
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(fontes);
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas(fontes);
 }
 
 void TvizCTeDacte::PrepararDados() {

@@ -177,7 +177,7 @@ void TvizMDFeDamdfe::CarregarDados() {
   };
   incluir(d.DataSetList());
   for (auto& m : FModais) incluir(m->DataSetList());
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(fontes);
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas(fontes);
 }
 
 void TvizMDFeDamdfe::CarregarModais() {

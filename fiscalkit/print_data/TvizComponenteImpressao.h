@@ -30,7 +30,7 @@ class TvizComponenteImpressao {
   void Exportar() { Executar(Operacao::Exportar); }
 
   // The report data JSON of the last operation.
-  std::string UltimosDados() { return GovX().Print.ReportData; }
+  std::string UltimosDados() { return GovX().Print.ReportData.Json(); }
   vizGov::TvizGovX& GovX();
 
  protected:

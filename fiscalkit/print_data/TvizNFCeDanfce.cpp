@@ -223,7 +223,7 @@ void TvizNFCeDanfce::CarregarDados() {
     FDados->SetDados("URLQRCode", qr);
     dados->Post();
   }
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(FDados->DataSources());
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas(FDados->DataSources());
 }
 
 std::string TvizNFCeDanfce::ObterUrlQRCode() {

@@ -143,7 +143,7 @@ void TvizNFeDanfe::CarregarDadosEvento(TvizDadosImpressaoEvento& aDados) {
   auto& g = GovX();
   aDados.Xml = g.Print.Xml;
   aDados.PopulaDataSet();
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson({aDados.DataSource()});
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas({aDados.DataSource()});
 }
 
 void TvizNFeDanfe::CarregarDados() {
@@ -167,7 +167,7 @@ void TvizNFeDanfe::CarregarDados() {
   if (g.Print.Xml.empty()) throw EvizNFeReportException("XML para impressão da Danfe está vazio.", DiretorioLogErro);
   FDados->Xml = g.Print.Xml;
   FDados->PopulaDataSet();
-  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(FDados->DataSources());
+  g.Print.ReportData = vizReportData::TDadosRelatorio::DasTabelas(FDados->DataSources());
 }
 
 void TvizNFeDanfe::LimparDataSets() {

@@ -76,14 +76,31 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
   }
   Xml = "<root>" + xml + "</root>";
-  // The notes and their processed forms, selected from the whole text read once.
-  std::optional<std::vector<std::string>> infNFes;
-  std::vector<std::string> procs;
+  // The notes with their keys and items, and their processed forms, from the whole text read once.
+  struct Lida {
+    std::string markup, id;
+    Itens itens;
+  };
+  std::optional<std::vector<Lida>> infNFes;
+  std::vector<Lida> procs;
+  // The Id of the first infNFe (itself or below) that has one.
+  auto idDe = [](const xml::Node& no) {
+    if (no.Name() == "infNFe" && no.HasAttribute("Id")) return no.Attribute("Id");
+    for (const auto& inf : no.Descendants("infNFe"))
+      if (inf.HasAttribute("Id")) return inf.Attribute("Id");
+    return std::string();
+  };
   try {
     const xml::Document doc = xml::Document::Parse(Xml);
+    const xml::Node raiz = doc.Root();
     infNFes.emplace();
-    for (const auto& no : doc.SelectNodes("//*[local-name()='infNFe']")) infNFes->push_back(no.Markup());
-    for (const auto& no : doc.SelectNodes("//*[local-name()='nfeProc']")) procs.push_back(no.Markup());
+    for (const auto& no : raiz.Descendants("infNFe")) {
+      Lida& l = infNFes->emplace_back(Lida{no.Markup(), idDe(no), {}});
+      for (const auto& det : no.Descendants("det")) l.itens.emplace_back(det.Markup(), det.Attribute("nItem"));
+    }
+    // The processed forms are read only by the business rules.
+    if (ValidarRegrasNegocio)
+      for (const auto& no : raiz.Descendants("nfeProc")) procs.push_back(Lida{no.Markup(), idDe(no), {}});
   } catch (const std::exception&) {
     infNFes.reset();
   }
@@ -91,34 +108,40 @@ void TvizNFeDanfeDados::PopulaDataSet() {
   // as an empty one.
   if (!infNFes || infNFes->empty())
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
-  auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
-  if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
+  static const Lida kNenhuma;
+  auto proc = [&](size_t n) -> const Lida& { return n < procs.size() ? procs[n] : kNenhuma; };
+  if (ValidarRegrasNegocio) {
+    std::vector<std::string> processadas;
+    for (const Lida& l : procs) processadas.push_back(l.markup);
+    ValidarNota(infNFes->size(), processadas);
+  }
   for (size_t n = 0; n < infNFes->size(); ++n) {
-    const std::string& infNFe = (*infNFes)[n];
+    const Lida& infNFe = (*infNFes)[n];
     // Each note is checked by its own emission type.
-    const std::string tpEmis = Tag("tpEmis", infNFe);
-    std::string nota = infNFe;
+    const std::string tpEmis = Tag("tpEmis", infNFe.markup);
+    const Lida* nota = &infNFe;
     if (ValidarRegrasNegocio) {
       if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7" ||
           (tpEmis == "4" && Xml.find("nProt") != std::string::npos)) {
-        if (!proc(n).empty()) nota = proc(n);
-        if (tpEmis == "4" && !proc(n).empty()) {
-          ProtocoloDPEC = Tag("nProt", proc(n));
-          DataHoraDPEC = Tag("dhRecbto", proc(n));
+        if (!proc(n).markup.empty()) nota = &proc(n);
+        if (tpEmis == "4" && !proc(n).markup.empty()) {
+          ProtocoloDPEC = Tag("nProt", proc(n).markup);
+          DataHoraDPEC = Tag("dhRecbto", proc(n).markup);
         }
       }
     }
-    PreencherNota(nota, infNFe);
+    PreencherNota(nota->markup, infNFe.markup, nota->id, infNFe.itens);
   }
 }
 
-void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe) {
+void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
+                                      const Itens& aItens) {
   std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
   Novo("Dados");
   PreencherEmitente(nota);
   PreencherDestinatario(nota);
   PreencherIdentificacao(nota);
-  PreencherCodigoBarras(aNota);
+  PreencherCodigoBarras(aNota, aId);
   PreencherVolumes(nota);
   PreencherVeiculo(nota);
   PreencherInformacoesComplementares(nota);
@@ -137,7 +160,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   if (!ConfigTextoRodapeDir.empty()) Set("Dados", "ConfigTextoRodapeDir", ConfigTextoRodapeDir);
   if (!EmailEmitente.empty()) Set("Dados", "EmailEmitente", EmailEmitente);
 
-  PreencherItens(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
+  PreencherItens(aItens);
   const std::string nNF = Get("Dados", "nNF");
   Gravar("Dados");
   PreencherReferencias(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
@@ -204,9 +227,8 @@ void TvizNFeDanfeDados::PreencherDestinatario(const std::string& aNota) {
                           {{"DestIndIE", "indIEDest"}});
 }
 
-void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {
-  // The infNFe Id without its "NFe" prefix; found by local name, with or without the namespace.
-  const std::string id = vizXmlUtils::SelecionarPrimeiro(aNota, "//*[local-name()='infNFe']/@Id", "", true);
+void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota, const std::string& id) {
+  // The infNFe Id without its "NFe" prefix (found by local name, with or without the namespace).
   Set("Dados", "CodBarra", id.size() > 3 ? id.substr(3) : std::string());
   const std::string tpEmis = Get("Dados", "tpEmis");
   if (tpEmis == "2" || tpEmis == "5") Set("Dados", "CodBarraDadosNFe", GetCodigoBarrasNFeOffline(aNota));

@@ -90,18 +90,22 @@ class TvizNFeDanfeDados {
   void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
   std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
-  void PreencherNota(const std::string& aNota, const std::string& aInfNFe);
+  // A note's items read with the note: each det's markup and its number.
+  using Itens = std::vector<std::pair<std::string, std::string>>;
+  // aId: the Id of the first infNFe of aNota that has one (the access key with its prefix).
+  void PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
+                     const Itens& aItens);
   void PreencherIdentificacao(const std::string& aNota);
   void PreencherEmitente(const std::string& aNota);
   void PreencherDestinatario(const std::string& aNota);
-  void PreencherCodigoBarras(const std::string& aNota);
+  void PreencherCodigoBarras(const std::string& aNota, const std::string& aId);
   void PreencherVolumes(const std::string& aNota);
   void PreencherVeiculo(std::string& aNota);
   void PreencherInformacoesComplementares(const std::string& aNota);
   void PreencherTotais(const std::string& aNota);
   void PreencherTransporte(const std::string& aNota);
   void PreencherProtocolo(const std::string& aNota);
-  void PreencherItens(const std::string& aInfNFe);
+  void PreencherItens(const Itens& aItens);
   void PreencherItem(const std::string& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);

@@ -11,17 +11,8 @@ namespace vizPrintData {
 
 using namespace danfe;
 
-void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
-  // Each item with its number, from one reading of the note; a note that does not read has no items.
-  std::vector<std::pair<std::string, std::string>> itens;
-  try {
-    const xml::Document doc = xml::Document::Parse(aInfNFe);
-    for (const auto& det : doc.SelectNodes("//*[local-name()='det']"))
-      itens.emplace_back(det.Markup(), det.Attribute("nItem"));
-  } catch (const std::exception&) {
-    itens.clear();
-  }
-  for (const auto& [det, numero] : itens) {
+void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
+  for (const auto& [det, numero] : aItens) {
     Novo("DadosItens");
     PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
     Gravar("DadosItens");

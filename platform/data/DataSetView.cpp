@@ -105,6 +105,28 @@ bool TDataSet::FollowsMasterChain(const TDataSet* target) const {
   return d != nullptr;
 }
 
+namespace {
+
+// The master's current values of the link's fields.
+template <typename Link>
+std::vector<Variant> LinkValues(const Link& link) {
+  std::vector<Variant> values;
+  values.reserve(link.masterFields.size());
+  for (const TField* f : link.masterFields) values.push_back(f->GetData());
+  return values;
+}
+
+// Whether the record's link fields hold these values of the master.
+template <typename Link, typename Rec>
+bool MatchesLink(const Link& link, const std::vector<Variant>& values, const Rec* r) {
+  Variant tmp;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (CompareVariants(r->At(link.detailSlots[i]).View(tmp), values[i], false) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TDataSet::InMasterRange(const Record* r) const {
   if (!masterSource_) return true;
   TDataSet* m = Master();
@@ -112,11 +134,7 @@ bool TDataSet::InMasterRange(const Record* r) const {
   if (!m->Active()) return false;
   if (m->IsEmpty() && m->State() != dsInsert) return false;
   const LinkCache& link = ResolvedLink();
-  Variant tmp;
-  for (size_t i = 0; i < link.masterFields.size(); ++i)
-    if (CompareVariants(r->At(link.detailSlots[i]).View(tmp), link.masterFields[i]->GetData(), false) != 0)
-      return false;
-  return true;
+  return MatchesLink(link, LinkValues(link), r);
 }
 
 void TDataSet::ParseFilter() {
@@ -160,9 +178,18 @@ void TDataSet::RebuildView(bool keepCurrent, bool loaded) {
   view_.clear();
   view_.reserve(rows_.size());
   const bool simple = !masterSource_ && !filtered_;
+  // A detail of a master with a current record reads the master's link values once for the whole
+  // pass (each record is then held to them as InMasterRange holds it).
+  const TDataSet* m = simple ? nullptr : Master();
+  const bool keyed = m && !masterFields_.empty() && m->Active() && !(m->IsEmpty() && m->State() != dsInsert);
+  const std::vector<Variant> key = keyed ? LinkValues(ResolvedLink()) : std::vector<Variant>();
   // Records just loaded are none of them deleted: without a filter or master they all show.
-  for (auto& r : rows_)
-    if (simple ? loaded || !r->deleted : Accepts(r.get())) view_.push_back(r.get());
+  for (auto& r : rows_) {
+    const bool shown = simple  ? loaded || !r->deleted
+                       : keyed ? !r->deleted && MatchesLink(ResolvedLink(), key, r.get()) && PassesFilter(r.get())
+                               : Accepts(r.get());
+    if (shown) view_.push_back(r.get());
+  }
   SortView();
   calcRecord_ = nullptr;
   cur_ = view_.empty() ? -1 : 0;

@@ -10,18 +10,6 @@
 
 namespace report {
 
-struct JsonRecord {
-  std::vector<std::pair<std::string, std::string>> fields;
-  std::vector<std::shared_ptr<const JsonTable>> details;
-};
-
-struct JsonTable {
-  std::string name;
-  std::string indexFieldNames;
-  std::string masterFields;
-  std::vector<JsonRecord> records;
-};
-
 namespace {
 
 // The serializer writes control characters raw inside strings (a memo's CR LF), which strict
@@ -59,8 +47,8 @@ std::string TextOf(const nlohmann::json& j, const char* key) {
   return it->dump();
 }
 
-std::shared_ptr<const JsonTable> ReadTable(const nlohmann::json& obj) {
-  auto table = std::make_shared<JsonTable>();
+std::shared_ptr<const ReportTable> ReadTable(const nlohmann::json& obj) {
+  auto table = std::make_shared<ReportTable>();
   table->name = TextOf(obj, "Name");
   table->indexFieldNames = TextOf(obj, "IndexFieldNames");
   table->masterFields = TextOf(obj, "MasterFields");
@@ -70,7 +58,7 @@ std::shared_ptr<const JsonTable> ReadTable(const nlohmann::json& obj) {
   for (const auto& rec : *items) {
     if (!rec.is_array())
       throw EReportError("Dados do relatório inválidos: registro da tabela \"" + table->name + "\" não é uma lista.");
-    JsonRecord r;
+    ReportRecord r;
     for (const auto& entry : rec) {
       if (!entry.is_object()) continue;
       if (entry.contains("Items")) r.details.push_back(ReadTable(entry));
@@ -86,7 +74,7 @@ std::shared_ptr<const JsonTable> ReadTable(const nlohmann::json& obj) {
 // declines (returns false), and the text is read again as a tree by ReadTable, which also words the errors.
 class FastReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  std::vector<std::shared_ptr<const JsonTable>> tables;
+  std::vector<std::shared_ptr<const ReportTable>> tables;
 
   bool null() override { return false; }
   bool boolean(bool) override { return Scalar(); }
@@ -137,7 +125,7 @@ class FastReader : public nlohmann::json_sax<nlohmann::json> {
       stack_.back().record.fields.emplace_back(std::move(e.name), std::move(e.value));
       return true;
     }
-    auto table = std::make_shared<JsonTable>();
+    auto table = std::make_shared<ReportTable>();
     table->name = std::move(e.name);
     table->indexFieldNames = std::move(e.indexFieldNames);
     table->masterFields = std::move(e.masterFields);
@@ -180,14 +168,14 @@ class FastReader : public nlohmann::json_sax<nlohmann::json> {
   enum class Kind { None, Tables, Records, Record, Entry };
   struct Entry {
     std::string name, value, indexFieldNames, masterFields;
-    std::optional<std::vector<JsonRecord>> items;
+    std::optional<std::vector<ReportRecord>> items;
     int seen = 0;
   };
   struct Frame {
     Kind kind;
     Entry entry;
-    JsonRecord record;
-    std::vector<JsonRecord> records;
+    ReportRecord record;
+    std::vector<ReportRecord> records;
   };
   // The bit of a key that is read, 0 for any other key.
   int Known() const {
@@ -203,7 +191,7 @@ class FastReader : public nlohmann::json_sax<nlohmann::json> {
 
 class JsonPipeline : public Pipeline {
  public:
-  explicit JsonPipeline(std::shared_ptr<const JsonTable> t) : table_(std::move(t)) {}
+  explicit JsonPipeline(std::shared_ptr<const ReportTable> t) : table_(std::move(t)) {}
   void First() override { pos_ = 0; }
   void Next() override {
     if (pos_ < table_->records.size()) ++pos_;
@@ -230,7 +218,7 @@ class JsonPipeline : public Pipeline {
   }
 
  private:
-  std::shared_ptr<const JsonTable> table_;
+  std::shared_ptr<const ReportTable> table_;
   std::size_t pos_ = 0;
 };
 
@@ -258,6 +246,12 @@ ReportData ReportData::Parse(const std::string& text) {
     if (!t.is_object()) throw EReportError("Dados do relatório inválidos: tabela não é um objeto.");
     data.tables_.push_back(ReadTable(t));
   }
+  return data;
+}
+
+ReportData ReportData::FromTables(std::vector<std::shared_ptr<const ReportTable>> tables) {
+  ReportData data;
+  data.tables_ = std::move(tables);
   return data;
 }
 

@@ -163,6 +163,23 @@ Node Node::Find(const std::string& localName) const {
   return Node();
 }
 
+std::vector<Node> Node::Descendants(const std::string& localName) const {
+  std::vector<Node> out;
+  if (!raw_) return out;
+  // Depth first without recursion: down to the first child, else on to the next sibling of the
+  // nearest node that has one, up to this node.
+  for (xmlNodePtr c = raw_->children; c;) {
+    if (c->type == XML_ELEMENT_NODE && S(c->name) == localName) out.emplace_back(c);
+    if (c->type == XML_ELEMENT_NODE && c->children) {
+      c = c->children;
+      continue;
+    }
+    while (c && c != raw_ && !c->next) c = c->parent;
+    c = c && c != raw_ ? c->next : nullptr;
+  }
+  return out;
+}
+
 Node Node::NextSibling() const {
   if (!raw_) return Node();
   for (xmlNodePtr c = raw_->next; c; c = c->next)

@@ -69,6 +69,8 @@ class Node {
   Node Find(const std::string& localName) const;
   // The next sibling element, or an empty handle.
   Node NextSibling() const;
+  // The elements with this local name below this node, at any depth, in document order.
+  std::vector<Node> Descendants(const std::string& localName) const;
 
   // The node's markup, with the namespaces in scope declared on its top element so that it parses alone.
   std::string Markup() const;

@@ -359,7 +359,7 @@ void TvizGovX::RenderReport(const std::string& device, const std::string& fileNa
     const std::string tpl = Mapped(Print.Template);
     if (!vizPaths::FileExists(tpl)) throw EvizGovXException("Modelo de relatório não encontrado: " + Print.Template);
     report::Report rep(report::ReportDefinition::LoadFile(tpl));
-    report::ReportData data = report::ReportData::Parse(Print.ReportData.empty() ? "[]" : Print.ReportData);
+    const report::ReportData data = Print.ReportData.Dados();
     std::string table = rep.Definition().pipeline;
     const auto names = data.TableNames();
     if (table.empty() && !names.empty()) table = names.front();

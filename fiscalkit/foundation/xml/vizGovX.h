@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizReportData.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
@@ -80,7 +81,7 @@ struct TvizEmailServerSettings {
 struct TvizPrintSettings {
   std::string Params;       // name=value lines (the settings' GetParams)
   std::string Xml;          // the document XML
-  std::string ReportData;   // the report data JSON
+  vizReportData::TDadosRelatorio ReportData;  // the report data: the tables filled, or a JSON text
   std::string Template;     // the report definition file
   std::string PrinterName;  // empty: the default printer
   int Copies = 1;

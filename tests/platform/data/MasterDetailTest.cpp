@@ -103,6 +103,26 @@ TEST_F(ThreeLevels, PendingDetailIsPostedWhenTheMasterMovesAndClosedMasterHidesA
   EXPECT_TRUE(item.IsEmpty());
 }
 
+// A filtered detail shows the records that pass its filter among its master's, for each master
+// and for a master whose new record has no details yet.
+TEST_F(ThreeLevels, FilteredDetailShowsItsFilterWithinTheMaster) {
+  Add(nota, 1);
+  for (int id : {10, 11, 12}) Add(item, id);
+  Add(nota, 2);
+  for (int id : {20, 21}) Add(item, id);
+  item.SetFilter("ID <> 11 and ID <> 20");
+  item.SetFiltered(true);
+  nota.First();
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10, 12}));
+  nota.Next();
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{21}));
+  nota.Append();
+  EXPECT_TRUE(item.IsEmpty());
+  nota.Cancel();
+  nota.First();
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10, 12}));
+}
+
 TEST_F(ThreeLevels, UnlinkingShowsEveryRecord) {
   Add(nota, 1);
   Add(item, 10);

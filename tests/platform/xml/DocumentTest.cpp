@@ -140,6 +140,32 @@ TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
   }
 }
 
+// The elements of a local name below a node are those the XPath .//*[local-name()=...] selects, in
+// the same order: nested in each other, under any prefix or namespace, past text, comments and
+// CDATA, and never the node itself.
+TEST(DocumentXPath, DescendantsByLocalNameAsTheXPathSelects) {
+  struct Case {
+    std::string text, name;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"<r><det n=\"1\"/><x><det n=\"2\"><det n=\"3\"/></det></x>t<!--c--><det n=\"4\"/></r>", "det", 4},
+      {"<a:r xmlns:a=\"urn:a\" xmlns=\"" + kNfeNs + "\"><a:det/><det><![CDATA[<det/>]]></det><b:det xmlns:b=\"urn:b\"/></a:r>",
+       "det", 3},
+      {"<det><det/></det>", "det", 1},
+      {"<r><s>1</s></r>", "det", 0},
+      {"<r/>", "r", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto doc = xml::Document::Parse(c.text);
+    const std::vector<xml::Node> found = doc.Root().Descendants(c.name);
+    EXPECT_EQ(found, doc.SelectNodes(".//*[local-name()='" + c.name + "']", doc.Root()));
+    EXPECT_EQ(found.size(), c.count);
+  }
+  EXPECT_TRUE(xml::Node().Descendants("det").empty());
+}
+
 TEST(DocumentBuild, NamespacedElementsAttributesAndCData) {
   xml::Document doc;
   xml::Node root = doc.CreateRoot("Envelope", "http://schemas.xmlsoap.org/soap/envelope/", "soap");

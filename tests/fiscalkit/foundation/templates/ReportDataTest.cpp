@@ -102,6 +102,46 @@ TEST_F(NotaItens, ReportEngineReadsTheValuesBack) {
   EXPECT_EQ(descricoes, (std::vector<std::string>{"Picanha", "Alcatra", "", "Cupim"}));
 }
 
+// Every note with its items as the report reads them, by field name.
+std::string Lido(const report::ReportData& data) {
+  std::string out;
+  for (const auto& nome : data.TableNames()) {
+    out += nome + ":";
+    auto p = data.Open(nome);
+    for (p->First(); !p->Eof(); p->Next()) {
+      out += " [" + p->FieldValue("NUMERO") + "|" + p->FieldValue("EMITENTE");
+      if (auto d = p->OpenDetail("cdsItens"))
+        for (d->First(); !d->Eof(); d->Next())
+          out += " (" + d->FieldValue("ITEM") + "|" + d->FieldValue("DESCRICAO") + "|" + d->FieldValue("QTDE") + ")";
+      out += "]";
+    }
+  }
+  return out;
+}
+
+// The print hands the report its tables without writing and reading them as text: the report reads
+// what it read from the text, the text is the serializer's, and both are the tables as they were
+// taken, after the datasets are emptied (as a print empties them) or changed.
+TEST_F(NotaItens, TablesHandedToTheReportReadAsTheirText) {
+  const std::string texto = SerializeDataSetsToJson({&dsNota, &dsItens});
+  const std::string esperado = Lido(report::ReportData::Parse(texto));
+  ASSERT_NE(esperado.find("(2|Alcatra|3)"), std::string::npos) << esperado;
+  vizReportData::TDadosRelatorio dados = vizReportData::TDadosRelatorio::DasTabelas({&dsNota, &dsItens});
+  nota.First();
+  nota.Edit();
+  nota.FieldByName("EMITENTE")->SetAsString("Outro");
+  nota.Post();
+  itens.EmptyDataSet();
+  EXPECT_EQ(Lido(dados.Dados()), esperado);
+  EXPECT_EQ(dados.Json(), texto);
+  EXPECT_FALSE(dados.empty());
+  // A text given in their place is what the report reads then.
+  dados = R"([{"Items":[[{"Name":"NUMERO","Value":"7"}]],"Name":"cdsNota"}])";
+  EXPECT_EQ(Lido(dados.Dados()), "cdsNota: [7|]");
+  EXPECT_TRUE(vizReportData::TDadosRelatorio().empty());
+  EXPECT_TRUE(vizReportData::TDadosRelatorio().Dados().TableNames().empty());
+}
+
 TEST(ReportData, OneTableTwoRecordsTwoColumns) {
   data::TClientDataSet t("cdsEmpresa");
   t.FieldDefs().Add("CNPJ", data::ftString, 14);
@@ -173,6 +213,12 @@ TEST(ReportData, StringEscaping) {
     const std::string text = SerializeDataSetsToJson({&ds});
     EXPECT_NE(text.find("\"Value\":\"" + c.written + "\""), std::string::npos) << text;
     EXPECT_EQ(Parse(text)[0]["Items"][0][0]["Value"].get<std::string>(), c.readBack);
+    // Handed to the report without the text, the value reads as the text would give it.
+    t.First();
+    auto p = vizReportData::TDadosRelatorio::DasTabelas({&ds}).Dados().Open("T");
+    ASSERT_TRUE(p);
+    p->First();
+    EXPECT_EQ(p->FieldValue("V"), c.readBack);
   }
 }
 
