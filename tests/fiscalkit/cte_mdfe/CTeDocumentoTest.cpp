@@ -290,24 +290,28 @@ TEST(CTeEnvio, APlainResendAfterALostAnswerSettlesTheKey) {
 TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
   AmbienteCTe a;
   auto c = a.Componente();
-  c->TimeOut = 1000;
+  // Room for a loaded machine (an answer that comes is never waited for); only the late answer
+  // below meets the short time-out.
+  c->TimeOut = 10000;
   const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
   using peers::SefazFalha;
   a.sefaz->FalharProximos({{SefazFalha::Erro5xx}});
   EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find("503"), std::string::npos);
   // Sent before without an answer: the key is queried first (not there), then the send's answer is spoilt.
   a.sefaz->FalharProximos({{SefazFalha::Nenhuma}, {SefazFalha::XmlMalformado}});
-  EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find("Não foi possível desenvelopar o XML"),
-            std::string::npos);
+  const std::string malformada = Erro([&] { c->EnviarCTSincrono(assinado); });
+  EXPECT_NE(malformada.find("Não foi possível desenvelopar o XML"), std::string::npos) << malformada;
   // The malformed answer came after the work: the key query tells it is authorised.
   EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
   // Each send kept its own log (the resend's overwrote the first one's).
   EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + kChave + "-env-lot.xml"));
   EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + "2-" + kChave + "-env-lot.xml"));
+  c->TimeOut = 1000;
   a.sefaz->FalharProximos({{SefazFalha::Atraso}});
   const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });
   EXPECT_TRUE(msg.find("Tempo esgotado") != std::string::npos || msg == "(sem erro)") << msg;
   // Whatever the late answer did, the key is settled before the next case.
+  c->TimeOut = 10000;
   c->ConsultarCT(kChave);
   // A refusal is an answer, not a failure.
   a.sefaz->FalharProximos({{SefazFalha::CStat, 108}});
