@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
@@ -245,6 +248,62 @@ TEST(NFeConfig, FoldersAreCheckedOncePerOperationAndAgainAfterIt) {
   fs::remove_all(logErro);
   EXPECT_THROW(c.ConverterLoteParaXml("", vizNFeModel::lkTXTDataSet, pl_009o, false), std::exception);
   EXPECT_TRUE(fs::is_directory(logErro));
+}
+
+// A folder worked out in an earlier operation is kept only while nothing it came from changed:
+// each case changes one of them between two operations and the next get follows it.
+TEST(NFeConfig, FolderKeptFromAnEarlierOperationFollowsWhatItCameFrom) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* nome;
+    std::function<void(TvizNFe&, const std::string&)> mudar;
+    std::function<std::string(TvizNFe&)> pasta;
+    std::string esperada;  // under the test's folder
+  };
+  const std::vector<Caso> casos = {
+      {"working folder of the error log's default",
+       [](TvizNFe&, const std::string& t) { vizPaths::SetWorkDir(t + "trabalho/"); },
+       [](TvizNFe& c) { return c.DiretorioLogErro(); }, "trabalho/LogErro/"},
+      {"working folder of the log's default",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "trabalho/Log/");
+         vizPaths::SetWorkDir(t + "trabalho/");
+       },
+       [](TvizNFe& c) { return c.DiretorioLog(); }, "trabalho/Log/"},
+      {"host folder under a relative value",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "outro/Templates/");
+         vizPaths::SetHostDir(t + "outro/");
+       },
+       [](TvizNFe& c) { return c.DiretorioTemplates(); }, "outro/Templates/vm60/"},
+      {"drive mapped under a drive-letter value",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "unidade2/Esquemas/vm60/");
+         vizPaths::SetDriveRoot('K', t + "unidade2/");
+       },
+       [](TvizNFe& c) { return c.DiretorioEsquemas(); }, "unidade2/Esquemas/vm60/"},
+      {"manual version",
+       [](TvizNFe& c, const std::string&) { c.SetVersaoManual(vm50a); },
+       [](TvizNFe& c) { return c.DiretorioEsquemas(); }, "unidade/Esquemas/vm50a/"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TempDir tmp;
+    for (const char* p : {"Templates/vm60/", "Log/", "unidade/Esquemas/vm60/"}) fs::create_directories(tmp.Path() + p);
+    vizPaths::SetDriveRoot('K', tmp.Path() + "unidade/");
+    TvizNFe c;
+    c.SetDiretorioEsquemas("K:\\Esquemas\\");
+    const std::string antes = [&] {
+      const TvizCustomNFe::TOperacaoPastas operacao(c);
+      return caso.pasta(c);
+    }();
+    ASSERT_TRUE(fs::is_directory(antes)) << antes;
+    caso.mudar(c, tmp.Path());
+    {
+      const TvizCustomNFe::TOperacaoPastas operacao(c);
+      EXPECT_EQ(caso.pasta(c), tmp.Path() + caso.esperada);
+    }
+  }
 }
 
 }  // namespace
