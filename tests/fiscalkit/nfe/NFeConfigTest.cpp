@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
@@ -304,6 +307,45 @@ TEST(NFeConfig, FolderKeptFromAnEarlierOperationFollowsWhatItCameFrom) {
       EXPECT_EQ(caso.pasta(c), tmp.Path() + caso.esperada);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The schema mapping read once is kept while the file keeps its size and time: each step changes
+// the file as an installation may (rewritten, rewritten with the same size, removed, written again
+// in the last moments) and the next look follows it.
+TEST(NFeConfig, SchemaMappingFollowsItsFile) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  const std::string mapa = tmp.Path() + "Mapping.txt";
+  const auto escrever = [&](const std::string& xsd, int segundosAtras) {
+    tmp.Write("Mapping.txt", "[ValidarXML]\nENVIO=" + xsd + "\n");
+    if (segundosAtras > 0)
+      fs::last_write_time(mapa, fs::file_time_type::clock::now() - std::chrono::seconds(segundosAtras));
+  };
+  struct Passo {
+    const char* nome;
+    std::function<void()> mudar;
+    std::optional<std::string> esperado;
+  };
+  const std::vector<Passo> passos = {
+      {"first read", [&] { escrever("enviNFe_v4.00.xsd", 60); }, "enviNFe_v4.00.xsd"},
+      {"kept unchanged", [] {}, "enviNFe_v4.00.xsd"},
+      {"rewritten with another size", [&] { escrever("outro.xsd", 50); }, "outro.xsd"},
+      {"rewritten with the same size", [&] { escrever("terce.xsd", 40); }, "terce.xsd"},
+      {"written in the last moments", [&] { escrever("quar.xsd", 0); }, "quar.xsd"},
+      {"and again within them", [&] { escrever("quin.xsd", 0); }, "quin.xsd"},
+      {"removed", [&] { fs::remove(mapa); }, std::nullopt},
+      {"written again", [&] { escrever("enviNFe_v4.00.xsd", 30); }, "enviNFe_v4.00.xsd"},
+  };
+  for (const auto& passo : passos) {
+    SCOPED_TRACE(passo.nome);
+    passo.mudar();
+    EXPECT_EQ(EsquemaDoMapeamento(mapa, "ENVIO"), passo.esperado);
+  }
+  EXPECT_EQ(EsquemaDoMapeamento(mapa, "OUTRO"), "");
 }
 
 }  // namespace
