@@ -40,8 +40,16 @@ struct Ambiente {
                   pasta + "Templates/vm60/Conversor/NFeDataSets.xml");
     fs::create_directories(pasta + "Esquemas");
     fs::copy(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4", pasta + "Esquemas/vm60");
+    // The copies keep their originals' times, as an installation's schemas are written long before
+    // they are used (a schema file written in the last moments is doubted by the validator's fast
+    // first pass, which then stands aside for good; a mapping file so written is read again).
+    for (const auto& f : fs::directory_iterator(pasta + "Esquemas/vm60"))
+      fs::last_write_time(f.path(), fs::last_write_time(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/" +
+                                                        f.path().filename().string()));
     fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt",
                   pasta + "Esquemas/vm60/Mapping.txt");
+    fs::last_write_time(pasta + "Esquemas/vm60/Mapping.txt",
+                        fs::last_write_time(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt"));
     std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/batch.tx2");
     std::stringstream s;
     s << f.rdbuf();

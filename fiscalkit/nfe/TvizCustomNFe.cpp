@@ -73,29 +73,39 @@ TvizCustomNFe::TOperacaoPastas::~TOperacaoPastas() {
 }
 
 template <class F>
-std::string TvizCustomNFe::PastaDaOperacao(TQualPasta aQual, const std::string& aValor, F&& aCalcular) const {
-  if (fOperacoesAbertas == 0) return aCalcular();
+std::string TvizCustomNFe::PastaDaOperacao(TQualPasta aQual, const std::string& aValor, bool aDoTrabalho,
+                                           F&& aCalcular) const {
   TPastaDaOperacao& p = fPastasDaOperacao[aQual];
-  if (p.Valida && p.Valor == aValor && p.Versao == fVersaoManual) return p.Pasta;
+  const bool mesmoValor = p.Conhecida && p.Valor == aValor && p.Versao == fVersaoManual;
+  if (fOperacoesAbertas > 0 && p.Valida && mesmoValor) return p.Pasta;
+  // What the answer is worked out from besides the value: none of these looks at the disk but the
+  // working folder's (the host folder's write access when none is set).
+  std::string origem = vizPaths::HostDir() + '\n' + vizPaths::MapPath(aValor);
+  if (aDoTrabalho) origem += '\n' + vizPaths::WorkDir();
   p.Valida = false;
-  p.Pasta = aCalcular();
-  p.Valor = aValor;
-  p.Versao = fVersaoManual;
-  p.Valida = true;
+  if (!mesmoValor || p.Origem != origem || !vizPaths::vizDirectoryExists(p.Pasta)) {
+    p.Conhecida = false;
+    p.Pasta = aCalcular();
+    p.Valor = aValor;
+    p.Versao = fVersaoManual;
+    p.Origem = std::move(origem);
+    p.Conhecida = true;
+  }
+  p.Valida = fOperacoesAbertas > 0;
   return p.Pasta;
 }
 
 std::string TvizCustomNFe::DiretorioTemplates() const {
-  return PastaDaOperacao(qpTemplates, FDiretorioTemplates,
+  return PastaDaOperacao(qpTemplates, FDiretorioTemplates, false,
                          [&] { return PastaComVersao(*this, FDiretorioTemplates, "Templates/"); });
 }
 std::string TvizCustomNFe::DiretorioEsquemas() const {
-  return PastaDaOperacao(qpEsquemas, FDiretorioEsquemas,
+  return PastaDaOperacao(qpEsquemas, FDiretorioEsquemas, false,
                          [&] { return PastaComVersao(*this, FDiretorioEsquemas, "Esquemas/"); });
 }
 
 std::string TvizCustomNFe::DiretorioLog() const {
-  return PastaDaOperacao(qpLog, FDiretorioLog, [&] {
+  return PastaDaOperacao(qpLog, FDiretorioLog, FDiretorioLog.empty(), [&] {
     return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
   });
 }
@@ -104,7 +114,7 @@ void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
 }
 
 std::string TvizCustomNFe::DiretorioLogErro() const {
-  return PastaDaOperacao(qpLogErro, FDiretorioLogErro,
+  return PastaDaOperacao(qpLogErro, FDiretorioLogErro, true,
                          [&] { return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath); });
 }
 void TvizCustomNFe::SetDiretorioLogErro(const std::string& aValue) {

@@ -1,13 +1,20 @@
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizNFe {
@@ -27,6 +34,43 @@ std::size_t Busca(const std::string& aTexto, std::string_view aBusca, std::size_
   return p ? static_cast<std::size_t>(static_cast<const char*>(p) - aTexto.data()) : std::string::npos;
 }
 }  // namespace
+
+namespace {
+// A mapping file read: the state of the file it was read from and its text, as an ini.
+struct TMapeamentoLido {
+  long long tamanho = -1, segundos = 0, nanos = 0;
+  std::shared_ptr<const rtl::TMemIniFile> ini;
+};
+}  // namespace
+
+std::optional<std::string> EsquemaDoMapeamento(const std::string& aMapa, const std::string& aComando) {
+  struct stat st {};
+  if (aMapa.empty() || ::stat(vizPaths::MapPath(aMapa).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  static std::mutex trava;
+  static std::map<std::string, TMapeamentoLido> lidos;
+  std::shared_ptr<const rtl::TMemIniFile> ini;
+  {
+    std::lock_guard<std::mutex> g(trava);
+    const auto it = lidos.find(aMapa);
+    if (it != lidos.end() && it->second.tamanho == st.st_size && it->second.segundos == st.st_mtim.tv_sec &&
+        it->second.nanos == st.st_mtim.tv_nsec)
+      ini = it->second.ini;
+  }
+  if (!ini) {
+    ini = std::make_shared<const rtl::TMemIniFile>(aMapa);
+    // File times are coarser than the clock: a file written in the last moments could be written
+    // again with the same time and size, so it is read again next time.
+    const auto escrito = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    std::lock_guard<std::mutex> g(trava);
+    if (std::chrono::system_clock::now() - escrito > std::chrono::seconds(2))
+      lidos[aMapa] = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                      static_cast<long long>(st.st_mtim.tv_nsec), ini};
+    else
+      lidos.erase(aMapa);
+  }
+  return ini->ReadString("ValidarXML", aComando, "");
+}
 
 std::string LimparBase64Assinatura(const std::string& aXml) {
   std::string xml = aXml;

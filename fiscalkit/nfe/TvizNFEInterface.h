@@ -5,6 +5,7 @@
 // answer (unwrapped from the envelope from manual 5.0a on).
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fiscalkit/foundation/TNFeData.h"
@@ -39,18 +40,24 @@ std::string RaizWsdlNFe();
 // X509Certificate, DigestValue) and its first bare XML declaration removed: nothing signed changes.
 std::string LimparBase64Assinatura(const std::string& aXml);
 
+// The schema file name that the mapping file (section "ValidarXML") gives the command, empty when
+// it has no entry; nullopt when the path names no regular file. The file read is kept, for any
+// thread, while it keeps its size and modification time (one look at it per call) and was not
+// written in the moments before it was read.
+std::optional<std::string> EsquemaDoMapeamento(const std::string& aMapa, const std::string& aComando);
+
 // The schema file that the folder's "Mapping.txt" (section "ValidarXML") maps to the command;
 // raises EArquivo when the mapping file is missing and ESemMapa when the command has no entry.
 template <class EArquivo, class ESemMapa>
 std::string EsquemaMapeado(const std::string& aPasta, const std::string& aComando, const std::string& aLog) {
   const std::string pasta = vizPaths::IncludeTrailingDelimiter(aPasta);
   const std::string mapa = pasta + "Mapping.txt";
-  if (!vizPaths::FileExists(mapa))
+  const std::optional<std::string> xsd = EsquemaDoMapeamento(mapa, aComando);
+  if (!xsd)
     throw EArquivo::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado", {mapa}, aLog);
-  const std::string xsd = rtl::TMemIniFile(mapa).ReadString("ValidarXML", aComando, "");
-  if (xsd.empty())
+  if (xsd->empty())
     throw ESemMapa::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando}, aLog);
-  return pasta + xsd;
+  return pasta + *xsd;
 }
 
 // Base of the service objects (manual 3.0 .. 6.0); the component owns one and replaces it when

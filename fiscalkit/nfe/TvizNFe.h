@@ -119,8 +119,11 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   // One operation's folders: while a TOperacaoPastas of this component lives, each of the getters
   // of the templates, schemas, log and error-log folders checks (and makes) its folder on its first
   // get and gives that answer to the later gets; a value set meanwhile is checked anew. When the
-  // last one ends the answers are forgotten: the next operation checks again, so a folder removed
-  // between two operations is made or refused again.
+  // last one ends the answers are no longer taken as they stand: a later get (in the next operation
+  // or outside one) keeps the folder worked out before only while the value, the manual version,
+  // the host and working folders and the drive mapping it came from are the same and one look
+  // shows it still is a folder that may be entered; a folder removed meanwhile is worked out (and
+  // made or refused) again.
   class TOperacaoPastas {
    public:
     explicit TOperacaoPastas(const TvizCustomNFe& aComponente);
@@ -213,18 +216,23 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   TNFeData fNFeData;
 
  private:
-  // The folders answered in the open operation, by getter: the stored value and manual version
-  // they were worked out from, and the answer.
+  // The folder last worked out by each getter: the stored value, manual version and the paths
+  // around them (host folder, the value as mapped, the working folder where the getter's default
+  // lies under it) it came from, the answer, and whether the open operation has given it already.
   struct TPastaDaOperacao {
+    bool Conhecida = false;
     bool Valida = false;
     std::string Valor;
     vizNFeUtils::TVersaoManual Versao = vizNFeUtils::vm60;
+    std::string Origem;
     std::string Pasta;
   };
   enum TQualPasta { qpTemplates, qpEsquemas, qpLog, qpLogErro, qpQuantas };
-  // aCalcular()'s answer, or the one given in the open operation for the same value and version.
+  // aCalcular()'s answer; the one given in the open operation for the same value and version; or
+  // the one worked out before from the same value, version and paths while it still is a folder.
+  // aDoTrabalho: the answer may lie under the working folder, which is then part of its origin.
   template <class F>
-  std::string PastaDaOperacao(TQualPasta aQual, const std::string& aValor, F&& aCalcular) const;
+  std::string PastaDaOperacao(TQualPasta aQual, const std::string& aValor, bool aDoTrabalho, F&& aCalcular) const;
   mutable int fOperacoesAbertas = 0;
   mutable TPastaDaOperacao fPastasDaOperacao[qpQuantas];
 };

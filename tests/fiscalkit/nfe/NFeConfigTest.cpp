@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
@@ -245,6 +251,101 @@ TEST(NFeConfig, FoldersAreCheckedOncePerOperationAndAgainAfterIt) {
   fs::remove_all(logErro);
   EXPECT_THROW(c.ConverterLoteParaXml("", vizNFeModel::lkTXTDataSet, pl_009o, false), std::exception);
   EXPECT_TRUE(fs::is_directory(logErro));
+}
+
+// A folder worked out in an earlier operation is kept only while nothing it came from changed:
+// each case changes one of them between two operations and the next get follows it.
+TEST(NFeConfig, FolderKeptFromAnEarlierOperationFollowsWhatItCameFrom) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* nome;
+    std::function<void(TvizNFe&, const std::string&)> mudar;
+    std::function<std::string(TvizNFe&)> pasta;
+    std::string esperada;  // under the test's folder
+  };
+  const std::vector<Caso> casos = {
+      {"working folder of the error log's default",
+       [](TvizNFe&, const std::string& t) { vizPaths::SetWorkDir(t + "trabalho/"); },
+       [](TvizNFe& c) { return c.DiretorioLogErro(); }, "trabalho/LogErro/"},
+      {"working folder of the log's default",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "trabalho/Log/");
+         vizPaths::SetWorkDir(t + "trabalho/");
+       },
+       [](TvizNFe& c) { return c.DiretorioLog(); }, "trabalho/Log/"},
+      {"host folder under a relative value",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "outro/Templates/");
+         vizPaths::SetHostDir(t + "outro/");
+       },
+       [](TvizNFe& c) { return c.DiretorioTemplates(); }, "outro/Templates/vm60/"},
+      {"drive mapped under a drive-letter value",
+       [](TvizNFe&, const std::string& t) {
+         fs::create_directories(t + "unidade2/Esquemas/vm60/");
+         vizPaths::SetDriveRoot('K', t + "unidade2/");
+       },
+       [](TvizNFe& c) { return c.DiretorioEsquemas(); }, "unidade2/Esquemas/vm60/"},
+      {"manual version",
+       [](TvizNFe& c, const std::string&) { c.SetVersaoManual(vm50a); },
+       [](TvizNFe& c) { return c.DiretorioEsquemas(); }, "unidade/Esquemas/vm50a/"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TempDir tmp;
+    for (const char* p : {"Templates/vm60/", "Log/", "unidade/Esquemas/vm60/"}) fs::create_directories(tmp.Path() + p);
+    vizPaths::SetDriveRoot('K', tmp.Path() + "unidade/");
+    TvizNFe c;
+    c.SetDiretorioEsquemas("K:\\Esquemas\\");
+    const std::string antes = [&] {
+      const TvizCustomNFe::TOperacaoPastas operacao(c);
+      return caso.pasta(c);
+    }();
+    ASSERT_TRUE(fs::is_directory(antes)) << antes;
+    caso.mudar(c, tmp.Path());
+    {
+      const TvizCustomNFe::TOperacaoPastas operacao(c);
+      EXPECT_EQ(caso.pasta(c), tmp.Path() + caso.esperada);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The schema mapping read once is kept while the file keeps its size and time: each step changes
+// the file as an installation may (rewritten, rewritten with the same size, removed, written again
+// in the last moments) and the next look follows it.
+TEST(NFeConfig, SchemaMappingFollowsItsFile) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  const std::string mapa = tmp.Path() + "Mapping.txt";
+  const auto escrever = [&](const std::string& xsd, int segundosAtras) {
+    tmp.Write("Mapping.txt", "[ValidarXML]\nENVIO=" + xsd + "\n");
+    if (segundosAtras > 0)
+      fs::last_write_time(mapa, fs::file_time_type::clock::now() - std::chrono::seconds(segundosAtras));
+  };
+  struct Passo {
+    const char* nome;
+    std::function<void()> mudar;
+    std::optional<std::string> esperado;
+  };
+  const std::vector<Passo> passos = {
+      {"first read", [&] { escrever("enviNFe_v4.00.xsd", 60); }, "enviNFe_v4.00.xsd"},
+      {"kept unchanged", [] {}, "enviNFe_v4.00.xsd"},
+      {"rewritten with another size", [&] { escrever("outro.xsd", 50); }, "outro.xsd"},
+      {"rewritten with the same size", [&] { escrever("terce.xsd", 40); }, "terce.xsd"},
+      {"written in the last moments", [&] { escrever("quar.xsd", 0); }, "quar.xsd"},
+      {"and again within them", [&] { escrever("quin.xsd", 0); }, "quin.xsd"},
+      {"removed", [&] { fs::remove(mapa); }, std::nullopt},
+      {"written again", [&] { escrever("enviNFe_v4.00.xsd", 30); }, "enviNFe_v4.00.xsd"},
+  };
+  for (const auto& passo : passos) {
+    SCOPED_TRACE(passo.nome);
+    passo.mudar();
+    EXPECT_EQ(EsquemaDoMapeamento(mapa, "ENVIO"), passo.esperado);
+  }
+  EXPECT_EQ(EsquemaDoMapeamento(mapa, "OUTRO"), "");
 }
 
 }  // namespace
