@@ -372,6 +372,10 @@ const char* const kItem = R"SQL(SELECT ROW_NUMBER() OVER (PARTITION BY r.id_nota
  ORDER BY r.id_nota_fiscal, 1)SQL";
 
 // Per invoice of the batch, how many of its items have the CST 900, a CST 51 and a single-phase CST.
+const char* const kModeloEmpresa = R"SQL(SELECT m.codigo modelo, n.codigo_empresa empresa, n.id_nota_fiscal chave, n.id_nota_fiscal id_lote
+  FROM KORDA_NFE.nota_fiscal n, KORDA_FIS.modelo_documento_efd m
+ WHERE n.id_nota_fiscal IN (:ids) AND m.id_modelo_documento_efd(+) = n.id_modelo_documento_efd)SQL";
+
 const char* const kExisteCSTs = R"SQL(SELECT SUM(CASE WHEN y.cst_icms = '900' THEN 1 ELSE 0 END) existe900,
        SUM(CASE WHEN y.cst_icms IN ('051', '151', '251') THEN 1 ELSE 0 END) existe51,
        SUM(CASE WHEN y.cst_icms IN ('002', '015', '053') THEN 1 ELSE 0 END) existeMonofasica,
@@ -555,6 +559,17 @@ const char* const kRefNotasProdutor = R"SQL(SELECT v.chave_acesso refNFe_BA02,
  ORDER BY v.fonte, v.id)SQL";
 
 const char* const kRefDevolucaoExportIndireta = kRefDevolucaoExportIndiretaSql.c_str();
+
+const char* const kTemReferencias = R"SQL(SELECT n.id_nota_fiscal chave, n.id_nota_fiscal id_lote
+  FROM KORDA_NFE.nota_fiscal n
+ WHERE n.id_nota_fiscal IN (:ids)
+   AND (EXISTS (SELECT 1 FROM KORDA_NFE.nota_fiscal_devolucao d WHERE d.id_nota_fiscal = n.id_nota_fiscal)
+        OR EXISTS (SELECT 1 FROM KORDA_MAT.nota_entrada e WHERE e.id_nota_fiscal = n.id_nota_fiscal)
+        OR EXISTS (SELECT 1 FROM KORDA_MAT.nota_saida ns, KORDA_MAT.nota_saida_documentos sd
+                    WHERE ns.id_nota_fiscal = n.id_nota_fiscal AND sd.sequencial_nota_saida = ns.sequencial_nota_saida)
+        OR EXISTS (SELECT 1 FROM KORDA_MAT.nota_saida ns, KORDA_VEN.pedido_container pc
+                    WHERE ns.id_nota_fiscal = n.id_nota_fiscal AND pc.sequencial_pedido = ns.sequencial_pedido)
+        OR EXISTS (SELECT 1 FROM KORDA_NFE.vw_nota_fiscal_produtor2 p WHERE p.id_nota_fiscal = n.id_nota_fiscal)))SQL";
 
 const char* const kFatura = R"SQL(SELECT f.numero_documento nFat_Y03, f.vorig vOrig_Y04,
        CASE WHEN :ambiente = 2 OR TRUNC(SYSDATE) >= TO_DATE('03/09/2018', 'DD/MM/YYYY') OR NVL(TRIM(f.vdesc), '0.00') <> '0.00'

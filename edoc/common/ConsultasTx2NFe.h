@@ -7,6 +7,8 @@
 namespace Edoc::sql {
 
 extern const char* const kCabecalho;
+// Of the batch: the invoice's model (its code, none without one) and company.
+extern const char* const kModeloEmpresa;
 // Of the batch.
 extern const char* const kItem;
 // Of the batch: the invoice's item counts of CST 900, 51 and single-phase CSTs.
@@ -22,6 +24,10 @@ extern const char* const kRefECF;
 extern const char* const kRefCupom;
 extern const char* const kRefNotasProdutor;
 extern const char* const kRefDevolucaoExportIndireta;
+// Of the batch: the invoices with a row some referenced-document query starts from (a return, an
+// entry note, an outgoing note's documents or its order's containers, a rural producer's note); an
+// invoice without one references nothing.
+extern const char* const kTemReferencias;
 extern const char* const kFatura;
 // Of the batch.
 extern const char* const kDuplicatas;

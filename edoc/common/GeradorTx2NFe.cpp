@@ -79,6 +79,25 @@ enum ValorPartes { kParteItem, kTemDI, kTemCredito, kTemExportacao, kTemIndireta
 const std::vector<std::string> kValoresPartes{"id_item_nota",   "tem_di",          "tem_credito",      "tem_exportacao",
                                               "tem_indireta",   "tem_combustivel", "numero_drawnback", "tem_container"};
 const std::vector<std::string> kValoresExiste{"existe900", "existe51", "existeMonofasica"};
+// The company's parameters the text asks for, each read by the company or by the invoice.
+const TValorEmpresaTx2 kEnviaHash{
+    "SELECT NVL(p.envia_hash_resp_tecnico, 0) FROM KORDA_NFE.parametros p WHERE p.codigo_empresa = :1",
+    "SELECT NVL(p.envia_hash_resp_tecnico, 0) FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
+    "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
+const TValorEmpresaTx2 kNaoEnviaTransportador{
+    "SELECT NVL(MAX(v.nao_enviar_transp_op_intermun), 0) FROM KORDA_VEN.parametros v WHERE v.codigo_empresa = :1",
+    "SELECT NVL(MAX(v.nao_enviar_transp_op_intermun), 0) FROM KORDA_VEN.parametros v, KORDA_NFE.nota_fiscal n "
+    "WHERE v.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
+const TValorEmpresaTx2 kTipoPessoa{
+    "SELECT d.tipo_pessoa FROM KORDA_FIS.empresa_dados_nfe d WHERE d.codigo_empresa = :1",
+    "SELECT d.tipo_pessoa FROM KORDA_FIS.empresa_dados_nfe d, KORDA_NFE.nota_fiscal n "
+    "WHERE d.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
+const TValorEmpresaTx2 kAmbienteNFe{
+    "SELECT p.identificacao_ambiente_nfe FROM KORDA_NFE.parametros p WHERE p.codigo_empresa = :1",
+    "SELECT p.identificacao_ambiente_nfe FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
+    "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
+
+const std::vector<std::string> kValoresModelo{"modelo", "empresa"};
 enum ValorEmail { kTipoEmail, kEmail, kNumeroEmail };
 const std::vector<std::string> kValoresEmail{"tipo", "email", "numero"};
 
@@ -212,12 +231,17 @@ TGeradorTx2NFe::DadosNota TGeradorTx2NFe::dadosNota(double idNota) {
 struct TGeradorTx2NFe::Grupos {
   DadosNota dados;
   bool existeCST900 = false, existeCST51 = false, existeCSTMonofasica = false;
+  // False when the batch found none of the rows the referenced documents are read from.
+  bool referencias = true;
   std::vector<TLinhaGrupoTx2> itens, partes, duplicatas, autorizados, email;
 };
 
 struct TLoteTx2NFe::Dados {
   std::string alias, ambiente;
   std::map<double, TGeradorTx2NFe::Grupos> notas;
+  // What the invoices ask of their company (its parameters, the technical notes' dates), by what
+  // is asked and the company: read once for the batch.
+  std::map<std::pair<std::string, double>, rtl::Variant> daEmpresa;
 };
 
 TLoteTx2NFe::TLoteTx2NFe(std::vector<double> ids) : ids_(std::move(ids)), anterior_(loteAtivo) {
@@ -228,14 +252,62 @@ TLoteTx2NFe::TLoteTx2NFe(std::vector<double> ids) : ids_(std::move(ids)), anteri
 
 TLoteTx2NFe::~TLoteTx2NFe() { loteAtivo = anterior_; }
 
+rtl::Variant TGeradorTx2NFe::daEmpresa(double idNota, const std::string& chave,
+                                       const std::function<rtl::Variant(double)>& ler,
+                                       const std::function<rtl::Variant()>& sozinha) {
+  TLoteTx2NFe* lote = loteAtivo;
+  if (!lote || !lote->dados_ || lote->dados_->alias != alias_ || lote->dados_->ambiente != opcoes_.ambiente ||
+      !std::binary_search(lote->ids_.begin(), lote->ids_.end(), idNota))
+    return sozinha ? sozinha() : ler(dadosNota(idNota).empresa);
+  const double empresa = dadosNota(idNota).empresa;
+  auto [it, novo] = lote->dados_->daEmpresa.try_emplace({chave, empresa});
+  if (novo) {
+    try {
+      it->second = ler(empresa);
+    } catch (...) {
+      lote->dados_->daEmpresa.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
+rtl::Variant TGeradorTx2NFe::daEmpresa(double idNota, const std::string& chave,
+                                       const std::function<rtl::Variant(double)>& ler) {
+  return daEmpresa(idNota, chave, ler, {});
+}
+
+rtl::Variant TGeradorTx2NFe::valorDaEmpresa(double idNota, const TValorEmpresaTx2& valor) {
+  return daEmpresa(
+      idNota, valor.porEmpresa, [&](double empresa) { return Valor(alias_, valor.porEmpresa, empresa); },
+      [&] { return Valor(alias_, valor.porNota, idNota); });
+}
+
+rtl::TDateTime TGeradorTx2NFe::vigencia(double idNota, const char* nota, const char* versao) {
+  const std::string modelo = dadosNota(idNota).modelo;
+  return daEmpresa(idNota, std::string("vigência ") + nota + " " + versao + " " + modelo, [&](double empresa) {
+           return rtl::Variant(static_cast<double>(dataVigenciaNotaTecnica(nota, modelo, opcoes_.ambiente, versao, empresa)));
+         }).AsFloat();
+}
+
 TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
-  auto lerGrupos = [this](const std::vector<double>& ids) {
+  auto lerGrupos = [this](const std::vector<double>& ids, bool doLote) {
     std::map<double, Grupos> notas;
     // The items' query takes the invoice's model and company: one query per model and company.
     std::map<std::pair<std::string, double>, std::vector<double>> porModelo;
+    std::optional<TGrupoLoteTx2> modelos;
+    if (doLote) modelos.emplace(alias_, sql::kModeloEmpresa, ids, kValoresModelo);
     for (double id : ids) {
       Grupos& g = notas[id];
-      g.dados = dadosNota(id);
+      if (modelos) {
+        // As modeloDocumentoNFe and empresaDaNota read them for one invoice.
+        const auto& linhas = modelos->Linhas(id);
+        const std::string modelo = linhas.empty() ? std::string() : rtl::VarToStr(linhas.front().valores[0]);
+        const rtl::Variant empresa = linhas.empty() ? rtl::Variant::Null() : linhas.front().valores[1];
+        g.dados = DadosNota{id, modelo.empty() ? "55" : modelo, empresa.IsNull() ? 0 : empresa.AsFloat()};
+      } else {
+        g.dados = dadosNota(id);
+      }
       porModelo[{g.dados.modelo, g.dados.empresa}].push_back(id);
     }
     for (const auto& [modelo, doModelo] : porModelo) {
@@ -251,7 +323,11 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
     const TGrupoLoteTx2 duplicatas(alias_, sql::kDuplicatas, ids);
     const TGrupoLoteTx2 autorizados(alias_, sql::kAutorizaXml, ids);
     const TGrupoLoteTx2 email(alias_, sql::kEmail, ids, kValoresEmail);
+    // Outside a batch the references are read as they always were: a build alone checks the batch's.
+    std::optional<TGrupoLoteTx2> referencias;
+    if (doLote) referencias.emplace(alias_, sql::kTemReferencias, ids);
     for (auto& [id, g] : notas) {
+      if (referencias) g.referencias = !referencias->Linhas(id).empty();
       for (const TLinhaGrupoTx2& e : existe.Linhas(id)) {
         g.existeCST900 = e.valores[0].AsInteger() > 0;
         g.existeCST51 = e.valores[1].AsInteger() > 0;
@@ -269,7 +345,7 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
       lote->dados_ = std::make_unique<TLoteTx2NFe::Dados>();
       lote->dados_->alias = alias_;
       lote->dados_->ambiente = opcoes_.ambiente;
-      lote->dados_->notas = lerGrupos(lote->ids_);
+      lote->dados_->notas = lerGrupos(lote->ids_, true);
     }
     auto& notas = lote->dados_->notas;
     if (auto it = notas.find(idNota);
@@ -279,7 +355,7 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
       return g;
     }
   }
-  return std::move(lerGrupos({idNota}).at(idNota));
+  return std::move(lerGrupos({idNota}, false).at(idNota));
 }
 
 void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
@@ -306,13 +382,7 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     chave = rtl::Trim(rtl::VarToStr(Valor(
         alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
   std::string hash;
-  if (!chave.empty() &&
-      Valor(alias_,
-                     "SELECT NVL(p.envia_hash_resp_tecnico, 0) FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
-                     "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
-                     idNota)
-              .AsFloat() == 1)
-    hash = hashCSRT(csrt, chave);
+  if (!chave.empty() && valorDaEmpresa(idNota, kEnviaHash).AsFloat() == 1) hash = hashCSRT(csrt, chave);
 
   cabecalho.ParamByName("id_nota").SetAsFloat(idNota);
   cabecalho.ParamByName("existeCST900").SetAsInteger(g.existeCST900 ? 1 : 0);
@@ -320,12 +390,7 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   cabecalho.ParamByName("existeCSTMonofasica").SetAsInteger(g.existeCSTMonofasica ? 1 : 0);
   cabecalho.ParamByName("impressora_edoc").SetAsString(opcoes_.impressora);
   cabecalho.ParamByName("NAO_ENVIA_TRANSP")
-      .SetAsInteger(static_cast<int>(Valor(alias_,
-                                                    "SELECT NVL(MAX(v.nao_enviar_transp_op_intermun), 0) FROM "
-                                                    "KORDA_VEN.parametros v, KORDA_NFE.nota_fiscal n WHERE "
-                                                    "v.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
-                                                    idNota)
-                                         .AsFloat()));
+      .SetAsInteger(static_cast<int>(valorDaEmpresa(idNota, kNaoEnviaTransportador).AsFloat()));
   cabecalho.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
   if (hash.empty()) cabecalho.ParamByName("hashCSRT").Clear();
   else cabecalho.ParamByName("hashCSRT").SetAsString(hash);
@@ -337,16 +402,12 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   if (rtl::Trim(documento.chave_acesso).empty())
     throw rtl::Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
 
-  const bool pessoaFisica =
-      rtl::VarToStr(Valor(alias_,
-                                   "SELECT d.tipo_pessoa FROM KORDA_FIS.empresa_dados_nfe d, KORDA_NFE.nota_fiscal n "
-                                   "WHERE d.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
-                                   idNota)) == "F";
+  const bool pessoaFisica = rtl::VarToStr(valorDaEmpresa(idNota, kTipoPessoa)) == "F";
   for (cabecalho.First(); !cabecalho.Eof(); cabecalho.Next()) {
     validarCategoriaNotaEntrada(cabecalho.FieldByName("tpNF_B11")->AsInteger(), idNota);
     validarSeriePessoaFisica(cabecalho.FieldByName("serie_B07")->AsInteger(), pessoaFisica);
     adicionarCamposTx2(linhas, cabecalho);
-    escreverReferencias(linhas, idNota);
+    escreverReferencias(linhas, idNota, g.referencias);
     escreverCobranca(linhas, idNota, g);
     escreverPrimeiraLinha(linhas, sql::kExportacao, idNota);
     escreverPrimeiraLinha(linhas, sql::kObsCont, idNota);
@@ -359,8 +420,9 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   gravarTx2NFe(documento, log_);
 }
 
-void TGeradorTx2NFe::escreverReferencias(rtl::TStringList& linhas, double idNota) {
+void TGeradorTx2NFe::escreverReferencias(rtl::TStringList& linhas, double idNota, bool podeTer) {
   LimpaChaves chaves(!opcoes_.modoServidor);
+  if (!podeTer) return;
   for (const sql::TReferencia& r : sql::kReferencias) {
     auto q = Consulta(alias_, r.sql);
     q->ParamByName("id_nota").SetAsFloat(idNota);
@@ -379,12 +441,7 @@ void TGeradorTx2NFe::escreverCobranca(rtl::TStringList& linhas, double idNota, c
   auto fatura = Consulta(alias_, sql::kFatura);
   fatura->ParamByName("id_nota").SetAsFloat(idNota);
   fatura->ParamByName("ambiente")
-      .SetAsFloat(Valor(alias_,
-                                 "SELECT p.identificacao_ambiente_nfe FROM KORDA_NFE.parametros p, "
-                                 "KORDA_NFE.nota_fiscal n WHERE p.codigo_empresa = n.codigo_empresa AND "
-                                 "n.id_nota_fiscal = :1",
-                                 idNota)
-                      .AsFloat());
+      .SetAsFloat(valorDaEmpresa(idNota, kAmbienteNFe).AsFloat());
   fatura->Open();
   if (fatura->IsEmpty()) return;
   linhas.Add("INCLUIRCOBRANCA");
@@ -420,7 +477,10 @@ void TGeradorTx2NFe::escreverItens(rtl::TStringList& linhas, const Grupos& grupo
   const DadosNota& dados = grupos.dados;
   const std::string& modelo = dados.modelo;
   const double empresa = dados.empresa;
-  const bool creditoPresumido = opcoes_.modoServidor || envioGrupoCreditoPresumido(empresa) == 1;
+  const bool creditoPresumido =
+      opcoes_.modoServidor ||
+      daEmpresa(dados.id, "crédito presumido", [](double e) { return rtl::Variant(envioGrupoCreditoPresumido(e)); })
+              .AsInteger() == 1;
 
   auto di = Consulta(alias_, sql::kDI);
   auto adicoes = Consulta(alias_, sql::kAdicoes);
@@ -534,7 +594,7 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
   const DadosNota dados = dadosNota(idNota);
   const std::string& modelo = dados.modelo;
   const double empresa = dados.empresa;
-  const rtl::TDateTime vigencia = dataVigenciaNotaTecnica("2020.006", modelo, opcoes_.ambiente, "1.00", empresa);
+  const rtl::TDateTime vigencia = this->vigencia(idNota, "2020.006", "1.00");
   const rtl::TDateTime agora = U_KORDA::DataHoraServidor();
   const bool vigente = notaTecnicaEmVigor(vigencia, agora);
   const std::string cnpjIntermediador = cnpjIntermediadorNFe(idNota);
@@ -550,7 +610,7 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
   };
 
   auto emVigor = [&](const char* nota, const char* versao) {
-    return notaTecnicaEmVigor(dataVigenciaNotaTecnica(nota, modelo, opcoes_.ambiente, versao, empresa), agora);
+    return notaTecnicaEmVigor(this->vigencia(idNota, nota, versao), agora);
   };
 
   auto cartao = Consulta(alias_, sql::kPagamentoCartao);

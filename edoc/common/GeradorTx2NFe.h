@@ -4,6 +4,7 @@
 // their import, export and fuel parts, the payment groups and the e-mail lines. Both manager screens
 // call it once per invoice they send (the native screen's send inside a batch, TLoteTx2NFe); it needs
 // no screen.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "edoc/common/EdocTypes.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 
 namespace Edoc {
 
@@ -39,6 +41,13 @@ struct TOpcoesTx2NFe {
 };
 
 class TLoteTx2NFe;
+
+// A parameter of the invoice's company read by one query, its parameter :1 the company
+// (`porEmpresa`) or the invoice (`porNota`).
+struct TValorEmpresaTx2 {
+  const char* porEmpresa;
+  const char* porNota;
+};
 
 class TGeradorTx2NFe {
  public:
@@ -73,7 +82,8 @@ class TGeradorTx2NFe {
   // (each invoice's rows are taken once), else read for that invoice alone.
   Grupos grupos(double idNota);
   void escreverItens(rtl::TStringList& linhas, const Grupos& grupos);
-  void escreverReferencias(rtl::TStringList& linhas, double idNota);
+  // `podeTer` false: the batch found no row a reference starts from, and no query is run.
+  void escreverReferencias(rtl::TStringList& linhas, double idNota, bool podeTer = true);
   void escreverCobranca(rtl::TStringList& linhas, double idNota, const Grupos& grupos);
   void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
 
@@ -85,6 +95,16 @@ class TGeradorTx2NFe {
     double empresa = 0;
   };
   DadosNota dadosNota(double idNota);
+  // A value that depends only on the invoice's company and `chave`: while the invoice is one of the
+  // active batch's, `ler` reads it once for the whole batch; otherwise `sozinha` reads it, as a
+  // build of one invoice always has.
+  rtl::Variant daEmpresa(double idNota, const std::string& chave, const std::function<rtl::Variant(double empresa)>& ler,
+                         const std::function<rtl::Variant()>& sozinha);
+  rtl::Variant valorDaEmpresa(double idNota, const TValorEmpresaTx2& valor);
+  // The same for a value read by the invoice's company in either case.
+  rtl::Variant daEmpresa(double idNota, const std::string& chave, const std::function<rtl::Variant(double empresa)>& ler);
+  // The date a technical note takes effect for the invoice's model and company.
+  rtl::TDateTime vigencia(double idNota, const char* nota, const char* versao);
   friend class TLoteTx2NFe;
 
   std::string alias_;
@@ -96,8 +116,8 @@ class TGeradorTx2NFe {
 
 // The invoices of one send, whose texts are built one after the other: while it lives (on the
 // thread that made it), the first build of one of its invoices reads each group of the text (items
-// and their parts, duplicates, the parties allowed the XML, the mail addresses, the CST counts) by
-// one query for all of them, and every build of one of them takes its own rows from there. Each
+// and their parts, duplicates, the parties allowed the XML, the mail addresses, the CST counts,
+// which invoices may reference other documents) by one query for all of them, and every build of one of them takes its own rows from there. Each
 // invoice's rows serve one build: a second build of the same invoice reads its rows again, as a
 // build outside a batch does. The text of every invoice is the same as built alone.
 class TLoteTx2NFe {

@@ -2,12 +2,16 @@
 
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/CryptoError.h"
+#include "platform/crypto/Digest.h"
 #include "platform/crypto/OpenSsl.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -110,16 +114,78 @@ Certificate Certificate::FromPkcs12(const std::string& bytes, const std::string&
   return c;
 }
 
-Certificate Certificate::LoadPkcs12File(const std::string& path, const std::string& password) {
+namespace {
+
+std::string ReadPkcs12File(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ECryptoError("Não foi possível abrir o certificado " + path);
   std::ostringstream ss;
   ss << in.rdbuf();
+  return std::move(ss).str();
+}
+
+// The certificates opened by OpenPkcs12File, the last used first, each under the digest of its
+// file's bytes and the salted digest of its password (the salt drawn once per process).
+class OpenedPkcs12 {
+ public:
+  static OpenedPkcs12& Instance() {
+    static OpenedPkcs12 opened;
+    return opened;
+  }
+  std::string Key(const std::string& bytes, const std::string& password) const {
+    return Digest("SHA256", bytes) + Hmac("SHA256", salt_, password);
+  }
+  bool Find(const std::string& key, Certificate& out) {
+    std::lock_guard<std::mutex> lock(lock_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first != key) continue;
+      out = it->second;
+      std::rotate(entries_.begin(), it, it + 1);
+      return true;
+    }
+    return false;
+  }
+  void Keep(std::string key, const Certificate& c) {
+    std::lock_guard<std::mutex> lock(lock_);
+    entries_.insert(entries_.begin(), {std::move(key), c});
+    if (entries_.size() > kEntries) entries_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 8;
+  OpenedPkcs12() : salt_(32, '\0') {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt_.data()), static_cast<int>(salt_.size())) != 1)
+      Fail("Falha ao iniciar o gerador aleatório");
+  }
+  std::string salt_;
+  std::mutex lock_;
+  std::vector<std::pair<std::string, Certificate>> entries_;
+};
+
+}  // namespace
+
+Certificate Certificate::LoadPkcs12File(const std::string& path, const std::string& password) {
+  const std::string bytes = ReadPkcs12File(path);
   try {
-    return FromPkcs12(ss.str(), password);
+    return FromPkcs12(bytes, password);
   } catch (const ECryptoError& e) {
     throw ECryptoError(std::string(e.what()) + ": " + path);
   }
+}
+
+Certificate Certificate::OpenPkcs12File(const std::string& path, const std::string& password) {
+  const std::string bytes = ReadPkcs12File(path);
+  OpenedPkcs12& opened = OpenedPkcs12::Instance();
+  std::string key = opened.Key(bytes, password);
+  Certificate c;
+  if (opened.Find(key, c)) return c;
+  try {
+    c = FromPkcs12(bytes, password);
+  } catch (const ECryptoError& e) {
+    throw ECryptoError(std::string(e.what()) + ": " + path);
+  }
+  opened.Keep(std::move(key), c);
+  return c;
 }
 
 Certificate Certificate::FromPem(const std::string& certificatePem, const std::string& privateKeyPem) {
@@ -251,6 +317,21 @@ bool Certificate::AllowsClientAuthentication() const {
   X509* c = impl_->cert.get();
   if ((X509_get_extension_flags(c) & EXFLAG_XKUSAGE) == 0) return true;
   return (X509_get_extended_key_usage(c) & XKU_SSL_CLIENT) != 0;
+}
+
+bool Certificate::UseInTlsContext(void* sslContext) const {
+  auto* ctx = static_cast<SSL_CTX*>(sslContext);
+  if (!impl_->key || SSL_CTX_use_certificate(ctx, impl_->cert.get()) != 1 ||
+      SSL_CTX_use_PrivateKey(ctx, impl_->key.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+    ERR_clear_error();
+    return false;
+  }
+  for (int i = 0; impl_->chain && i < sk_X509_num(impl_->chain.get()); ++i)
+    if (SSL_CTX_add1_chain_cert(ctx, sk_X509_value(impl_->chain.get(), i)) != 1) {
+      ERR_clear_error();
+      return false;
+    }
+  return true;
 }
 
 x509_st* Certificate::RawCertificate() const { return impl_->cert.get(); }

@@ -19,6 +19,12 @@ class Certificate {
   static Certificate FromPkcs12(const std::string& bytes, const std::string& password);
   // Reads and loads a PKCS#12 file.
   static Certificate LoadPkcs12File(const std::string& path, const std::string& password);
+  // Reads a PKCS#12 file and hands back the certificate already opened from the same bytes with the
+  // same password, opening it only when none was: opening one costs milliseconds, and every signature
+  // and connection of a batch uses the same file. The file is read on every call, so a certificate
+  // replaced on disk under the same name is opened again; a wrong password fails every time (only
+  // what opened is kept). The password is kept only as a salted digest.
+  static Certificate OpenPkcs12File(const std::string& path, const std::string& password);
   // Loads a PEM certificate, with its PEM private key when given.
   static Certificate FromPem(const std::string& certificatePem, const std::string& privateKeyPem = {});
 
@@ -64,6 +70,9 @@ class Certificate {
   // The OpenSSL certificate and key (owned by this object), for the signature layer.
   x509_st* RawCertificate() const;
   evp_pkey_st* RawKey() const;
+  // Shows this certificate, its key and its chain in a TLS client context (an OpenSSL SSL_CTX*), as a
+  // connection's client certificate; false when the context takes none of them.
+  bool UseInTlsContext(void* sslContext) const;
   // An opaque per-certificate cache slot for the signature layer (built on first use).
   std::shared_ptr<void>& SignerCache() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 // Rewrites Oracle SQL into SQLite SQL for the embedded driver.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct SqliteTranslation {
   std::vector<std::string> dateCandidates;  // per select-list item: column whose DATE type makes it a date
   std::vector<std::string> tables;          // tables named in FROM/JOIN (SQLite names)
   bool isQuery = false;
+  std::size_t sqlHash = 0;                  // std::hash of `sql`, made once: the statement cache's key
 };
 
 // Translates a statement: qualified names, DUAL, SYSDATE, USER, sequences, ROWNUM limits,

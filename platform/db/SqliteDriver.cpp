@@ -166,14 +166,14 @@ class SqliteCursor : public DriverCursor {
     if (!t_) binds_ = nativeBinds_;
   }
   ~SqliteCursor() override {
-    if (st_) e_->Release(Sql(), st_);
+    if (st_) e_->Release(Sql(), SqlHash(), st_);
   }
 
   const std::vector<std::string>& ParamNames() const override { return names_; }
   void Bind(const std::vector<BindValue>& v) override { binds_ = t_ ? v : nativeBinds_; }
   void Execute() override {
     e_->current = &s_;
-    if (!st_) st_ = e_->Acquire(Sql());
+    if (!st_) st_ = e_->Acquire(Sql(), SqlHash());
     else sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
     BindAll(st_, binds_);
@@ -243,6 +243,7 @@ class SqliteCursor : public DriverCursor {
 
  private:
   const std::string& Sql() const { return t_ ? t_->sql : native_; }
+  std::size_t SqlHash() const { return t_ ? t_->sqlHash : std::hash<std::string_view>{}(native_); }
   // Steps to the next row (the statement is reset after the last one).
   void Advance() {
     e_->current = &s_;

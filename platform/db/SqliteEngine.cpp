@@ -137,7 +137,7 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
 }
 
 SqliteEngine::~SqliteEngine() {
-  for (auto& [k, st] : slru_) sqlite3_finalize(st);
+  for (auto& o : slru_) sqlite3_finalize(o.st);
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -167,7 +167,9 @@ std::shared_ptr<const SqliteTranslation> SqliteEngine::Translate(const std::stri
     tlru_.splice(tlru_.begin(), tlru_, it->second);
     return it->second->second;
   }
-  auto t = std::make_shared<const SqliteTranslation>(TranslateOracle(sql, *catalog_));
+  SqliteTranslation traducao = TranslateOracle(sql, *catalog_);
+  traducao.sqlHash = std::hash<std::string_view>{}(traducao.sql);
+  auto t = std::make_shared<const SqliteTranslation>(std::move(traducao));
   tlru_.emplace_front(sql, t);
   tcache_.emplace(tlru_.front().first, tlru_.begin());
   if (tlru_.size() > kTraducoesGuardadas) {
@@ -182,11 +184,13 @@ void SqliteEngine::ForgetTranslations() {
   tlru_.clear();
 }
 
-sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) {
-  auto it = scache_.find(sql);
+sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) { return Acquire(sql, std::hash<std::string_view>{}(sql)); }
+
+sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql, std::size_t hash) {
+  auto it = scache_.find(TextoComHash{sql, hash});
   if (it != scache_.end()) {
     auto pos = it->second;
-    sqlite3_stmt* st = pos->second;
+    sqlite3_stmt* st = pos->st;
     scache_.erase(it);
     slru_.erase(pos);
     return st;
@@ -198,22 +202,26 @@ sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) {
 }
 
 void SqliteEngine::Release(const std::string& sql, sqlite3_stmt* st) {
+  Release(sql, std::hash<std::string_view>{}(sql), st);
+}
+
+void SqliteEngine::Release(const std::string& sql, std::size_t hash, sqlite3_stmt* st) {
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  slru_.emplace_front(sql, st);
-  scache_.emplace(slru_.front().first, slru_.begin());
+  slru_.push_front(Ocioso{sql, hash, st});
+  scache_.emplace(TextoComHash{slru_.front().sql, hash}, slru_.begin());
   if (slru_.size() <= kComandosGuardados) return;
   // The statement idle longest goes: one-off statements (seeding, look-ups by literal) no longer
   // keep the ones used over and over out of the cache.
   auto velho = std::prev(slru_.end());
-  auto [de, ate] = scache_.equal_range(velho->first);
+  auto [de, ate] = scache_.equal_range(TextoComHash{velho->sql, velho->hash});
   for (auto i = de; i != ate; ++i)
     if (i->second == velho) {
       scache_.erase(i);
       break;
     }
-  sqlite3_finalize(velho->second);
+  sqlite3_finalize(velho->st);
   slru_.erase(velho);
 }
 

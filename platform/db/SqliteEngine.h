@@ -47,8 +47,12 @@ class SqliteEngine {
   // A prepared statement for a SQLite text (reused from the cache when idle). SQLite prepares a
   // cached statement again by itself when the schema changed since.
   sqlite3_stmt* Acquire(const std::string& sqliteSql);
+  // The same, with the text's std::hash already made (a translation's sqlHash): a text run over and
+  // over is hashed once, not on every run.
+  sqlite3_stmt* Acquire(const std::string& sqliteSql, std::size_t hash);
   // Gives a statement back to the cache; the statement idle longest is finalized when it is full.
   void Release(const std::string& sqliteSql, sqlite3_stmt* st);
+  void Release(const std::string& sqliteSql, std::size_t hash, sqlite3_stmt* st);
   // Statements idle in the cache (for tests).
   std::size_t CachedStatements() const { return scache_.size(); }
 
@@ -105,9 +109,22 @@ class SqliteEngine {
   std::list<Traducao> tlru_;
   std::unordered_map<std::string_view, std::list<Traducao>::iterator> tcache_;
   // Idle statements by SQLite text, most recently released first (a text may have several).
-  using Ocioso = std::pair<std::string, sqlite3_stmt*>;
+  struct Ocioso {
+    std::string sql;
+    std::size_t hash;
+    sqlite3_stmt* st;
+  };
   std::list<Ocioso> slru_;
-  std::unordered_multimap<std::string_view, std::list<Ocioso>::iterator> scache_;
+  // Keyed by the text with its hash made once (the hasher hands it back).
+  struct TextoComHash {
+    std::string_view sql;
+    std::size_t hash;
+    bool operator==(const TextoComHash& o) const { return sql == o.sql; }
+  };
+  struct HashFeito {
+    std::size_t operator()(const TextoComHash& t) const noexcept { return t.hash; }
+  };
+  std::unordered_multimap<TextoComHash, std::list<Ocioso>::iterator, HashFeito> scache_;
 };
 
 // Binds values to a statement (an empty text binds NULL).

@@ -509,7 +509,7 @@ class EngineRunner : public SqlRunner {
   long long Run(const std::string& sql, const std::vector<rtl::Variant>& args,
                 std::vector<std::vector<rtl::Variant>>* rows) {
     auto t = e_.Translate(sql);
-    sqlite3_stmt* st = e_.Acquire(t->sql);
+    sqlite3_stmt* st = e_.Acquire(t->sql, t->sqlHash);
     std::vector<BindValue> b;
     for (auto& p : t->params) {
       size_t idx = 0;
@@ -538,10 +538,10 @@ class EngineRunner : public SqlRunner {
     if (rc != SQLITE_DONE) {
       int ext = sqlite3_extended_errcode(e_.Handle());
       std::string msg = sqlite3_errmsg(e_.Handle());
-      e_.Release(t->sql, st);
+      e_.Release(t->sql, t->sqlHash, st);
       RaiseSqliteError(ext, msg);
     }
-    e_.Release(t->sql, st);
+    e_.Release(t->sql, t->sqlHash, st);
     return changes;
   }
   SqliteEngine& e_;

@@ -379,12 +379,24 @@ void SetCurlTimeouts(CURL* c, long connectMs, long readMs) {
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, ((readMs > 0 ? readMs : 60000L) + 999) / 1000));
 }
 
+namespace {
+
+CURLcode OnTlsContext(CURL*, void* sslContext, void* tls) {
+  const auto& use = *static_cast<const std::function<bool(void*)>*>(tls);
+  return use(sslContext) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+}  // namespace
+
 void SetCurlTls(CURL* c, const TlsSettings& tls) {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, tls.VerifyPeer ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, tls.VerifyPeer ? 2L : 0L);
   if (!tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls.CAFile.c_str());
   if (!tls.CRLFile.empty()) curl_easy_setopt(c, CURLOPT_CRLFILE, tls.CRLFile.c_str());
-  if (!tls.CertFile.empty()) {
+  if (tls.UseClientCertificate) {
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls.UseClientCertificate);
+  } else if (!tls.CertFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSLCERT, tls.CertFile.c_str());
     curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, tls.KeyFile.empty() ? "P12" : "PEM");
     if (!tls.KeyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, tls.KeyFile.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 // TLS settings shared by the HTTP, SOAP and SMTP clients.
+#include <functional>
 #include <string>
 
 namespace net {
@@ -18,6 +19,10 @@ struct TlsSettings {
   std::string KeyFile;
   // The PKCS#12 file's password (never logged).
   std::string CertPassword;
+  // The client certificate already open: when set, it is shown instead of CertFile's, put in each
+  // connection's TLS context (its argument, an OpenSSL SSL_CTX*) by this call, which answers false
+  // when the context refuses it. Opening a PKCS#12 file costs milliseconds, every connection.
+  std::function<bool(void* sslContext)> UseClientCertificate;
 };
 
 }  // namespace net

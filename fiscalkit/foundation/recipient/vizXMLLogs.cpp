@@ -45,36 +45,63 @@ char PrimeiroNaoBranco(std::string_view s) {
   return '\0';
 }
 
-// The nodes an XPath selects in a log, each with the text of the first node `campo` finds under it
-// (empty without one), in the log's order; `valido` is false when the log is not XML.
+// What a batch's log is searched for: every element of the local name `elemento` (in the namespace
+// `ns`, or any when empty), at any depth and in the log's order, each with the first element under
+// it of the local name `campo` (any namespace) that has the attribute `atributo`, giving that
+// attribute's value, or, with no `atributo`, the first such element, giving its text.
+struct Busca {
+  const char* elemento;
+  const char* ns;
+  const char* campo;
+  const char* atributo;
+  bool operator==(const Busca& o) const {
+    return std::string_view(elemento) == o.elemento && std::string_view(ns) == o.ns && std::string_view(campo) == o.campo &&
+           std::string_view(atributo) == o.atributo;
+  }
+};
+
+// The elements a search finds in a log, each with its field's text (empty without one) and its
+// markup, in the log's order; `valido` is false when the log is not XML.
 struct NosDoLog {
-  std::string log, xpath;
+  std::string log;
+  Busca busca;
   bool valido = false;
   std::vector<std::pair<std::string, std::string>> nos;
 };
 
-// A batch's keys are looked up one by one in the same log: it is read once, and each node's key is
-// taken where it stands, instead of copying out and reading again every node of the batch for
-// every key (which grew with the square of the batch). The last logs read are kept per thread.
-const NosDoLog& NosPorCampo(const std::string& log, const std::string& xpath, const std::string& ns,
-                            const std::string& campo) {
+// The field of a search under `no` (its descendants only), or an empty handle.
+xml::Node CampoSob(const xml::Node& no, const Busca& b) {
+  for (const xml::Node& filho : no.Children()) {
+    if (filho.Name() == b.campo && (!*b.atributo || filho.HasAttribute(b.atributo))) return filho;
+    if (xml::Node achado = CampoSob(filho, b)) return achado;
+  }
+  return {};
+}
+
+void Buscar(const xml::Node& no, const Busca& b, std::vector<std::pair<std::string, std::string>>& nos) {
+  if (no.Name() == b.elemento && (!*b.ns || no.NamespaceUri() == b.ns)) {
+    const xml::Node campo = CampoSob(no, b);
+    nos.emplace_back(!campo ? std::string() : *b.atributo ? campo.Attribute(b.atributo) : campo.Text(), no.Markup());
+  }
+  for (const xml::Node& filho : no.Children()) Buscar(filho, b, nos);
+}
+
+// A batch's keys are looked up one by one in the same log: it is read once, walked once, and each
+// element's field taken where it stands, instead of copying out and reading again every element of
+// the batch for every key (which grew with the square of the batch) or searching the log by XPath.
+// The last logs read are kept per thread.
+const NosDoLog& NosDaBusca(const std::string& log, const Busca& busca) {
   thread_local std::vector<NosDoLog> lidos;
   for (const NosDoLog& l : lidos)
-    if (l.valido && l.xpath == xpath && l.log == log) return l;
-  NosDoLog novo;
+    if (l.valido && l.busca == busca && l.log == log) return l;
+  NosDoLog novo{log, busca};
   try {
-    xml::Document doc = xml::Document::Parse(log);
-    doc.SetSelectionNamespaces(ns);
-    for (const xml::Node& n : doc.SelectNodes(xpath)) {
-      const xml::Node c = doc.SelectSingleNode(campo, n);
-      novo.nos.emplace_back(c ? c.Text() : std::string(), n.Markup());
-    }
+    const xml::Document doc = xml::Document::Parse(log);
+    Buscar(doc.Root(), busca, novo.nos);
     novo.valido = true;
   } catch (const std::exception&) {
     novo.nos.clear();
   }
-  novo.log = log;
-  novo.xpath = xpath;
   constexpr std::size_t kGuardados = 4;
   if (lidos.size() >= kGuardados) lidos.erase(lidos.begin());
   lidos.push_back(std::move(novo));
@@ -149,7 +176,7 @@ struct Familia {
     ChecarId(aId);
     std::string log = Load(aLog, aLogDir);
     if (PrimeiroNaoBranco(log) == '\0') Params("Arquivo de Log Vazio");
-    const NosDoLog& notas = NosPorCampo(log, "//*[local-name()=\"NFe\"]", "", ".//*[local-name()=\"infNFe\"]/@Id");
+    const NosDoLog& notas = NosDaBusca(log, {"NFe", "", "infNFe", "Id"});
     if (!notas.valido)
       Params(nfce ? "Arquivo Log não contém Chave de NFCe ou é inválido."
                   : "Arquivo Log não contém Chave de NFe ou é inválido.");
@@ -160,7 +187,7 @@ struct Familia {
 
   // The first infProt whose chNFe is the key asked for.
   static std::string InfProtDaChave(const std::string& aLog, const std::string& aId) {
-    for (const auto& [chave, prot] : NosPorCampo(aLog, ".//tec:infProt", kTecNFe, ".//*[local-name()=\"chNFe\"]").nos)
+    for (const auto& [chave, prot] : NosDaBusca(aLog, {"infProt", vizXmlUtils::kNsNFe, "chNFe", ""}).nos)
       if (chave == aId) return prot;
     return {};
   }

@@ -98,31 +98,16 @@ crypto::Certificate TvizGovX::LoadSigner() {
   return cert;
 }
 
-crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath) {
+crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s) {
   return Guard("Certificado digital", [&]() -> crypto::Certificate {
     if (s.Kind == TvizCertSource::File) {
       if (s.CertificateFile.empty()) throw EvizGovXException("Certificado digital não configurado.");
-      const std::string arquivo = Mapped(s.CertificateFile);
-      if (pfxPath) *pfxPath = arquivo;
-      std::error_code ec;
-      const auto tamanho = std::filesystem::file_size(arquivo, ec);
-      const auto quando = std::filesystem::last_write_time(arquivo, ec);
-      const std::string chave = ec ? std::string()
-                                   : arquivo + "|" + std::to_string(tamanho) + "|" +
-                                         std::to_string(quando.time_since_epoch().count()) + "|" +
-                                         crypto::Digest("SHA256", s.CertificatePassword);
-      if (!chave.empty() && chave == fCertificadoChave && fCertificado) return *fCertificado;
-      auto cert =
-          std::make_shared<crypto::Certificate>(crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
-      fCertificadoChave = chave;
-      fCertificado = cert;
-      return *cert;
+      return crypto::Certificate::OpenPkcs12File(Mapped(s.CertificateFile), s.CertificatePassword);
     }
     crypto::CertificateStore store(Mapped(s.StoreFolder), s.StorePassword);
     for (const auto& sc : store.List()) {
       const std::string wanted = rtl::UpperCase(rtl::StringReplace(s.CertificateName, ":", "", rtl::rfReplaceAll));
       if (sc.certificate.SerialHex() == wanted || rtl::ContainsText(sc.certificate.Subject(), s.CertificateName)) {
-        if (pfxPath) *pfxPath = sc.path;
         return sc.certificate;
       }
     }
@@ -258,12 +243,11 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   req.Tls.CAFile = Mapped(Http.CAFile);
   req.Tls.CRLFile = Mapped(Http.CRLFile);
   if (!Http.CertificateFile.empty() || !Http.CertificateName.empty()) {
-    std::string pfx;
-    const crypto::Certificate cert = LoadCertificate(Http, &pfx);  // raises for a certificate that does not open
+    const crypto::Certificate cert = LoadCertificate(Http);  // raises for a certificate that does not open
     CheckClientAuthentication(cert);
     if (!Signer.CRLFile.empty()) CheckIssuer(cert, Signer);
-    req.Tls.CertFile = pfx;
-    req.Tls.CertPassword = Http.Kind == TvizCertSource::File ? Http.CertificatePassword : Http.StorePassword;
+    // The connection shows the certificate just opened instead of opening its file again.
+    req.Tls.UseClientCertificate = [cert](void* sslContext) { return cert.UseInTlsContext(sslContext); };
   }
   net::HttpResponse resp = Guard("Falha na comunicação", [&] {
     net::CurlSession session;

@@ -155,16 +155,12 @@ class TvizGovX : public TvizGovUtils {
   bool Configure(const std::string& aName, const std::string& aValue) override;
 
  private:
-  crypto::Certificate LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath = nullptr);
+  crypto::Certificate LoadCertificate(const TvizCertificateSettings& s);
   // The signer's certificate, checked against CRLFile when one is configured.
   crypto::Certificate LoadSigner();
   void RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI);
   void RenderReport(const std::string& device, const std::string& fileName);
   std::vector<std::string> fErrors;
-  // The last PKCS#12 file opened (path, size, time, password digest) and its certificate: opening
-  // one takes milliseconds, and every signature of a batch uses the same file.
-  std::string fCertificadoChave;
-  std::shared_ptr<crypto::Certificate> fCertificado;
 };
 
 // What the NF-e, NFC-e, CT-e and MDF-e components configure alike for the tax authority's servers,

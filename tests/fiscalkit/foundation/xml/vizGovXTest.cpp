@@ -7,6 +7,7 @@
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "peers/HttpPeer.h"
 #include "peers/SmtpSink.h"
@@ -74,6 +75,40 @@ TEST_F(GovXTest, CertificateChecks) {
   } catch (const vizGov::EvizGovXException& e) {
     EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos) << "the password never shows";
   }
+}
+
+// The certificate opened once serves every later signature while its file is the same: one
+// replaced on disk under the same name and with the same time signs the next document with its own
+// key, and a wrong password fails each time it is given, after the right one opened the file.
+TEST_F(GovXTest, CertificateReplacedOnDiskSignsTheNextDocument) {
+  const std::string id = "NFe43180906929383000163550010000000261000010301";
+  const auto verifies = [&](const std::string& xml) {
+    tmp.Write("assinada.xml", xml);
+    const std::string cmd = "xmlsec1 --verify --trusted-pem '" + files.caPem + "' --id-attr:Id " + kNs +
+                            ":infNFe '" + tmp.Path() + "assinada.xml' >'" + tmp.Path() + "xmlsec.out' 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  };
+  const auto certificateOf = [](const std::string& xml) {
+    const auto a = xml.find("<X509Certificate>") + 17;
+    return xml.substr(a, xml.find("</X509Certificate>") - a);
+  };
+  const std::string first = x.SignXmlById(NFe(), id);
+  EXPECT_TRUE(verifies(first)) << tmp.Read("xmlsec.out");
+  EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), certificateOf(first));
+
+  // Another key of the same company in the same file, its time put back.
+  const auto when = std::filesystem::last_write_time(files.companyPfx);
+  std::filesystem::copy_file(files.revokedPfx, files.companyPfx, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::last_write_time(files.companyPfx, when);
+  const std::string second = x.SignXmlById(NFe(), id);
+  EXPECT_TRUE(verifies(second)) << tmp.Read("xmlsec.out");
+  EXPECT_NE(certificateOf(second), certificateOf(first));
+  EXPECT_EQ(certificateOf(second), crypto::Certificate::FromPkcs12(Certs().revoked.pkcs12, "1234").Base64());
+
+  x.Signer.CertificatePassword = "errada";
+  for (int i = 0; i < 2; ++i) EXPECT_THROW(x.SignXmlById(NFe(), id), vizGov::EvizGovXException) << i;
+  x.Signer.CertificatePassword = "1234";
+  EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), certificateOf(second));
 }
 
 TEST_F(GovXTest, StoreListsFindsAndRemoves) {
