@@ -282,6 +282,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   Edoc::IGerenteEventos& Gerente() { return *fGerente; }
   void btnEnviaClick();
   void btnResolveClick();
+  // A document button's run: refused with recusaNFCe on the NFC-e screen (the point of sale does
+  // it) and with semControle for a process without control, after the billing dates are checked;
+  // the buttons stay disabled while acao runs, and come back however it ends.
+  void executarBotaoDocumento(const char* recusaNFCe, const char* semControle, const std::function<void()>& acao);
   void btnReenviaClick();
   // The send and resolve roads' own steps (EnvioNativo.h, ResolveNativo.h).
   TEnvioNativo& Envio() { return fEnvio; }

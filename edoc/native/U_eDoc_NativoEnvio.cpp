@@ -64,29 +64,37 @@ void AcrescentarDocumento(rtl::TStringList& lote, const rtl::TStringList& tx2) {
 
 // ---- buttons and dispatch
 
-void TF_eDoc_Nativo::btnEnviaClick() {
+void TF_eDoc_Nativo::executarBotaoDocumento(const char* recusaNFCe, const char* semControle,
+                                             const std::function<void()>& acao) {
   if (FIs_NFCe) {
-    ui::MessageDlg("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!",
-                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+    ui::MessageDlg(recusaNFCe, ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }
   validarDataFaturamentoRomaneios();
   if (FSemControle) {
-    avisar("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
+    avisar(semControle);
     return;
   }
   habilitarBotoes(false, false);
   try {
-    fEnvio.enviarFacade();
-    if (abaVisivel(TabSheetRomaneio)) {
-      EnviarEmailTransportadora(*selecionarNFe());
-      Passos().enviarArquivoExpedicao(*this, *selecionarNFe());
-    }
+    acao();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
   }
   habilitarBotoes(true, false);
+}
+
+void TF_eDoc_Nativo::btnEnviaClick() {
+  executarBotaoDocumento(
+      "Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!",
+      "Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.", [this] {
+        fEnvio.enviarFacade();
+        if (abaVisivel(TabSheetRomaneio)) {
+          EnviarEmailTransportadora(*selecionarNFe());
+          Passos().enviarArquivoExpedicao(*this, *selecionarNFe());
+        }
+      });
 }
 
 void TEnvioNativo::enviarFacade() {

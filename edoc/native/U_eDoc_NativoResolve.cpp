@@ -23,24 +23,9 @@ bool Contem(const std::string& s, const char* parte) { return s.find(parte) != s
 }  // namespace
 
 void TF_eDoc_Nativo::btnResolveClick() {
-  if (FIs_NFCe) {
-    ui::MessageDlg("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!",
-                   ui::TMsgDlgType::mtWarning, ui::mbOK);
-    return;
-  }
-  validarDataFaturamentoRomaneios();
-  if (FSemControle) {
-    avisar("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
-    return;
-  }
-  habilitarBotoes(false, false);
-  try {
-    fResolve.resolverFacade();
-  } catch (...) {
-    habilitarBotoes(true, false);
-    throw;
-  }
-  habilitarBotoes(true, false);
+  executarBotaoDocumento("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!",
+                         "Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.",
+                         [this] { fResolve.resolverFacade(); });
 }
 
 // ---- resolve
