@@ -162,15 +162,19 @@ class OpenedPkcs12 {
   std::vector<std::pair<std::string, Certificate>> entries_;
 };
 
-}  // namespace
-
-Certificate Certificate::LoadPkcs12File(const std::string& path, const std::string& password) {
-  const std::string bytes = ReadPkcs12File(path);
+// A PKCS#12 file's bytes opened; a failure names the file.
+Certificate OpenPkcs12Bytes(const std::string& bytes, const std::string& password, const std::string& path) {
   try {
-    return FromPkcs12(bytes, password);
+    return Certificate::FromPkcs12(bytes, password);
   } catch (const ECryptoError& e) {
     throw ECryptoError(std::string(e.what()) + ": " + path);
   }
+}
+
+}  // namespace
+
+Certificate Certificate::LoadPkcs12File(const std::string& path, const std::string& password) {
+  return OpenPkcs12Bytes(ReadPkcs12File(path), password, path);
 }
 
 Certificate Certificate::OpenPkcs12File(const std::string& path, const std::string& password) {
@@ -179,11 +183,7 @@ Certificate Certificate::OpenPkcs12File(const std::string& path, const std::stri
   std::string key = opened.Key(bytes, password);
   Certificate c;
   if (opened.Find(key, c)) return c;
-  try {
-    c = FromPkcs12(bytes, password);
-  } catch (const ECryptoError& e) {
-    throw ECryptoError(std::string(e.what()) + ": " + path);
-  }
+  c = OpenPkcs12Bytes(bytes, password, path);
   opened.Keep(std::move(key), c);
   return c;
 }
