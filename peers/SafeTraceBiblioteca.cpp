@@ -30,7 +30,13 @@ std::string Ansi(const std::string& utf8) {
 
 extern "C" __attribute__((visibility("default"))) const char* envioXML(const char* url, const char* xml,
                                                                         const char* usuario, const char* senha) {
-  static thread_local std::string resposta;
+  // The answer is the caller's until its next call on the same thread. Its string lives in the
+  // static thread-local area (glibc keeps room there for libraries opened later), not in a block
+  // glibc allocates at the first call: the leak checker of the sanitizer build (clang 16's) takes
+  // such a block whose address falls 16 bytes past a page boundary for one of glibc 2.19-2.24, which
+  // wrote the block's bounds in the 16 bytes before it. It reads the allocator's own header there
+  // as the bounds and its tracer crashed at the exit of a process that had called this function.
+  __attribute__((tls_model("initial-exec"))) static thread_local std::string resposta;
   try {
     const std::string endereco = url ? url : "";
     const auto inicio = endereco.find("://");

@@ -50,22 +50,12 @@ TEST(SafeTraceXml, ElementsInDeclarationOrderAndWeightsWrittenWhole) {
   EXPECT_EQ(safetrace::Peso(0.5), "0.500");
 }
 
-// The sanitizer build's leak checker reads every module's thread-local storage at exit. In a process
-// that opened and closed the SafeTrace library it found a dynamic block with an address range that
-// is no memory and crashed its own tracer thread (with every test passed and before any leak was
-// looked for): such a process leaves out the exit check. Elsewhere in this program it stays.
-bool bibliotecaCarregada = false;
-}  // namespace
-extern "C" int __lsan_is_turned_off() { return bibliotecaCarregada ? 1 : 0; }
-namespace {
-
 // Company 1 integrates with the peer. Manifest 6001: order 601 of customer 10 (inactive, but its
 // head office has the active customer 11) with two batches on two invoices, one deboned from a
 // quarter of animal 12 of slaughter batch 7; order 602 of customer 12, who takes no part.
 class SafeTrace : public ::testing::Test {
  protected:
   void SetUp() override {
-    bibliotecaCarregada = true;
     setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
     setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
     setenv(safetrace::kBibliotecaSetting, (std::string(KORDA_BINARY_DIR) + "/peers/libkorda_safetrace_teste.so").c_str(), 1);
