@@ -267,8 +267,11 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
   if (n == 0) throw EvizNFCeException("Não foi possível encontrar notas fiscais no arquivo", DiretorioLogErro());
   const std::string modelo = LoadTemplate("assinar_nota.xml");
   std::string resultado;
+  // The notes are cut in one pass.
+  const std::vector<std::string_view> notas = vizXmlUtils::TvizNFeXmlUtils::GetNotas(texto, false);
   for (int i = 0; i < n; ++i) {
-    std::string nota = vizXmlUtils::TvizNFeXmlUtils::GetNota(i, texto, false);
+    const std::string_view nota =
+        static_cast<std::size_t>(i) < notas.size() ? notas[static_cast<std::size_t>(i)] : std::string_view();
     if (nota.empty()) continue;
     // Line breaks are settled before signing, so nothing signed changes afterwards.
     const std::string envelope = rtl::Format(modelo, {vizNFe::TvizNFe::PrepararXmlAssinatura(nota), std::string()});

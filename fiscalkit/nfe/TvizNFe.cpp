@@ -186,14 +186,14 @@ std::string TvizNFe::ConverterLoteParaXml(const std::string& ArquivoLoteTxt, viz
 namespace {
 // The Id of the element's start tag read from the text (the notes come from the converter, one
 // element each); empty when the tag or the attribute is not there.
-std::string IdDoElemento(const std::string& aXml, const std::string& aElemento) {
+std::string IdDoElemento(std::string_view aXml, const std::string& aElemento) {
   const auto ini = aXml.find("<" + aElemento + " ");
   if (ini == std::string::npos) return {};
   const auto fimTag = aXml.find('>', ini);
   const auto id = aXml.find(" Id=\"", ini);
   if (id == std::string::npos || id > fimTag) return {};
   const auto fim = aXml.find('"', id + 5);
-  return fim == std::string::npos ? std::string() : aXml.substr(id + 5, fim - id - 5);
+  return fim == std::string::npos ? std::string() : std::string(aXml.substr(id + 5, fim - id - 5));
 }
 }  // namespace
 
@@ -202,22 +202,31 @@ std::string TvizNFe::GerarHashCSRT(const std::string& aCSRT, const std::string& 
   return ObterUtils().HashSha1Base64(aCSRT + aChave);
 }
 
-std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNotas) {
-  std::string texto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
+std::vector<std::string_view> TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNotas,
+                                                             std::string& aTexto) {
+  aTexto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
+  // The notes are cut once; only a note given its technical responsible's CSRT changes the text,
+  // and the notes after it are cut again from the new text.
+  std::vector<std::string_view> pecas = TvizNFeXmlUtils::GetNotas(aTexto, false);
+  const auto nota = [&pecas](int i) {
+    return static_cast<std::size_t>(i) < pecas.size() ? pecas[static_cast<std::size_t>(i)] : std::string_view();
+  };
   for (int i = 0; i < aNumNotas; ++i) {
-    const std::string nota = TvizNFeXmlUtils::GetNota(i, texto, false);
-    std::string id = IdDoElemento(nota, "infNFe");
-    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", DiretorioLogErro());
+    std::string id = IdDoElemento(nota(i), "infNFe");
+    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(std::string(nota(i)), "infNFe", "Id", DiretorioLogErro());
     if (id.empty()) continue;
     const std::string chave = id.size() > 3 ? id.substr(3) : "";
     if (chave.size() != 44 || !rtl::IsDigits(chave))
       throw EvizSignatureException("Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
                                    DiretorioLogErro());
-    if (IdCSRT.empty() || CSRT.empty() || nota.find("<infRespTec>") == std::string::npos) continue;
-    const std::string novaNota = PreencherRespTec(nota, IdCSRT, GerarHashCSRT(CSRT, chave));
-    texto.replace(texto.find(nota), nota.size(), novaNota);
+    if (IdCSRT.empty() || CSRT.empty() || nota(i).find("<infRespTec>") == std::string::npos) continue;
+    const std::string antiga(nota(i));
+    const std::string novaNota = PreencherRespTec(antiga, IdCSRT, GerarHashCSRT(CSRT, chave));
+    aTexto.replace(aTexto.find(antiga), antiga.size(), novaNota);
+    pecas = TvizNFeXmlUtils::GetNotas(aTexto, false);
   }
-  return texto;
+  pecas.resize(static_cast<std::size_t>(std::max(aNumNotas, 0)));
+  return pecas;
 }
 
 std::string PreencherRespTec(const std::string& aNota, const std::string& aIdCSRT, const std::string& aHashCSRT) {
@@ -272,7 +281,7 @@ std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
   return LimparBase64Assinatura(aXml);
 }
 
-std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
+std::string TvizNFe::PrepararXmlAssinatura(std::string_view aNota) {
   // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
   // copied a run at a time, the next of each of the three bytes found by memchr.
   std::string out;
@@ -323,20 +332,20 @@ std::string TvizNFe::AssinarNota(const std::string& aXML) {
   std::string resultado;
   AtualizarNFeData();
   const std::string log = DiretorioLogErro();
-  if (rtl::Trim(aXML).empty()) throw EvizSignatureException("XML informado está vazio ou inválido", log);
+  if (std::all_of(aXML.begin(), aXML.end(), [](unsigned char c) { return c <= ' '; }))
+    throw EvizSignatureException("XML informado está vazio ou inválido", log);
   const int n = TvizNFeXmlUtils::GetNumNotas(aXML);
   if (n == 0) throw EvizNFeException("Não foi possível encontrar notas fiscais no arquivo", log);
   if (n > 50) throw EvizNFeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
   ChecarCertificado();
-  const std::string preparado = PrepararLoteAssinatura(aXML, n);
+  std::string preparado;
+  const std::vector<std::string_view> notas = PrepararLoteAssinatura(aXML, n, preparado);
   const std::string modelo = LoadTemplate("assinar_nota.xml");
-  for (int i = 0; i < n; ++i) {
-    std::string nota = TvizNFeXmlUtils::GetNota(i, preparado, false);
+  for (const std::string_view nota : notas) {
     if (nota.empty()) continue;
     // Line breaks are settled before signing (a text value keeps no CR/LF), so nothing that is
     // signed changes afterwards.
-    nota = PrepararXmlAssinatura(nota);
-    const std::string envelope = rtl::Format(modelo, {nota, std::string()});
+    const std::string envelope = rtl::Format(modelo, {PrepararXmlAssinatura(nota), std::string()});
     ValidarTipoEmissao(envelope);
     resultado += AssinarElemento(envelope, "infNFe");
   }
