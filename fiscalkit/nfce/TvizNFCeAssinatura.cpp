@@ -261,6 +261,8 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
   // Only characters of more than one byte are replaced: a text of plain ASCII stays as it is.
   const bool ascii = std::all_of(aXML.begin(), aXML.end(), [](unsigned char ch) { return ch < 0x80; });
   const std::string texto = ascii ? aXML : vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
+  // The certificate checked is the one that signs every note: read and opened once for the batch.
+  const vizGov::TvizGovX::TCertificateOperation certificado(ObterGov());
   ChecarCertificado();
   const int n = vizXmlUtils::nfce::GetNumNotas(texto);
   if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", DiretorioLogErro());

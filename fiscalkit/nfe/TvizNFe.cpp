@@ -337,6 +337,8 @@ std::string TvizNFe::AssinarNota(const std::string& aXML) {
   const int n = TvizNFeXmlUtils::GetNumNotas(aXML);
   if (n == 0) throw EvizNFeException("Não foi possível encontrar notas fiscais no arquivo", log);
   if (n > 50) throw EvizNFeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
+  // The certificate checked is the one that signs every note: read and opened once for the batch.
+  const vizGov::TvizGovX::TCertificateOperation certificado(ObterGov());
   ChecarCertificado();
   std::string preparado;
   const std::vector<std::string_view> notas = PrepararLoteAssinatura(aXML, n, preparado);
