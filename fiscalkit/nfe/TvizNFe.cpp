@@ -144,22 +144,22 @@ vizNFeModel::TvizNFeConverter& TvizNFe::ObterConversor() {
 
 void TvizNFe::ValidarVersaoEsquema(const std::string& aVersaoEsquema) {
   const TVersaoEsquema v = StrToVersaoEsquema(aVersaoEsquema, DiretorioLogErro());
-  TVersoesEsquema aceitas;
-  auto faixa = [&](TVersaoEsquema a, TVersaoEsquema b) {
-    for (int i = a; i <= b; ++i) aceitas.insert(static_cast<TVersaoEsquema>(i));
-  };
+  // The manual version's range of packages; the set of them is made only for the refusal's text.
+  TVersaoEsquema de = pl_009o, ate = pl_005a;  // none for a version outside the list
   switch (VersaoManual()) {
     case vm202a: return;
-    case vm30: faixa(pl_005a, pl_005f); break;
-    case vm40: faixa(pl_006e, pl_006j); break;
-    case vm50: faixa(pl_006m, pl_006v); break;
-    case vm50a: faixa(pl_008a, pl_008i2); break;
-    case vm60: faixa(pl_009, pl_009o); break;
+    case vm30: de = pl_005a, ate = pl_005f; break;
+    case vm40: de = pl_006e, ate = pl_006j; break;
+    case vm50: de = pl_006m, ate = pl_006v; break;
+    case vm50a: de = pl_008a, ate = pl_008i2; break;
+    case vm60: de = pl_009, ate = pl_009o; break;
   }
-  if (!aceitas.count(v))
-    throw EvizNFeVersaoEsquemaException(
-        "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(aceitas) + " ).",
-        DiretorioLogErro());
+  if (v >= de && v <= ate) return;
+  TVersoesEsquema aceitas;
+  for (int i = de; i <= ate; ++i) aceitas.insert(static_cast<TVersaoEsquema>(i));
+  throw EvizNFeVersaoEsquemaException(
+      "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(aceitas) + " ).",
+      DiretorioLogErro());
 }
 
 std::string TvizNFe::ObterVersaoEnvio() {
