@@ -276,16 +276,21 @@ void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {
     throw EvizNFeModoOperacaoException("No Modo Operação EPEC, o tipo emissão (tpEmis) deve ser igual a 4.", log);
 }
 
-std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
+std::string TvizNFe::NormalizarXmlAssinado(std::string aXml) {
   // Only whitespace inside the signature's base64 values may change after signing.
-  return LimparBase64Assinatura(aXml);
+  return LimparBase64Assinatura(std::move(aXml));
 }
 
 std::string TvizNFe::PrepararXmlAssinatura(std::string_view aNota) {
-  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
-  // copied a run at a time, the next of each of the three bytes found by memchr.
   std::string out;
   out.reserve(aNota.size());
+  AcrescentarXmlAssinatura(aNota, out);
+  return out;
+}
+
+void TvizNFe::AcrescentarXmlAssinatura(std::string_view aNota, std::string& out) {
+  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
+  // copied a run at a time, the next of each of the three bytes found by memchr.
   const std::size_t n = aNota.size();
   auto proximo = [&](char c, std::size_t de) {
     const void* p = de < n ? std::memchr(aNota.data() + de, c, n - de) : nullptr;
@@ -311,7 +316,6 @@ std::string TvizNFe::PrepararXmlAssinatura(std::string_view aNota) {
     if (lf < depois) lf = proximo('\n', depois);
   }
   out.append(aNota, run, n - run);
-  return out;
 }
 
 std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string& aElemento) {
@@ -343,13 +347,28 @@ std::string TvizNFe::AssinarNota(const std::string& aXML) {
   std::string preparado;
   const std::vector<std::string_view> notas = PrepararLoteAssinatura(aXML, n, preparado);
   const std::string modelo = LoadTemplate("assinar_nota.xml");
+  // Where "%s%s" (the note and nothing) are the template's only conversions, the note is written
+  // straight into its place, as Format would write it.
+  const std::size_t lugar = modelo.find("%s%s");
+  const bool direto =
+      lugar != std::string::npos && modelo.find('%') == lugar && modelo.find('%', lugar + 4) == std::string::npos;
   for (const std::string_view nota : notas) {
     if (nota.empty()) continue;
     // Line breaks are settled before signing (a text value keeps no CR/LF), so nothing that is
     // signed changes afterwards.
-    const std::string envelope = rtl::Format(modelo, {PrepararXmlAssinatura(nota), std::string()});
+    std::string envelope;
+    if (direto) {
+      envelope.reserve(modelo.size() + nota.size());
+      envelope.append(modelo, 0, lugar);
+      AcrescentarXmlAssinatura(nota, envelope);
+      envelope.append(modelo, lugar + 4);
+    } else {
+      envelope = rtl::Format(modelo, {PrepararXmlAssinatura(nota), std::string()});
+    }
     ValidarTipoEmissao(envelope);
-    resultado += AssinarElemento(envelope, "infNFe");
+    std::string assinada = AssinarElemento(envelope, "infNFe");
+    if (resultado.empty()) resultado = std::move(assinada);
+    else resultado += assinada;
   }
   return resultado;
 }

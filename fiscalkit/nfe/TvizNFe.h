@@ -285,9 +285,11 @@ class TvizNFe : public TvizCustomNFe {
   void ValidarVersaoEsquema(const std::string& aVersaoEsquema);
   void ValidarTipoEmissao(const std::string& aNota);
   std::string GerarHashCSRT(const std::string& aCSRT, const std::string& aChave);
-  static std::string NormalizarXmlAssinado(const std::string& aXml);
+  static std::string NormalizarXmlAssinado(std::string aXml);
   // The note as it is signed: "º" as "o", line breaks settled as blanks (nothing changes after signing).
   static std::string PrepararXmlAssinatura(std::string_view aNota);
+  // The same text appended to aOut.
+  static void AcrescentarXmlAssinatura(std::string_view aNota, std::string& aOut);
 
   // ---- DANFE: print, preview, designer and PDF export of one or more NF-e (or an NF-e with its
   // cancellation); the EPEC DANFE; the contingency bar code.
