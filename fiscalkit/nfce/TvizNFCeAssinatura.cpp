@@ -261,14 +261,19 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
   // Only characters of more than one byte are replaced: a text of plain ASCII stays as it is.
   const bool ascii = std::all_of(aXML.begin(), aXML.end(), [](unsigned char ch) { return ch < 0x80; });
   const std::string texto = ascii ? aXML : vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
+  // The certificate checked is the one that signs every note: read and opened once for the batch.
+  const vizGov::TvizGovX::TCertificateOperation certificado(ObterGov());
   ChecarCertificado();
   const int n = vizXmlUtils::nfce::GetNumNotas(texto);
   if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", DiretorioLogErro());
   if (n == 0) throw EvizNFCeException("Não foi possível encontrar notas fiscais no arquivo", DiretorioLogErro());
   const std::string modelo = LoadTemplate("assinar_nota.xml");
   std::string resultado;
+  // The notes are cut in one pass.
+  const std::vector<std::string_view> notas = vizXmlUtils::TvizNFeXmlUtils::GetNotas(texto, false);
   for (int i = 0; i < n; ++i) {
-    std::string nota = vizXmlUtils::TvizNFeXmlUtils::GetNota(i, texto, false);
+    const std::string_view nota =
+        static_cast<std::size_t>(i) < notas.size() ? notas[static_cast<std::size_t>(i)] : std::string_view();
     if (nota.empty()) continue;
     // Line breaks are settled before signing, so nothing signed changes afterwards.
     const std::string envelope = rtl::Format(modelo, {vizNFe::TvizNFe::PrepararXmlAssinatura(nota), std::string()});

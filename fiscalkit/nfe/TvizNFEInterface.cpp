@@ -72,8 +72,9 @@ std::optional<std::string> EsquemaDoMapeamento(const std::string& aMapa, const s
   return ini->ReadString("ValidarXML", aComando, "");
 }
 
-std::string LimparBase64Assinatura(const std::string& aXml) {
-  std::string xml = aXml;
+std::string LimparBase64Assinatura(std::string aXml) {
+  // The text is taken over (a signed text handed on is not copied).
+  std::string xml = std::move(aXml);
   auto branco = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   for (const char* tag : {"SignatureValue", "X509Certificate", "DigestValue"}) {
     const std::string abre = std::string("<") + tag + ">", fecha = std::string("</") + tag + ">";

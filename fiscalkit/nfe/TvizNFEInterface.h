@@ -38,7 +38,7 @@ struct TServicoNFe {
 std::string RaizWsdlNFe();
 // A signed text with the blanks and line breaks inside its base64 values (SignatureValue,
 // X509Certificate, DigestValue) and its first bare XML declaration removed: nothing signed changes.
-std::string LimparBase64Assinatura(const std::string& aXml);
+std::string LimparBase64Assinatura(std::string aXml);
 
 // The schema file name that the mapping file (section "ValidarXML") gives the command, empty when
 // it has no entry; nullopt when the path names no regular file. The file read is kept, for any

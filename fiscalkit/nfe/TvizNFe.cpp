@@ -144,22 +144,22 @@ vizNFeModel::TvizNFeConverter& TvizNFe::ObterConversor() {
 
 void TvizNFe::ValidarVersaoEsquema(const std::string& aVersaoEsquema) {
   const TVersaoEsquema v = StrToVersaoEsquema(aVersaoEsquema, DiretorioLogErro());
-  TVersoesEsquema aceitas;
-  auto faixa = [&](TVersaoEsquema a, TVersaoEsquema b) {
-    for (int i = a; i <= b; ++i) aceitas.insert(static_cast<TVersaoEsquema>(i));
-  };
+  // The manual version's range of packages; the set of them is made only for the refusal's text.
+  TVersaoEsquema de = pl_009o, ate = pl_005a;  // none for a version outside the list
   switch (VersaoManual()) {
     case vm202a: return;
-    case vm30: faixa(pl_005a, pl_005f); break;
-    case vm40: faixa(pl_006e, pl_006j); break;
-    case vm50: faixa(pl_006m, pl_006v); break;
-    case vm50a: faixa(pl_008a, pl_008i2); break;
-    case vm60: faixa(pl_009, pl_009o); break;
+    case vm30: de = pl_005a, ate = pl_005f; break;
+    case vm40: de = pl_006e, ate = pl_006j; break;
+    case vm50: de = pl_006m, ate = pl_006v; break;
+    case vm50a: de = pl_008a, ate = pl_008i2; break;
+    case vm60: de = pl_009, ate = pl_009o; break;
   }
-  if (!aceitas.count(v))
-    throw EvizNFeVersaoEsquemaException(
-        "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(aceitas) + " ).",
-        DiretorioLogErro());
+  if (v >= de && v <= ate) return;
+  TVersoesEsquema aceitas;
+  for (int i = de; i <= ate; ++i) aceitas.insert(static_cast<TVersaoEsquema>(i));
+  throw EvizNFeVersaoEsquemaException(
+      "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(aceitas) + " ).",
+      DiretorioLogErro());
 }
 
 std::string TvizNFe::ObterVersaoEnvio() {
@@ -186,14 +186,14 @@ std::string TvizNFe::ConverterLoteParaXml(const std::string& ArquivoLoteTxt, viz
 namespace {
 // The Id of the element's start tag read from the text (the notes come from the converter, one
 // element each); empty when the tag or the attribute is not there.
-std::string IdDoElemento(const std::string& aXml, const std::string& aElemento) {
+std::string IdDoElemento(std::string_view aXml, const std::string& aElemento) {
   const auto ini = aXml.find("<" + aElemento + " ");
   if (ini == std::string::npos) return {};
   const auto fimTag = aXml.find('>', ini);
   const auto id = aXml.find(" Id=\"", ini);
   if (id == std::string::npos || id > fimTag) return {};
   const auto fim = aXml.find('"', id + 5);
-  return fim == std::string::npos ? std::string() : aXml.substr(id + 5, fim - id - 5);
+  return fim == std::string::npos ? std::string() : std::string(aXml.substr(id + 5, fim - id - 5));
 }
 }  // namespace
 
@@ -202,22 +202,31 @@ std::string TvizNFe::GerarHashCSRT(const std::string& aCSRT, const std::string& 
   return ObterUtils().HashSha1Base64(aCSRT + aChave);
 }
 
-std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNotas) {
-  std::string texto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
+std::vector<std::string_view> TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNotas,
+                                                             std::string& aTexto) {
+  aTexto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
+  // The notes are cut once; only a note given its technical responsible's CSRT changes the text,
+  // and the notes after it are cut again from the new text.
+  std::vector<std::string_view> pecas = TvizNFeXmlUtils::GetNotas(aTexto, false);
+  const auto nota = [&pecas](int i) {
+    return static_cast<std::size_t>(i) < pecas.size() ? pecas[static_cast<std::size_t>(i)] : std::string_view();
+  };
   for (int i = 0; i < aNumNotas; ++i) {
-    const std::string nota = TvizNFeXmlUtils::GetNota(i, texto, false);
-    std::string id = IdDoElemento(nota, "infNFe");
-    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", DiretorioLogErro());
+    std::string id = IdDoElemento(nota(i), "infNFe");
+    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(std::string(nota(i)), "infNFe", "Id", DiretorioLogErro());
     if (id.empty()) continue;
     const std::string chave = id.size() > 3 ? id.substr(3) : "";
     if (chave.size() != 44 || !rtl::IsDigits(chave))
       throw EvizSignatureException("Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
                                    DiretorioLogErro());
-    if (IdCSRT.empty() || CSRT.empty() || nota.find("<infRespTec>") == std::string::npos) continue;
-    const std::string novaNota = PreencherRespTec(nota, IdCSRT, GerarHashCSRT(CSRT, chave));
-    texto.replace(texto.find(nota), nota.size(), novaNota);
+    if (IdCSRT.empty() || CSRT.empty() || nota(i).find("<infRespTec>") == std::string::npos) continue;
+    const std::string antiga(nota(i));
+    const std::string novaNota = PreencherRespTec(antiga, IdCSRT, GerarHashCSRT(CSRT, chave));
+    aTexto.replace(aTexto.find(antiga), antiga.size(), novaNota);
+    pecas = TvizNFeXmlUtils::GetNotas(aTexto, false);
   }
-  return texto;
+  pecas.resize(static_cast<std::size_t>(std::max(aNumNotas, 0)));
+  return pecas;
 }
 
 std::string PreencherRespTec(const std::string& aNota, const std::string& aIdCSRT, const std::string& aHashCSRT) {
@@ -267,16 +276,21 @@ void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {
     throw EvizNFeModoOperacaoException("No Modo Operação EPEC, o tipo emissão (tpEmis) deve ser igual a 4.", log);
 }
 
-std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
+std::string TvizNFe::NormalizarXmlAssinado(std::string aXml) {
   // Only whitespace inside the signature's base64 values may change after signing.
-  return LimparBase64Assinatura(aXml);
+  return LimparBase64Assinatura(std::move(aXml));
 }
 
-std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
-  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
-  // copied a run at a time, the next of each of the three bytes found by memchr.
+std::string TvizNFe::PrepararXmlAssinatura(std::string_view aNota) {
   std::string out;
   out.reserve(aNota.size());
+  AcrescentarXmlAssinatura(aNota, out);
+  return out;
+}
+
+void TvizNFe::AcrescentarXmlAssinatura(std::string_view aNota, std::string& out) {
+  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
+  // copied a run at a time, the next of each of the three bytes found by memchr.
   const std::size_t n = aNota.size();
   auto proximo = [&](char c, std::size_t de) {
     const void* p = de < n ? std::memchr(aNota.data() + de, c, n - de) : nullptr;
@@ -302,7 +316,6 @@ std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
     if (lf < depois) lf = proximo('\n', depois);
   }
   out.append(aNota, run, n - run);
-  return out;
 }
 
 std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string& aElemento) {
@@ -323,22 +336,39 @@ std::string TvizNFe::AssinarNota(const std::string& aXML) {
   std::string resultado;
   AtualizarNFeData();
   const std::string log = DiretorioLogErro();
-  if (rtl::Trim(aXML).empty()) throw EvizSignatureException("XML informado está vazio ou inválido", log);
+  if (std::all_of(aXML.begin(), aXML.end(), [](unsigned char c) { return c <= ' '; }))
+    throw EvizSignatureException("XML informado está vazio ou inválido", log);
   const int n = TvizNFeXmlUtils::GetNumNotas(aXML);
   if (n == 0) throw EvizNFeException("Não foi possível encontrar notas fiscais no arquivo", log);
   if (n > 50) throw EvizNFeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
+  // The certificate checked is the one that signs every note: read and opened once for the batch.
+  const vizGov::TvizGovX::TCertificateOperation certificado(ObterGov());
   ChecarCertificado();
-  const std::string preparado = PrepararLoteAssinatura(aXML, n);
+  std::string preparado;
+  const std::vector<std::string_view> notas = PrepararLoteAssinatura(aXML, n, preparado);
   const std::string modelo = LoadTemplate("assinar_nota.xml");
-  for (int i = 0; i < n; ++i) {
-    std::string nota = TvizNFeXmlUtils::GetNota(i, preparado, false);
+  // Where "%s%s" (the note and nothing) are the template's only conversions, the note is written
+  // straight into its place, as Format would write it.
+  const std::size_t lugar = modelo.find("%s%s");
+  const bool direto =
+      lugar != std::string::npos && modelo.find('%') == lugar && modelo.find('%', lugar + 4) == std::string::npos;
+  for (const std::string_view nota : notas) {
     if (nota.empty()) continue;
     // Line breaks are settled before signing (a text value keeps no CR/LF), so nothing that is
     // signed changes afterwards.
-    nota = PrepararXmlAssinatura(nota);
-    const std::string envelope = rtl::Format(modelo, {nota, std::string()});
+    std::string envelope;
+    if (direto) {
+      envelope.reserve(modelo.size() + nota.size());
+      envelope.append(modelo, 0, lugar);
+      AcrescentarXmlAssinatura(nota, envelope);
+      envelope.append(modelo, lugar + 4);
+    } else {
+      envelope = rtl::Format(modelo, {PrepararXmlAssinatura(nota), std::string()});
+    }
     ValidarTipoEmissao(envelope);
-    resultado += AssinarElemento(envelope, "infNFe");
+    std::string assinada = AssinarElemento(envelope, "infNFe");
+    if (resultado.empty()) resultado = std::move(assinada);
+    else resultado += assinada;
   }
   return resultado;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/foundation/TNFeData.h"
@@ -284,9 +285,11 @@ class TvizNFe : public TvizCustomNFe {
   void ValidarVersaoEsquema(const std::string& aVersaoEsquema);
   void ValidarTipoEmissao(const std::string& aNota);
   std::string GerarHashCSRT(const std::string& aCSRT, const std::string& aChave);
-  static std::string NormalizarXmlAssinado(const std::string& aXml);
+  static std::string NormalizarXmlAssinado(std::string aXml);
   // The note as it is signed: "º" as "o", line breaks settled as blanks (nothing changes after signing).
-  static std::string PrepararXmlAssinatura(const std::string& aNota);
+  static std::string PrepararXmlAssinatura(std::string_view aNota);
+  // The same text appended to aOut.
+  static void AcrescentarXmlAssinatura(std::string_view aNota, std::string& aOut);
 
   // ---- DANFE: print, preview, designer and PDF export of one or more NF-e (or an NF-e with its
   // cancellation); the EPEC DANFE; the contingency bar code.
@@ -587,7 +590,10 @@ class TvizNFe : public TvizCustomNFe {
   std::vector<std::pair<std::string, std::string>> FPrintSettings;
   vizNFeModel::TvizNFeConverter& ObterConversor();
   std::string ObterVersaoEnvio();
-  std::string PrepararLoteAssinatura(const std::string& aXml, int aNumNotas);
+  // The batch as it is signed (listed accents replaced, with CSRT the technical responsible
+  // filled) into aTexto, and its aNumNotas notes as GetNota cuts them from it (an empty one where
+  // none is cut): views into aTexto.
+  std::vector<std::string_view> PrepararLoteAssinatura(const std::string& aXml, int aNumNotas, std::string& aTexto);
   std::string AssinarElemento(const std::string& aXml, const std::string& aElemento);
   void GravarPonteirosLote(const std::string& aLogEnvio);
   std::string fDiretorioXmlDestinatario, FDiretorioDownloads;

@@ -1,5 +1,8 @@
 #include "platform/rtl/Accents.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/rtl/StrUtils.h"
 
 namespace rtl {
@@ -10,6 +13,12 @@ std::string TransliterateListed(std::string_view s, std::string_view letters) {
   out.reserve(s.size());
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size();) {
+    // Eight bytes of plain ASCII are passed over at once.
+    std::uint64_t word;
+    if (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;

@@ -1,6 +1,7 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -77,15 +78,28 @@ namespace {
 
 bool FimDeNome(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Position of the next start tag "<name" whose name ends there, from pos; npos when none.
-std::size_t ProximaTag(const std::string& s, const std::string& aNome, std::size_t pos) {
-  const std::string marca = "<" + aNome;
-  while ((pos = s.find(marca, pos)) != std::string::npos) {
-    std::size_t fim = pos + marca.size();
+// Position of aAgulha in s at or after pos (as std::string::find), searched with memmem: a
+// document's text holds a '<' every few bytes, each of which a first-byte search stops at.
+std::size_t Buscar(std::string_view s, std::string_view aAgulha, std::size_t pos) {
+  if (pos > s.size()) return std::string::npos;
+  if (aAgulha.empty()) return pos;
+  const void* p = ::memmem(s.data() + pos, s.size() - pos, aAgulha.data(), aAgulha.size());
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : std::string::npos;
+}
+
+// Position of the next start tag aMarca ("<name") whose name ends there, from pos; npos when none.
+std::size_t ProximaMarca(std::string_view s, std::string_view aMarca, std::size_t pos) {
+  while ((pos = Buscar(s, aMarca, pos)) != std::string::npos) {
+    std::size_t fim = pos + aMarca.size();
     if (fim < s.size() && FimDeNome(s[fim])) return pos;
     pos = fim;
   }
   return std::string::npos;
+}
+
+// Position of the next start tag "<name" whose name ends there, from pos; npos when none.
+std::size_t ProximaTag(const std::string& s, const std::string& aNome, std::size_t pos) {
+  return ProximaMarca(s, "<" + aNome, pos);
 }
 
 // The cancellation test shared by NF-e and CT-e: walks every infEvento block of the text.
@@ -145,15 +159,26 @@ int ContarTags(const std::string& aTexto, const std::string& aNome) {
 
 std::string CortarTag(int Index, const std::string& aTexto, const std::string& aNome, const std::string& aFim) {
   if (Index < 0) return {};
+  const std::string marca = "<" + aNome;
   std::size_t p = 0;
   for (int i = 0;; ++i, ++p) {
-    p = ProximaTag(aTexto, aNome, p);
+    p = ProximaMarca(aTexto, marca, p);
     if (p == std::string::npos) return {};
     if (i == Index) break;
   }
-  std::size_t f = aTexto.find(aFim, p);
+  std::size_t f = Buscar(aTexto, aFim, p);
   if (f == std::string::npos) return {};
   return aTexto.substr(p, f + aFim.size() - p);
+}
+
+std::vector<std::string_view> CortarTags(std::string_view aTexto, const std::string& aNome, std::string_view aFim) {
+  std::vector<std::string_view> pecas;
+  const std::string marca = "<" + aNome;
+  for (std::size_t p = 0; (p = ProximaMarca(aTexto, marca, p)) != std::string::npos; ++p) {
+    const std::size_t f = Buscar(aTexto, aFim, p);
+    pecas.push_back(f == std::string::npos ? std::string_view() : aTexto.substr(p, f + aFim.size() - p));
+  }
+  return pecas;
 }
 
 // ---- NF-e --------------------------------------------------------------------------------------
@@ -189,6 +214,10 @@ bool TvizNFeXmlUtils::NFeIsCancelado(const std::string& aChaveNFe, const std::st
 
 std::string TvizNFeXmlUtils::GetNota(int Index, const std::string& aLote, bool bolAprovada) {
   return CortarTag(Index, aLote, "infNFe", bolAprovada ? "</protNFe>" : "</infNFe>");
+}
+
+std::vector<std::string_view> TvizNFeXmlUtils::GetNotas(const std::string& aLote, bool bolAprovada) {
+  return CortarTags(aLote, "infNFe", bolAprovada ? "</protNFe>" : "</infNFe>");
 }
 
 std::string TvizNFeXmlUtils::getNotaXPath(int Index, const std::string& aLote, bool bolAprovada) {

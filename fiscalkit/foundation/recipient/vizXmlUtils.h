@@ -5,6 +5,7 @@
 // Nothing here touches the network.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
@@ -42,6 +43,9 @@ int ContarTags(const std::string& aTexto, const std::string& aNome);
 // The piece of batch number Index (0 first) from its start tag through the end of the first
 // aFim at or after it; empty when there are fewer documents or no end.
 std::string CortarTag(int Index, const std::string& aTexto, const std::string& aNome, const std::string& aFim);
+// Every piece CortarTag cuts, Index 0 first, found in one pass: one for each start tag ContarTags
+// counts (an empty one where no aFim follows it); views into aTexto.
+std::vector<std::string_view> CortarTags(std::string_view aTexto, const std::string& aNome, std::string_view aFim);
 
 // NF-e batch and answer tools (class operations only).
 class TvizNFeXmlUtils {
@@ -58,6 +62,9 @@ class TvizNFeXmlUtils {
   // The document of position Index (0 first) of the batch: infNFe through </infNFe>, or with
   // bolAprovada through </protNFe>; empty when absent.
   static std::string GetNota(int Index, const std::string& aLote, bool bolAprovada);
+  // Every document GetNota cuts, Index 0 first, found in one pass (as many as GetNumNotas counts);
+  // views into aLote.
+  static std::vector<std::string_view> GetNotas(const std::string& aLote, bool bolAprovada);
   // As GetNota through XPath: the markup of nfeProc (bolAprovada) or infNFe number Index.
   static std::string getNotaXPath(int Index, const std::string& aLote, bool bolAprovada);
   // The number of infNFe start tags of the batch.

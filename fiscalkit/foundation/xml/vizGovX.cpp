@@ -98,7 +98,25 @@ crypto::Certificate TvizGovX::LoadSigner() {
   return cert;
 }
 
+namespace {
+bool SameSource(const TvizCertificateSettings& a, const TvizCertificateSettings& b) {
+  return a.Kind == b.Kind && a.CertificateName == b.CertificateName && a.CertificateFile == b.CertificateFile &&
+         a.CertificatePassword == b.CertificatePassword && a.StoreFolder == b.StoreFolder &&
+         a.StorePassword == b.StorePassword;
+}
+}  // namespace
+
 crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s) {
+  // Within a signing operation the signer's certificate opened first serves again.
+  const bool operation = fCertificateOperations > 0 && &s == &Signer;
+  if (operation && fOperationCertificate && SameSource(fOperationCertificate->settings, s))
+    return fOperationCertificate->certificate;
+  crypto::Certificate cert = OpenCertificate(s);
+  if (operation) fOperationCertificate = TOperationCertificate{s, cert};
+  return cert;
+}
+
+crypto::Certificate TvizGovX::OpenCertificate(const TvizCertificateSettings& s) {
   return Guard("Certificado digital", [&]() -> crypto::Certificate {
     if (s.Kind == TvizCertSource::File) {
       if (s.CertificateFile.empty()) throw EvizGovXException("Certificado digital não configurado.");

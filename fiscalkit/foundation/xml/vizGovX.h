@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,22 @@ class TvizGovX : public TvizGovUtils {
   void RemoveCertificate(const std::string& aSerial);
   // The common name of the certificate in the PKCS#12 file.
   std::string CertificateNameByPath(const std::string& aPath, const std::string& aPassword);
+  // One signing operation (a batch checked and its documents signed): while one lives, the
+  // signer's certificate is read and opened once, at its first use, and that certificate serves
+  // every later use with the same signer settings. The next operation reads the file again, so a
+  // certificate replaced between two operations is the one the next uses. Operations may nest.
+  class TCertificateOperation {
+   public:
+    explicit TCertificateOperation(TvizGovX& aGov) : fGov(aGov) { ++fGov.fCertificateOperations; }
+    ~TCertificateOperation() {
+      if (--fGov.fCertificateOperations == 0) fGov.fOperationCertificate.reset();
+    }
+    TCertificateOperation(const TCertificateOperation&) = delete;
+    TCertificateOperation& operator=(const TCertificateOperation&) = delete;
+
+   private:
+    TvizGovX& fGov;
+  };
 
   // --- transport ---
   // Posts the envelope (a body alone is wrapped in a SOAP 1.2 envelope) over HTTPS with the client
@@ -156,11 +173,20 @@ class TvizGovX : public TvizGovUtils {
 
  private:
   crypto::Certificate LoadCertificate(const TvizCertificateSettings& s);
+  // The certificate of the settings read and opened (the PKCS#12 file's opening is kept by its bytes).
+  crypto::Certificate OpenCertificate(const TvizCertificateSettings& s);
   // The signer's certificate, checked against CRLFile when one is configured.
   crypto::Certificate LoadSigner();
   void RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI);
   void RenderReport(const std::string& device, const std::string& fileName);
   std::vector<std::string> fErrors;
+  // The signer's certificate of the open operation, with the settings it was opened under.
+  struct TOperationCertificate {
+    TvizCertificateSettings settings;
+    crypto::Certificate certificate;
+  };
+  int fCertificateOperations = 0;
+  std::optional<TOperationCertificate> fOperationCertificate;
 };
 
 // What the NF-e, NFC-e, CT-e and MDF-e components configure alike for the tax authority's servers,

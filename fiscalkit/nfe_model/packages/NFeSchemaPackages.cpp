@@ -686,10 +686,8 @@ void TvizNFePacote::IcmsV4(std::string& aOut) {
   else if (code == "40" || code == "50") tag = "ICMS40";
   else if (code == "41") tag = stDest ? "ICMSST" : "ICMS40";
   else if (code == "60") {
-    bool fuel = false;
     const std::string_view anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
-    for (const std::string_view c : kFuelCodes)
-      if (anp == c) fuel = true;
+    const bool fuel = std::find(std::begin(kFuelCodes), std::end(kFuelCodes), anp) != std::end(kFuelCodes);
     tag = stDest || fuel ? "ICMSST" : "ICMS60";
   }
   if ((code == "10" || code == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";

@@ -101,6 +101,32 @@ TEST_F(NFeOperacoes, SendAndReceiptWriteVerifiedRecipientFiles) {
   TrocasValidas();
 }
 
+// The certificate is read and opened once per batch: every note of a batch is signed with the
+// certificate checked for it, and one replaced on disk between two batches (same name, same time)
+// signs the next batch.
+TEST_F(NFeOperacoes, CertificateReplacedBetweenBatchesSignsTheNext) {
+  const auto certificados = [](const std::string& aXml) {
+    std::vector<std::string> out;
+    for (auto a = aXml.find("<X509Certificate>"); a != std::string::npos; a = aXml.find("<X509Certificate>", a + 1))
+      out.push_back(aXml.substr(a + 17, aXml.find("</X509Certificate>", a) - a - 17));
+    return out;
+  };
+  const std::string empresa =
+      crypto::Certificate::FromPkcs12(nfeteste::Certificados().company.pkcs12, "1234").Base64();
+  const std::string outro = crypto::Certificate::FromPkcs12(nfeteste::Certificados().revoked.pkcs12, "1234").Base64();
+  const std::string pfx = amb.Pasta() + "troca.pfx";
+  fs::copy_file(amb.certs.companyPfx, pfx);
+  c->CaminhoCertificado = pfx;
+  c->ArquivoListaRevogacao.clear();
+  EXPECT_EQ(certificados(c->AssinarNota(Converter(1, 2))), std::vector<std::string>(2, empresa));
+  const auto quando = fs::last_write_time(pfx);
+  fs::copy_file(amb.certs.revokedPfx, pfx, fs::copy_options::overwrite_existing);
+  fs::last_write_time(pfx, quando);
+  const std::string segundo = c->AssinarNota(Converter(3, 1));
+  EXPECT_EQ(certificados(segundo), std::vector<std::string>{outro});
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(segundo, kIdNFe, amb.Pasta()), "");
+}
+
 TEST_F(NFeOperacoes, SynchronousAndZippedSends) {
   const std::string um = c->AssinarNota(Converter(10, 1));
   const std::string resp = c->EnviarNFSincrono("5", um, true);

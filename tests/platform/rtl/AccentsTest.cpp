@@ -23,6 +23,13 @@ TEST(Accents, ListedLettersFoldTheRestStays) {
            Caso{"textos do CT-e", kLetrasAcentuadasOrdinais, "1º andar, 2ª via: ÀÉÎÕÜ", "1o andar, 2a via: AEIOU"},
            Caso{"lista do chamador", "ãõ", "Ã ã õ é", "Ã a o é"},
            Caso{"lista vazia", "", "ação", "ação"},
+           // Plain ASCII is passed over eight bytes at a time: letters before, across and after
+           // those blocks.
+           Caso{"letra depois de um bloco", kLetrasAcentuadas, "12345678ção", "12345678cao"},
+           Caso{"letra entre dois blocos", kLetrasAcentuadas, "1234567ção 1234567", "1234567cao 1234567"},
+           Caso{"letra no fim", kLetrasAcentuadas, "<xNome>ABCDEFGHIJKLMNOP</xNome>É", "<xNome>ABCDEFGHIJKLMNOP</xNome>E"},
+           Caso{"só ASCII", kLetrasAcentuadas, "<infNFe Id=\"NFe35\">0123456789</infNFe>",
+                "<infNFe Id=\"NFe35\">0123456789</infNFe>"},
        }) {
     SCOPED_TRACE(c.nome);
     EXPECT_EQ(TransliterateListed(c.texto, c.letras), c.esperado);

@@ -32,6 +32,32 @@ TEST(vizXmlUtils, BatchCountsAndCutsIgnoreSupplement) {
   EXPECT_EQ(TvizNFeXmlUtils::GetNota(0, l, true), "") << "no protocol in the batch";
 }
 
+// The one-pass cut gives, for every start tag counted, the very piece the cut by index gives,
+// also for batches whose documents are not closed in order.
+TEST(vizXmlUtils, AllNotesCutInOnePassAsByIndex) {
+  const std::string lotes[] = {
+      Lote3(),
+      "",
+      "<infNFe Id=\"a\">x</infNFe>",
+      "<infNFe Id=\"a\"><infNFe Id=\"b\">y</infNFe>",           // the first one not closed
+      "<infNFe Id=\"a\">x</infNFe><infNFe Id=\"b\">y",           // the last one not closed
+      "<infNFeSupl/><infNFe\tId=\"a\">x</infNFe><infNFe",         // a longer name, a tag at the end
+      "<infNFe>x</infNFe></protNFe><infNFe/></infNFe></protNFe>",  // both ends, an empty element
+      "<nfeProc><infNFe Id=\"a\">x</infNFe><protNFe>p</protNFe></nfeProc>",
+  };
+  for (const std::string& lote : lotes) {
+    for (const bool aprovada : {false, true}) {
+      const std::vector<std::string_view> notas = TvizNFeXmlUtils::GetNotas(lote, aprovada);
+      ASSERT_EQ(static_cast<int>(notas.size()), TvizNFeXmlUtils::GetNumNotas(lote)) << lote;
+      for (std::size_t i = 0; i < notas.size(); ++i)
+        EXPECT_EQ(std::string(notas[i]), TvizNFeXmlUtils::GetNota(static_cast<int>(i), lote, aprovada))
+            << lote << " " << i << " " << aprovada;
+    }
+  }
+  EXPECT_EQ(TvizNFeXmlUtils::GetNota(0, "<infNFe Id=\"a\"><infNFe Id=\"b\">y</infNFe>", false),
+            "<infNFe Id=\"a\"><infNFe Id=\"b\">y</infNFe>");
+}
+
 TEST(vizXmlUtils, IdAndCancellation) {
   std::string k = fixtures::Chave(1);
   std::string nota = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + k + "\"/></NFe>";

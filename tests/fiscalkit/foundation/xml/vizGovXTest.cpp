@@ -111,6 +111,36 @@ TEST_F(GovXTest, CertificateReplacedOnDiskSignsTheNextDocument) {
   EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), certificateOf(second));
 }
 
+// Within one signing operation the certificate is opened once: a file replaced meanwhile is not
+// read again until the operation ends, and the next operation signs with the new one. Other
+// settings given within the operation (a wrong password) are opened as given.
+TEST_F(GovXTest, SigningOperationOpensTheCertificateOnce) {
+  const std::string id = "NFe43180906929383000163550010000000261000010301";
+  const auto certificateOf = [](const std::string& xml) {
+    const auto a = xml.find("<X509Certificate>") + 17;
+    return xml.substr(a, xml.find("</X509Certificate>") - a);
+  };
+  const std::string company = crypto::Certificate::FromPkcs12(Certs().company.pkcs12, "1234").Base64();
+  const std::string revoked = crypto::Certificate::FromPkcs12(Certs().revoked.pkcs12, "1234").Base64();
+  const std::string pfx = tmp.Path() + "op.pfx";
+  std::filesystem::copy_file(files.companyPfx, pfx);
+  x.Signer.CertificateFile = pfx;
+  {
+    const vizGov::TvizGovX::TCertificateOperation operation(x);
+    EXPECT_NO_THROW(x.CheckCertificate());
+    std::filesystem::copy_file(files.revokedPfx, pfx, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), company);
+    EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), company);
+    x.Signer.CertificatePassword = "errada";
+    EXPECT_THROW(x.SignXmlById(NFe(), id), vizGov::EvizGovXException);
+    x.Signer.CertificatePassword = "1234";
+    EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), company);
+  }
+  EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), revoked) << "outside an operation the file is read each time";
+  std::filesystem::copy_file(files.companyPfx, pfx, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(certificateOf(x.SignXmlById(NFe(), id)), company) << "the next operation reads the file again";
+}
+
 TEST_F(GovXTest, StoreListsFindsAndRemoves) {
   std::filesystem::create_directories(tmp.Path() + "store");
   std::filesystem::copy_file(files.companyPfx, tmp.Path() + "store/empresa.pfx");
