@@ -14,16 +14,18 @@ using namespace danfe;
 void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
   for (const auto& [det, numero] : aItens) {
     Novo("DadosItens");
-    PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
+    // The item's many reads go through one index of its tags.
+    const IndiceTags indice(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)));
+    PreencherItem(Trecho(indice), numero);
     Gravar("DadosItens");
   }
 }
 
-void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::string& aNumero) {
+void TvizNFeDanfeDados::PreencherItem(const Trecho& aItem, const std::string& aNumero) {
   const std::string T = "DadosItens";
   Set(T, "nNF", Get("Dados", "nNF"));
   Set(T, "Item", aNumero);
-  const std::string prod = Grupo("prod", aItem);
+  const Trecho prod = Grupo("prod", aItem);
   for (auto [campo, tag] : {std::pair{"ItemCodigo", "cProd"},
                             {"ItemEAN", "cEAN"},
                             {"ItemCBarra", "cBarra"},
@@ -41,8 +43,8 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   std::string descricao = Tag("xProd", prod);
   if (!LineDelimiter.empty()) descricao = Trocar(descricao, LineDelimiter, "\r", false);
   Set(T, "ItemDescricao", descricao);
-  const std::string imposto = Grupo("imposto", aItem);
-  const std::string icms = Grupo("ICMS", imposto);
+  const Trecho imposto = Grupo("imposto", aItem);
+  const Trecho icms = Grupo("ICMS", imposto);
   Set(T, "ItemORIG", Tag("orig", icms));
   Set(T, "ItemCST", Tag("CST", imposto));
   if (FVersao >= vizNFeUtils::vm40) {
@@ -61,7 +63,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
        {std::pair{"ItemVDesc", "vDesc"}, {"ItemVSeg", "vSeg"}, {"ItemVFrete", "vFrete"}, {"ItemVOutro", "vOutro"}})
     Set(T, campo, Valor(tag, prod));
   Set(T, "ItemVTotTrib", Valor("vTotTrib", imposto));
-  const std::string ipi = Grupo("IPI", imposto);
+  const Trecho ipi = Grupo("IPI", imposto);
   Set(T, "ItemAliqIPI", Valor("pIPI", ipi));
   Set(T, "ItemVIPI", Valor("vIPI", ipi));
   for (auto [campo, tag] : {std::pair{"ItemClEnq", "clEnq"},
@@ -81,7 +83,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVIcmsDesonerado", "vICMSDeson"}})
     Set(T, campo, Valor(tag, icms));
   Set(T, "ItemMotivoDesoneracaoICMS", Tag("motDesICMS", icms));
-  const std::string pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
+  const Trecho pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
   for (auto [campo, tag] : {std::pair{"ItemVPIS", "vPIS"},
                             {"ItemBCalcPIS", "vBC"},
                             {"ItemAliqPIS", "pPIS"},
@@ -96,7 +98,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVAliqProdCOFINS", "vAliqProd"}})
     Set(T, campo, Valor(tag, cofins));
   Set(T, "ItemCSTCOFINS", Tag("CST", cofins));
-  const std::string ii = Grupo("II", imposto);
+  const Trecho ii = Grupo("II", imposto);
   for (auto [campo, tag] :
        {std::pair{"ItemIIVBC", "vBC"}, {"ItemIIvDespAdu", "vDespAdu"}, {"ItemIIvII", "vII"}, {"ItemIIvIOF", "vIOF"}})
     Set(T, campo, Valor(tag, ii));
@@ -137,7 +139,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
 }
 
 // The item's text: its additional information, then (when asked) its FCP and monophasic-fuel lines.
-std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const std::string& aIcms) const {
+std::string TvizNFeDanfeDados::ObservacaoItem(const Trecho& aItem, const Trecho& aIcms) const {
   std::string texto = Tag("infAdProd", aItem);
   if (!LineDelimiter.empty()) texto = Trocar(texto, LineDelimiter, "\r", false);
   auto positivo = [&](const char* tag) { return Positivo(tag, aIcms); };
@@ -176,9 +178,10 @@ std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const st
 
 // The rows of the item's details: medicine batches (or batch traceability and import declarations
 // from layout 6.0 on) and the new vehicle, each linked to the item by its number.
-void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
+void TvizNFeDanfeDados::PreencherDetalhesItem(const Trecho& aItem) {
   const std::string item = Get("DadosItens", "Item");
-  const std::string prod = Grupo("prod", aItem);
+  const Trecho grupoProd = Grupo("prod", aItem);
+  const std::string prod = grupoProd.Texto();
   // A group whose tag does not stand in the text is not there: the text need not be read for it.
   auto selecionar = [](const std::string& xml, const char* tag, const std::string& xpath) {
     if (xml.find(std::string("<") + tag) == std::string::npos) return std::vector<std::string>{};
@@ -239,7 +242,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
     });
   }
-  const std::string veic = Grupo("veicProd", prod);
+  const Trecho veic = Grupo("veicProd", grupoProd);
   Novo("DadosVeiculosNovos");
   Set("DadosVeiculosNovos", "Item", item);
   for (const char* c : {"tpOp",   "chassi", "cCor",    "xCor", "pot",      "cilin",   "pesoL",  "pesoB",
