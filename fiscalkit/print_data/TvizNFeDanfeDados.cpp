@@ -94,9 +94,12 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     const xml::Document doc = xml::Document::Parse(Xml);
     const xml::Node raiz = doc.Root();
     infNFes.emplace();
+    std::vector<std::string> dets;
     for (const auto& no : raiz.Descendants("infNFe")) {
-      Lida& l = infNFes->emplace_back(Lida{no.Markup(), idDe(no), {}});
-      for (const auto& det : no.Descendants("det")) l.itens.emplace_back(det.Markup(), det.Attribute("nItem"));
+      // The note's markup and its items' from one serialization of the note.
+      Lida& l = infNFes->emplace_back(Lida{no.Markup("det", dets), idDe(no), {}});
+      const auto nos = no.Descendants("det");
+      for (size_t i = 0; i < nos.size(); ++i) l.itens.emplace_back(std::move(dets[i]), nos[i].Attribute("nItem"));
     }
     // The processed forms are read only by the business rules.
     if (ValidarRegrasNegocio)
