@@ -27,7 +27,9 @@ namespace {
 // A tag the index answers for: a plain name, which cannot run into the "<tag>" and "</tag>" around a
 // group's value; any other is read from the text itself.
 bool NomeSimples(std::string_view aTag) {
-  return !aTag.empty() && aTag.find_first_of("<>/") == std::string_view::npos;
+  for (char c : aTag)
+    if (c == '<' || c == '>' || c == '/') return false;
+  return !aTag.empty();
 }
 
 std::size_t Espalhar(std::string_view s) {
@@ -214,9 +216,11 @@ const ParteImpressao kEntrega = {"entrega",
                                   {"EntMun", "xMun"},
                                   {"EntUF", "UF"}}};
 
-void PreencherParte(TabelasImpressao& aTabelas, const std::string& aNota, const ParteImpressao& aParte,
-                    std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras) {
-  const std::string g = Grupo(aParte.grupo, aNota);
+namespace {
+
+// The party's fields from its group's text.
+void PreencherGrupoParte(TabelasImpressao& aTabelas, const std::string& g, const ParteImpressao& aParte,
+                         std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras) {
   std::string documento;
   for (const char* tag : aDocumentos) {
     documento = Tag(tag, g);
@@ -226,6 +230,18 @@ void PreencherParte(TabelasImpressao& aTabelas, const std::string& aNota, const 
   if (aParte.campoEndereco) aTabelas.Set("Dados", aParte.campoEndereco, Tag("xLgr", g) + ", " + Tag("nro", g));
   for (const auto& l : aParte.linhas) aTabelas.Set("Dados", l.campo, Tag(l.tag, g));
   for (const auto& l : aExtras) aTabelas.Set("Dados", l.campo, Tag(l.tag, g));
+}
+
+}  // namespace
+
+void PreencherParte(TabelasImpressao& aTabelas, const std::string& aNota, const ParteImpressao& aParte,
+                    std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras) {
+  PreencherGrupoParte(aTabelas, Grupo(aParte.grupo, aNota), aParte, aDocumentos, aExtras);
+}
+
+void PreencherParte(TabelasImpressao& aTabelas, const Trecho& aNota, const ParteImpressao& aParte,
+                    std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras) {
+  PreencherGrupoParte(aTabelas, aNota.Grupo(aParte.grupo).Texto(), aParte, aDocumentos, aExtras);
 }
 
 }  // namespace vizPrintData::leitura

@@ -63,6 +63,9 @@ class IndiceTags {
 class Trecho {
  public:
   explicit Trecho(const IndiceTags& aIndice) : indice_(&aIndice), ate_(aIndice.Texto().size()) {}
+  // The whole of an index it keeps alive.
+  explicit Trecho(std::shared_ptr<const IndiceTags> aIndice)
+      : indice_(aIndice.get()), ate_(aIndice->Texto().size()), proprio_(std::move(aIndice)) {}
 
   std::string ValorTag(std::string_view aTag) const;
   Trecho Grupo(std::string_view aTag) const;
@@ -72,9 +75,6 @@ class Trecho {
  private:
   Trecho(const IndiceTags& aIndice, std::size_t aDe, std::size_t aAte, std::string_view aGrupo)
       : indice_(&aIndice), de_(aDe), ate_(aAte), grupo_(aGrupo) {}
-  // A group of a tag that is no plain name: its text indexed on its own.
-  explicit Trecho(std::shared_ptr<const IndiceTags> aProprio)
-      : indice_(aProprio.get()), ate_(aProprio->Texto().size()), proprio_(std::move(aProprio)) {}
   // Where the tag's value stands in the indexed text; false when ValorTag gives nothing for want of
   // the tag (an empty value found gives true).
   bool Valor(std::string_view aTag, std::size_t& aDe, std::size_t& aAte) const;
@@ -109,6 +109,8 @@ extern const ParteImpressao kEmitente, kDestinatario, kEntrega;
 // of aDocumentos that is filled (each family looks for them in its own order), the address, the
 // shared rows, then the family's own rows.
 void PreencherParte(TabelasImpressao& aTabelas, const std::string& aNota, const ParteImpressao& aParte,
+                    std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras = {});
+void PreencherParte(TabelasImpressao& aTabelas, const Trecho& aNota, const ParteImpressao& aParte,
                     std::initializer_list<const char*> aDocumentos, std::initializer_list<CampoTag> aExtras = {});
 
 }  // namespace vizPrintData::leitura

@@ -16,6 +16,7 @@
 namespace vizPrintData {
 
 namespace leitura {
+class IndiceTags;
 class Trecho;
 }
 
@@ -118,6 +119,10 @@ class TvizNFeDanfeDados {
   void PreencherDetalhesItem(const leitura::Trecho& aItem);
   std::string ObservacaoItem(const leitura::Trecho& aItem, const leitura::Trecho& aIcms) const;
   void SomarTotaisItem();
+  // The note's text indexed for its reads of groups past the items: indexed again only when the
+  // text read is another.
+  leitura::Trecho Nota(const std::string& aNota) const;
+  mutable std::shared_ptr<const leitura::IndiceTags> FNotaIndexada;
 
   TVersaoManual FVersao;
   TabelasImpressao FTabelas;
