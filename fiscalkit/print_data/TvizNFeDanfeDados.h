@@ -118,7 +118,6 @@ class TvizNFeDanfeDados {
   void PreencherReferencias(const std::string& aInfNFe);
   void PreencherDetalhesItem(const leitura::Trecho& aItem);
   std::string ObservacaoItem(const leitura::Trecho& aItem, const leitura::Trecho& aIcms) const;
-  void SomarTotaisItem();
   // The note's text indexed for its reads of groups past the items: indexed again only when the
   // text read is another.
   leitura::Trecho Nota(const std::string& aNota) const;

@@ -11,14 +11,67 @@ namespace vizPrintData {
 
 using namespace danfe;
 
+namespace {
+
+// The note's totals of the items' bases and the item field each sums.
+constexpr std::pair<const char*, const char*> kTotaisItem[] = {{"TotalItemBCalcIcms", "ItemBCalcIcms"},
+                                                               {"TotalItemBCalcPIS", "ItemBCalcPIS"},
+                                                               {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
+                                                               {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
+                                                               {"TotalItemBcalcFCP", "ItemBcalcFCP"},
+                                                               {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
+                                                               {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
+                                                               {"TotalItemVBcEfet", "ItemVBcEfet"},
+                                                               {"TotalItemVBCSTRet", "ItemVBCSTRet"},
+                                                               {"TotalItemIIvBC", "ItemIIVBC"}};
+
+// An amount as printed ("1.234,56") in cents.
+long long Centavos(const std::string& v) {
+  std::string digitos;
+  bool negativo = false;
+  size_t decimais = 0;
+  bool virgula = false;
+  for (char c : v) {
+    if (c == '-') negativo = true;
+    else if (c == ',') virgula = true;
+    else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
+      digitos += c;
+      if (virgula) ++decimais;
+    }
+  }
+  while (decimais++ < 2) digitos += '0';
+  long long n = 0;
+  std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
+  return negativo ? -n : n;
+}
+
+// Cents as printed.
+std::string ValorDeCentavos(long long n) {
+  const bool negativo = n < 0;
+  if (negativo) n = -n;
+  std::string d = std::to_string(n);
+  if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
+  return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
+}
+
+}  // namespace
+
 void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
+  // The note's totals of the items' bases, in cents so that nothing is lost to rounding: each
+  // summed from the one it holds over the items, and written once after the last.
+  std::vector<std::pair<const std::pair<const char*, const char*>*, long long>> somas;
+  if (!aItens.empty())
+    for (const auto& t : kTotaisItem)
+      if (DataSet("DadosItens")->FindField(t.second)) somas.emplace_back(&t, Centavos(Get("Dados", t.first)));
   for (const auto& [det, numero] : aItens) {
     Novo("DadosItens");
     // The item's many reads go through one index of its tags.
     const IndiceTags indice(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)));
     PreencherItem(Trecho(indice), numero);
+    for (auto& [t, soma] : somas) soma += Centavos(Get("DadosItens", t->second));
     Gravar("DadosItens");
   }
+  for (const auto& [t, soma] : somas) Set("Dados", t->first, ValorDeCentavos(soma));
 }
 
 void TvizNFeDanfeDados::PreencherItem(const Trecho& aItem, const std::string& aNumero) {
@@ -135,7 +188,6 @@ void TvizNFeDanfeDados::PreencherItem(const Trecho& aItem, const std::string& aN
     Set(T, "ItemVPMC", Valor("vPMC", prod));
   }
   PreencherDetalhesItem(aItem);
-  SomarTotaisItem();
 }
 
 // The item's text: its additional information, then (when asked) its FCP and monophasic-fuel lines.
@@ -250,49 +302,6 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const Trecho& aItem) {
                         "tpPint", "tpVeic", "espVeic", "VIN",  "condVeic", "cMod",    "lota",   "cCorDENATRAN"})
     Set("DadosVeiculosNovos", c, Tag(c, veic));
   Gravar("DadosVeiculosNovos");
-}
-
-// The note's totals of the items' bases, in cents so that nothing is lost to rounding.
-void TvizNFeDanfeDados::SomarTotaisItem() {
-  auto centavos = [](const std::string& v) {
-    std::string digitos;
-    bool negativo = false;
-    size_t decimais = 0;
-    bool virgula = false;
-    for (char c : v) {
-      if (c == '-') negativo = true;
-      else if (c == ',') virgula = true;
-      else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
-        digitos += c;
-        if (virgula) ++decimais;
-      }
-    }
-    while (decimais++ < 2) digitos += '0';
-    long long n = 0;
-    std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
-    return negativo ? -n : n;
-  };
-  auto texto = [](long long n) {
-    const bool negativo = n < 0;
-    if (negativo) n = -n;
-    std::string d = std::to_string(n);
-    if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
-    return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
-  };
-  auto* itens = DataSet("DadosItens");
-  for (auto [total, campo] : {std::pair{"TotalItemBCalcIcms", "ItemBCalcIcms"},
-                              {"TotalItemBCalcPIS", "ItemBCalcPIS"},
-                              {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
-                              {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
-                              {"TotalItemBcalcFCP", "ItemBcalcFCP"},
-                              {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
-                              {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
-                              {"TotalItemVBcEfet", "ItemVBcEfet"},
-                              {"TotalItemVBCSTRet", "ItemVBCSTRet"},
-                              {"TotalItemIIvBC", "ItemIIVBC"}}) {
-    if (!itens->FindField(campo)) continue;
-    Set("Dados", total, texto(centavos(Get("Dados", total)) + centavos(Get("DadosItens", campo))));
-  }
 }
 
 }  // namespace vizPrintData
