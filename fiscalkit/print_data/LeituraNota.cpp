@@ -84,7 +84,7 @@ void IndiceTags::Registrar(std::string_view aNome, std::size_t aPosicao, bool aF
   }
   Nome& n = nomes_[static_cast<std::size_t>(tabela_[i])];
   const auto o = static_cast<std::int32_t>(ocorrencias_.size());
-  ocorrencias_.push_back(Ocorrencia{static_cast<std::uint32_t>(aPosicao), -1});
+  ocorrencias_.push_back(Ocorrencia{aPosicao, -1});
   std::int32_t& primeira = aFechamento ? n.fechamento : n.abertura;
   std::int32_t& ultima = aFechamento ? n.ultimoFechamento : n.ultimaAbertura;
   if (primeira < 0) primeira = o;

@@ -45,7 +45,7 @@ class IndiceTags {
     std::int32_t ultimaAbertura = -1, ultimoFechamento = -1;
   };
   struct Ocorrencia {
-    std::uint32_t posicao;
+    std::size_t posicao;
     std::int32_t proxima;  // the next occurrence of the same name and kind, -1: none
   };
   std::int32_t Buscar(std::string_view aNome) const;
