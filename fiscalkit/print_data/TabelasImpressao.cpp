@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -62,9 +63,28 @@ char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 
 size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio) {
   if (aPadrao.empty()) return aInicio <= aTexto.size() ? aInicio : std::string::npos;
-  auto it = std::search(aTexto.begin() + static_cast<std::ptrdiff_t>(std::min(aInicio, aTexto.size())), aTexto.end(),
-                        aPadrao.begin(), aPadrao.end(), [](char a, char b) { return Minuscula(a) == Minuscula(b); });
-  return it == aTexto.end() ? std::string::npos : static_cast<size_t>(it - aTexto.begin());
+  const size_t n = aPadrao.size();
+  if (aInicio >= aTexto.size() || aTexto.size() - aInicio < n) return std::string::npos;
+  const char* const ini = aTexto.data();
+  const char* const ultimo = ini + (aTexto.size() - n);  // the last place a match can start
+  // Each place where the first character stands, in either case, is compared; memchr finds them.
+  const char minuscula = Minuscula(aPadrao[0]);
+  const char maiuscula = minuscula >= 'a' && minuscula <= 'z' ? static_cast<char>(minuscula - 'a' + 'A') : minuscula;
+  auto proximo = [&](const char* de, char c) -> const char* {
+    if (de > ultimo) return nullptr;
+    return static_cast<const char*>(std::memchr(de, c, static_cast<size_t>(ultimo - de) + 1));
+  };
+  const char* a = proximo(ini + aInicio, minuscula);
+  const char* b = maiuscula == minuscula ? nullptr : proximo(ini + aInicio, maiuscula);
+  while (a || b) {
+    const char* p = !b || (a && a < b) ? a : b;
+    size_t i = 1;
+    while (i < n && Minuscula(p[i]) == Minuscula(aPadrao[i])) ++i;
+    if (i == n) return static_cast<size_t>(p - ini);
+    if (p == a) a = proximo(p + 1, minuscula);
+    else b = proximo(p + 1, maiuscula);
+  }
+  return std::string::npos;
 }
 
 std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, const std::string& para) {

@@ -94,9 +94,12 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     const xml::Document doc = xml::Document::Parse(Xml);
     const xml::Node raiz = doc.Root();
     infNFes.emplace();
+    std::vector<std::string> dets;
     for (const auto& no : raiz.Descendants("infNFe")) {
-      Lida& l = infNFes->emplace_back(Lida{no.Markup(), idDe(no), {}});
-      for (const auto& det : no.Descendants("det")) l.itens.emplace_back(det.Markup(), det.Attribute("nItem"));
+      // The note's markup and its items' from one serialization of the note.
+      Lida& l = infNFes->emplace_back(Lida{no.Markup("det", dets), idDe(no), {}});
+      const auto nos = no.Descendants("det");
+      for (size_t i = 0; i < nos.size(); ++i) l.itens.emplace_back(std::move(dets[i]), nos[i].Attribute("nItem"));
     }
     // The processed forms are read only by the business rules.
     if (ValidarRegrasNegocio)
@@ -132,6 +135,7 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     }
     PreencherNota(nota->markup, infNFe.markup, nota->id, infNFe.itens);
   }
+  FNotaIndexada.reset();
 }
 
 void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
@@ -146,7 +150,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherVeiculo(nota);
   PreencherInformacoesComplementares(nota);
   nota = SemCDATA(nota);
-  leitura::PreencherParte(FTabelas, nota, leitura::kEntrega, {"CNPJ", "CPF"});
+  leitura::PreencherParte(FTabelas, Nota(nota), leitura::kEntrega, {"CNPJ", "CPF"});
   PreencherTotais(nota);
   PreencherTransporte(nota);
   PreencherProtocolo(nota);
@@ -155,7 +159,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   Set("Dados", "ExibirAcrescimoEDesconto", ExibirAcrescimoEDesconto ? "T" : "F");
   if (ImprimirTarjaCancelada && TvizNFeXmlUtils::NFeIsCancelado(Get("Dados", "CodBarra"), Xml))
     Set("Dados", "TarjaCancelada", "CANCELADA");
-  if (ImprimirTarjaDenegada) Set("Dados", "TarjaDenegada", "NFe SEM VALOR FISCAL\r\n" + Tag("xMotivo", nota));
+  if (ImprimirTarjaDenegada) Set("Dados", "TarjaDenegada", "NFe SEM VALOR FISCAL\r\n" + Tag("xMotivo", Nota(nota)));
   if (!ConfigTextoRodapeEsq.empty()) Set("Dados", "ConfigTextoRodapeEsq", ConfigTextoRodapeEsq);
   if (!ConfigTextoRodapeDir.empty()) Set("Dados", "ConfigTextoRodapeDir", ConfigTextoRodapeDir);
   if (!EmailEmitente.empty()) Set("Dados", "EmailEmitente", EmailEmitente);
@@ -169,7 +173,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   for (auto [tabela, grupo] : {std::pair{"DadosLocalRetirada", "retirada"}, {"DadosLocalEntrega", "entrega"}}) {
     Novo(tabela);
     Set(tabela, "nNF", nNF);
-    const std::string g = ValorTag(grupo, nota);
+    const std::string g = ValorTag(grupo, Nota(nota));
     if (!g.empty()) {
       Set(tabela, "CnpjCpf", Tag("CNPJ", g).empty() ? Tag("CPF", g) : Tag("CNPJ", g));
       for (size_t i = 2; i < kCamposLocal.size(); ++i) Set(tabela, kCamposLocal[i], Tag(kCamposLocal[i], g));
@@ -254,7 +258,7 @@ std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNot
 }
 
 void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
-  const std::string transp = ValorTag("transp", aNota);
+  const std::string transp = ValorTag("transp", Nota(aNota));
   const std::string nNF = Get("Dados", "nNF");
   auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
@@ -277,14 +281,14 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
-  std::string g = ValorTag("veicTransp", aNota);
-  if (g.empty()) g = ValorTag("reboque", aNota);
+  std::string g = ValorTag("veicTransp", Nota(aNota));
+  if (g.empty()) g = ValorTag("reboque", Nota(aNota));
   Set("Dados", "VeiCodigoANTT", Tag("RNTC", g));
   Set("Dados", "VeiPlaca", Tag("placa", g));
   Set("Dados", "VeiUF", Tag("UF", g));
   if (!Get("Dados", "VeiPlaca").empty()) return;
   // A plate written between square brackets in the additional information.
-  const std::string infCpl = ValorTag("infCpl", aNota);
+  const std::string infCpl = ValorTag("infCpl", Nota(aNota));
   const size_t a = infCpl.find('['), b = infCpl.find(']');
   if (a == std::string::npos || b == std::string::npos || b < a) return;
   const std::string marca = infCpl.substr(a, b - a + 1);
@@ -315,10 +319,10 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aNota) {
-  const std::string total = Grupo("total", aNota);
+  const std::string total = Grupo("total", Nota(aNota)).Texto();
   // Line breaks of the texts are written with the line delimiter.
   auto linhas = [&](std::string t) { return LineDelimiter.empty() ? t : Trocar(t, LineDelimiter, "\r", false); };
-  const std::string infAdic = ValorTag("infAdic", aNota);
+  const std::string infAdic = ValorTag("infAdic", Nota(aNota));
   std::string fisco = SemCDATA(linhas(Tag("infAdFisco", infAdic)));
   const std::string cpl = linhas(Tag("infCpl", infAdic));
 
@@ -347,7 +351,7 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
 
   std::string duplicatas;
   if (ImprimirDuplicata)
-    for (const auto& dup : vizXmlUtils::Selecionar(Grupo("cobr", aNota), "//*[local-name()='dup']")
+    for (const auto& dup : vizXmlUtils::Selecionar(Grupo("cobr", Nota(aNota)).Texto(), "//*[local-name()='dup']")
                                .value_or(std::vector<std::string>{})) {
       const std::string d = ValorTag("dVenc", dup);
       duplicatas += "Parcela Num.: " + Tag("nDup", dup) + ", Venc.: " + rtl::Copy(d, 9, 2) + "/" + rtl::Copy(d, 6, 2) +
@@ -373,7 +377,7 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
     }
   std::string desonerado;
   if (MensagemIcmsDesonerado) {
-    const std::string v = Valor("vICMSDeson", Grupo("ICMSTot", aNota));
+    const std::string v = Valor("vICMSDeson", Grupo("ICMSTot", Nota(aNota)));
     if (v.find_first_of("123456789") != std::string::npos) desonerado = " Valor do ICMS Desonerado: " + v;
   }
   if (!fisco.empty()) fisco = "\r\nObservações destinadas ao Fisco:\r\n" + fisco;
@@ -396,7 +400,8 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
 }
 
 void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
-  const std::string g = Grupo("total", aNota);
+  const Trecho nota = Nota(aNota);
+  const Trecho g = Grupo("total", nota);
   for (auto [campo, tag] : {std::pair{"BaseCalcIcms", "vBC"},
                             {"ValorIcms", "vICMS"},
                             {"BaseCalcIcmsSubs", "vBCST"},
@@ -418,25 +423,25 @@ void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
                             {"ValorTotTrib", "vTotTrib"},
                             {"ValorTotPIS", "vPIS"}})
     Set("Dados", campo, Valor(tag, g));
-  const std::string iss = Grupo("ISSQNtot", aNota);
+  const Trecho iss = Grupo("ISSQNtot", nota);
   for (auto [campo, tag] : {std::pair{"ValorTotServ", "vServ"},
                             {"BaseCalcISSQN", "vBC"},
                             {"ValorTotISSQN", "vISS"},
                             {"vISSRet", "vISSRet"}})
     Set("Dados", campo, Valor(tag, iss));
-  const std::string ret = Grupo("retTrib", aNota);
+  const Trecho ret = Grupo("retTrib", nota);
   for (const char* c : {"vRetPIS", "vRetCOFINS", "vRetCSLL", "vBCIRRF", "vIRRF", "vBCRetPrev", "vRetPrev"})
     Set("Dados", c, Valor(c, ret));
-  Set("Dados", "vTroco", FVersao == vizNFeUtils::vm60 ? Valor("vTroco", Grupo("pag", aNota)) : "0,00");
+  Set("Dados", "vTroco", FVersao == vizNFeUtils::vm60 ? Valor("vTroco", Grupo("pag", nota)) : "0,00");
   for (const char* c : {"vICMSUFDest", "vFCPUFDest", "vICMSUFRemet"}) Set("Dados", c, Valor(c, g));
 }
 
 void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
-  const std::string g = Grupo("transp", aNota);
+  const Trecho g = Grupo("transp", Nota(aNota));
   const std::string mod = Tag("modFrete", g);
   Set("Dados", "TraModFrete", mod);
   Set("Dados", "TraDescMod", DescricaoModFrete(mod, FVersao, aNota));
-  const std::string tr = Grupo("transporta", g);
+  const Trecho tr = Grupo("transporta", g);
   Set("Dados", "TraCNPJ", Tag("CNPJ", tr).empty() ? Tag("CPF", tr) : Tag("CNPJ", tr));
   for (auto [campo, tag] :
        {std::pair{"TraNome", "xNome"}, {"TraIE", "IE"}, {"TraEnd", "xEnder"}, {"TraMun", "xMun"}, {"TraUF", "UF"}})
@@ -492,10 +497,12 @@ void TvizNFeDanfeDados::ValidarNota(size_t aNotas, const std::vector<std::string
 }
 
 void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
-  const std::string cobr = Grupo("cobr", aNota);
+  const Trecho nota = Nota(aNota);
+  const std::string cobr = Grupo("cobr", nota).Texto();
   const std::string nNF = Get("Dados", "nNF");
   // Each bill is known by where its closing tag stands in the note (1-based), in document order.
-  const size_t ini = aNota.find("<cobr>"), fim = aNota.find("</cobr>");
+  const IndiceTags& indice = *FNotaIndexada;
+  const size_t ini = indice.Abertura("cobr", 0, aNota.size()), fim = indice.Fechamento("cobr", 0, aNota.size());
   for (size_t p = ini; ini != std::string::npos && fim != std::string::npos && p < fim;) {
     const size_t a = aNota.find("<dup>", p);
     const size_t b = a == std::string::npos ? a : aNota.find("</dup>", a);
@@ -525,7 +532,7 @@ void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
 
 void TvizNFeDanfeDados::PreencherPagamentos(const std::string& aNota) {
   const std::string nNF = Get("Dados", "nNF");
-  auto pags = vizXmlUtils::Selecionar(Grupo("pag", aNota), "/pag/detPag").value_or(std::vector<std::string>{});
+  auto pags = vizXmlUtils::Selecionar(Grupo("pag", Nota(aNota)).Texto(), "/pag/detPag").value_or(std::vector<std::string>{});
   if (pags.empty()) {
     Novo("DadosPagamento");
     Gravar("DadosPagamento");
@@ -538,6 +545,11 @@ void TvizNFeDanfeDados::PreencherPagamentos(const std::string& aNota) {
     Set("DadosPagamento", "vPag", Valor("vPag", p));
     Gravar("DadosPagamento");
   }
+}
+
+Trecho TvizNFeDanfeDados::Nota(const std::string& aNota) const {
+  if (!FNotaIndexada || FNotaIndexada->Texto() != aNota) FNotaIndexada = std::make_shared<const IndiceTags>(aNota);
+  return Trecho(FNotaIndexada);
 }
 
 std::unique_ptr<TvizNFeDanfeDados> CriarDanfeDados(TVersaoManual aVersao) {

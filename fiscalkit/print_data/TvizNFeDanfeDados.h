@@ -15,6 +15,11 @@
 
 namespace vizPrintData {
 
+namespace leitura {
+class IndiceTags;
+class Trecho;
+}
+
 using vizNFeUtils::TVersaoManual;
 
 using vizNFeUtils::fvDesabilitado;
@@ -106,14 +111,17 @@ class TvizNFeDanfeDados {
   void PreencherTransporte(const std::string& aNota);
   void PreencherProtocolo(const std::string& aNota);
   void PreencherItens(const Itens& aItens);
-  void PreencherItem(const std::string& aItem, const std::string& aNumero);
+  void PreencherItem(const leitura::Trecho& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);
   void ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas);
   void PreencherReferencias(const std::string& aInfNFe);
-  void PreencherDetalhesItem(const std::string& aItem);
-  std::string ObservacaoItem(const std::string& aItem, const std::string& aIcms) const;
-  void SomarTotaisItem();
+  void PreencherDetalhesItem(const leitura::Trecho& aItem);
+  std::string ObservacaoItem(const leitura::Trecho& aItem, const leitura::Trecho& aIcms) const;
+  // The note's text indexed for its reads of groups past the items: indexed again only when the
+  // text read is another.
+  leitura::Trecho Nota(const std::string& aNota) const;
+  mutable std::shared_ptr<const leitura::IndiceTags> FNotaIndexada;
 
   TVersaoManual FVersao;
   TabelasImpressao FTabelas;

@@ -19,6 +19,8 @@ inline const std::vector<std::string> kCamposLocal = {"nNF",     "CnpjCpf", "xNo
                                                       "xPais",   "fone",    "email", "IE"};
 
 using leitura::Grupo;
+using leitura::IndiceTags;
+using leitura::Trecho;
 using leitura::Tag;
 using leitura::Valor;
 using leitura::ValorTag;
@@ -30,7 +32,8 @@ inline std::string Trocar(const std::string& s, const std::string& de, const std
 }
 
 // The element's value, read with "." as decimal separator, is a number greater than zero.
-inline bool Positivo(const char* aTag, const std::string& aXml) {
+template <typename Texto>
+bool Positivo(const char* aTag, const Texto& aXml) {
   const std::string v = rtl::Trim(ValorTag(aTag, aXml));
   double n = 0;
   auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);

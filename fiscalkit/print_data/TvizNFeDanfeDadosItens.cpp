@@ -11,19 +11,74 @@ namespace vizPrintData {
 
 using namespace danfe;
 
-void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
-  for (const auto& [det, numero] : aItens) {
-    Novo("DadosItens");
-    PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
-    Gravar("DadosItens");
+namespace {
+
+// The note's totals of the items' bases and the item field each sums.
+constexpr std::pair<const char*, const char*> kTotaisItem[] = {{"TotalItemBCalcIcms", "ItemBCalcIcms"},
+                                                               {"TotalItemBCalcPIS", "ItemBCalcPIS"},
+                                                               {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
+                                                               {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
+                                                               {"TotalItemBcalcFCP", "ItemBcalcFCP"},
+                                                               {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
+                                                               {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
+                                                               {"TotalItemVBcEfet", "ItemVBcEfet"},
+                                                               {"TotalItemVBCSTRet", "ItemVBCSTRet"},
+                                                               {"TotalItemIIvBC", "ItemIIVBC"}};
+
+// An amount as printed ("1.234,56") in cents.
+long long Centavos(const std::string& v) {
+  std::string digitos;
+  bool negativo = false;
+  size_t decimais = 0;
+  bool virgula = false;
+  for (char c : v) {
+    if (c == '-') negativo = true;
+    else if (c == ',') virgula = true;
+    else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
+      digitos += c;
+      if (virgula) ++decimais;
+    }
   }
+  while (decimais++ < 2) digitos += '0';
+  long long n = 0;
+  std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
+  return negativo ? -n : n;
 }
 
-void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::string& aNumero) {
+// Cents as printed.
+std::string ValorDeCentavos(long long n) {
+  const bool negativo = n < 0;
+  if (negativo) n = -n;
+  std::string d = std::to_string(n);
+  if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
+  return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
+}
+
+}  // namespace
+
+void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
+  // The note's totals of the items' bases, in cents so that nothing is lost to rounding: each
+  // summed from the one it holds over the items, and written once after the last.
+  std::vector<std::pair<const std::pair<const char*, const char*>*, long long>> somas;
+  if (!aItens.empty())
+    for (const auto& t : kTotaisItem)
+      if (DataSet("DadosItens")->FindField(t.second)) somas.emplace_back(&t, Centavos(Get("Dados", t.first)));
+  for (const auto& [det, numero] : aItens) {
+    Novo("DadosItens");
+    // The item's many reads go through one index of its tags.
+    const IndiceTags indice(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)));
+    PreencherItem(Trecho(indice), numero);
+    for (auto& [t, soma] : somas) soma += Centavos(Get("DadosItens", t->second));
+    Gravar("DadosItens");
+  }
+  for (const auto& [t, soma] : somas) Set("Dados", t->first, ValorDeCentavos(soma));
+}
+
+void TvizNFeDanfeDados::PreencherItem(const Trecho& aItem, const std::string& aNumero) {
   const std::string T = "DadosItens";
   Set(T, "nNF", Get("Dados", "nNF"));
   Set(T, "Item", aNumero);
-  const std::string prod = Grupo("prod", aItem);
+  const Trecho prod = Grupo("prod", aItem);
   for (auto [campo, tag] : {std::pair{"ItemCodigo", "cProd"},
                             {"ItemEAN", "cEAN"},
                             {"ItemCBarra", "cBarra"},
@@ -41,8 +96,8 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   std::string descricao = Tag("xProd", prod);
   if (!LineDelimiter.empty()) descricao = Trocar(descricao, LineDelimiter, "\r", false);
   Set(T, "ItemDescricao", descricao);
-  const std::string imposto = Grupo("imposto", aItem);
-  const std::string icms = Grupo("ICMS", imposto);
+  const Trecho imposto = Grupo("imposto", aItem);
+  const Trecho icms = Grupo("ICMS", imposto);
   Set(T, "ItemORIG", Tag("orig", icms));
   Set(T, "ItemCST", Tag("CST", imposto));
   if (FVersao >= vizNFeUtils::vm40) {
@@ -61,7 +116,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
        {std::pair{"ItemVDesc", "vDesc"}, {"ItemVSeg", "vSeg"}, {"ItemVFrete", "vFrete"}, {"ItemVOutro", "vOutro"}})
     Set(T, campo, Valor(tag, prod));
   Set(T, "ItemVTotTrib", Valor("vTotTrib", imposto));
-  const std::string ipi = Grupo("IPI", imposto);
+  const Trecho ipi = Grupo("IPI", imposto);
   Set(T, "ItemAliqIPI", Valor("pIPI", ipi));
   Set(T, "ItemVIPI", Valor("vIPI", ipi));
   for (auto [campo, tag] : {std::pair{"ItemClEnq", "clEnq"},
@@ -81,7 +136,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVIcmsDesonerado", "vICMSDeson"}})
     Set(T, campo, Valor(tag, icms));
   Set(T, "ItemMotivoDesoneracaoICMS", Tag("motDesICMS", icms));
-  const std::string pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
+  const Trecho pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
   for (auto [campo, tag] : {std::pair{"ItemVPIS", "vPIS"},
                             {"ItemBCalcPIS", "vBC"},
                             {"ItemAliqPIS", "pPIS"},
@@ -96,7 +151,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVAliqProdCOFINS", "vAliqProd"}})
     Set(T, campo, Valor(tag, cofins));
   Set(T, "ItemCSTCOFINS", Tag("CST", cofins));
-  const std::string ii = Grupo("II", imposto);
+  const Trecho ii = Grupo("II", imposto);
   for (auto [campo, tag] :
        {std::pair{"ItemIIVBC", "vBC"}, {"ItemIIvDespAdu", "vDespAdu"}, {"ItemIIvII", "vII"}, {"ItemIIvIOF", "vIOF"}})
     Set(T, campo, Valor(tag, ii));
@@ -133,11 +188,10 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
     Set(T, "ItemVPMC", Valor("vPMC", prod));
   }
   PreencherDetalhesItem(aItem);
-  SomarTotaisItem();
 }
 
 // The item's text: its additional information, then (when asked) its FCP and monophasic-fuel lines.
-std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const std::string& aIcms) const {
+std::string TvizNFeDanfeDados::ObservacaoItem(const Trecho& aItem, const Trecho& aIcms) const {
   std::string texto = Tag("infAdProd", aItem);
   if (!LineDelimiter.empty()) texto = Trocar(texto, LineDelimiter, "\r", false);
   auto positivo = [&](const char* tag) { return Positivo(tag, aIcms); };
@@ -176,9 +230,10 @@ std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const st
 
 // The rows of the item's details: medicine batches (or batch traceability and import declarations
 // from layout 6.0 on) and the new vehicle, each linked to the item by its number.
-void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
+void TvizNFeDanfeDados::PreencherDetalhesItem(const Trecho& aItem) {
   const std::string item = Get("DadosItens", "Item");
-  const std::string prod = Grupo("prod", aItem);
+  const Trecho grupoProd = Grupo("prod", aItem);
+  const std::string prod = grupoProd.Texto();
   // A group whose tag does not stand in the text is not there: the text need not be read for it.
   auto selecionar = [](const std::string& xml, const char* tag, const std::string& xpath) {
     if (xml.find(std::string("<") + tag) == std::string::npos) return std::vector<std::string>{};
@@ -239,7 +294,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
     });
   }
-  const std::string veic = Grupo("veicProd", prod);
+  const Trecho veic = Grupo("veicProd", grupoProd);
   Novo("DadosVeiculosNovos");
   Set("DadosVeiculosNovos", "Item", item);
   for (const char* c : {"tpOp",   "chassi", "cCor",    "xCor", "pot",      "cilin",   "pesoL",  "pesoB",
@@ -247,49 +302,6 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
                         "tpPint", "tpVeic", "espVeic", "VIN",  "condVeic", "cMod",    "lota",   "cCorDENATRAN"})
     Set("DadosVeiculosNovos", c, Tag(c, veic));
   Gravar("DadosVeiculosNovos");
-}
-
-// The note's totals of the items' bases, in cents so that nothing is lost to rounding.
-void TvizNFeDanfeDados::SomarTotaisItem() {
-  auto centavos = [](const std::string& v) {
-    std::string digitos;
-    bool negativo = false;
-    size_t decimais = 0;
-    bool virgula = false;
-    for (char c : v) {
-      if (c == '-') negativo = true;
-      else if (c == ',') virgula = true;
-      else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
-        digitos += c;
-        if (virgula) ++decimais;
-      }
-    }
-    while (decimais++ < 2) digitos += '0';
-    long long n = 0;
-    std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
-    return negativo ? -n : n;
-  };
-  auto texto = [](long long n) {
-    const bool negativo = n < 0;
-    if (negativo) n = -n;
-    std::string d = std::to_string(n);
-    if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
-    return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
-  };
-  auto* itens = DataSet("DadosItens");
-  for (auto [total, campo] : {std::pair{"TotalItemBCalcIcms", "ItemBCalcIcms"},
-                              {"TotalItemBCalcPIS", "ItemBCalcPIS"},
-                              {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
-                              {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
-                              {"TotalItemBcalcFCP", "ItemBcalcFCP"},
-                              {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
-                              {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
-                              {"TotalItemVBcEfet", "ItemVBcEfet"},
-                              {"TotalItemVBCSTRet", "ItemVBCSTRet"},
-                              {"TotalItemIIvBC", "ItemIIVBC"}}) {
-    if (!itens->FindField(campo)) continue;
-    Set("Dados", total, texto(centavos(Get("Dados", total)) + centavos(Get("DadosItens", campo))));
-  }
 }
 
 }  // namespace vizPrintData

@@ -123,6 +123,12 @@ class Cell {
   bool IsNullOrEmpty() const {
     return Kind() == kScalar && (Type() == VarType::Null || Type() == VarType::Empty);
   }
+  // The text held in place (a string value not boxed); false for any other value.
+  bool InlineTextOf(std::string_view& out) const {
+    if (Kind() != kText && Kind() != kOleText) return false;
+    out = InlineText();
+    return true;
+  }
   // The text held (a string value), or null when the value is not text.
   bool Text(std::string_view& out) const {
     if (Kind() == kText || Kind() == kOleText) {

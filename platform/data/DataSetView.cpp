@@ -120,8 +120,17 @@ std::vector<Variant> LinkValues(const Link& link) {
 template <typename Link, typename Rec>
 bool MatchesLink(const Link& link, const std::vector<Variant>& values, const Rec* r) {
   Variant tmp;
-  for (size_t i = 0; i < values.size(); ++i)
-    if (CompareVariants(r->At(link.detailSlots[i]).View(tmp), values[i], false) != 0) return false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto& cell = r->At(link.detailSlots[i]);
+    // Text held in place against a text value compares as CompareVariants compares two texts, with
+    // no copy of the record's text.
+    std::string_view text;
+    if (values[i].IsString() && cell.InlineTextOf(text)) {
+      if (text != *values[i].StringPtr()) return false;
+      continue;
+    }
+    if (CompareVariants(cell.View(tmp), values[i], false) != 0) return false;
+  }
   return true;
 }
 

@@ -33,6 +33,76 @@ xmlNsPtr EnsureNamespace(xmlNodePtr node, const std::string& uri, const std::str
   return xmlNewNs(node, X(uri), prefix.empty() ? nullptr : X(prefix));
 }
 
+// The node after c below top, depth first: its first child (of an element), else the next sibling of
+// the nearest node that has one, up to top; null after the last.
+xmlNodePtr NextBelow(xmlNodePtr top, xmlNodePtr c) {
+  if (c->type == XML_ELEMENT_NODE && c->children) return c->children;
+  while (c && c != top && !c->next) c = c->parent;
+  return c && c != top ? c->next : nullptr;
+}
+
+// The scratch copy Markup() serializes: the node copied alone (aRecursive 2: its attributes and
+// namespaces, no children) or with its subtree (1), with every namespace in scope declared on it.
+std::string CopyMarkup(xmlNodePtr raw, int aRecursive) {
+  xmlDocPtr scratch = xmlNewDoc(X(std::string("1.0")));
+  xmlNodePtr copy = xmlDocCopyNode(raw, scratch, aRecursive);
+  xmlDocSetRootElement(scratch, copy);
+  if (xmlNsPtr* inScope = xmlGetNsList(raw->doc, raw)) {
+    for (xmlNsPtr* ns = inScope; *ns; ++ns) {
+      bool declared = false;
+      for (xmlNsPtr d = copy->nsDef; d; d = d->next)
+        if (S(d->prefix) == S((*ns)->prefix)) declared = true;
+      if (!declared) xmlNewNs(copy, (*ns)->href, (*ns)->prefix);
+    }
+    xmlFree(inScope);
+  }
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlNodeDump(buf, scratch, copy, 0, 0);
+  std::string out = S(xmlBufferContent(buf));
+  xmlBufferFree(buf);
+  xmlFreeDoc(scratch);
+  return out;
+}
+
+// The element's subtree serializes in place as it does in its scratch copy, and the elements named
+// aName below it are children of it: no namespace below it but its own (the copy would declare any
+// other on its top element in an order of its own), nothing the document's encoding or type changes
+// (the scratch document has neither), no such element deeper down.
+bool SerializesAsItsCopy(xmlNodePtr top, const std::string& aName) {
+  if (top->doc && (top->doc->encoding || top->doc->intSubset)) return false;
+  for (xmlNodePtr c = top->children; c;) {
+    if (c->type == XML_ELEMENT_NODE) {
+      if (c->ns != top->ns || c->nsDef) return false;
+      if (c->parent != top && S(c->name) == aName) return false;
+      for (xmlAttrPtr a = c->properties; a; a = a->next)
+        if (a->ns) return false;
+    } else if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE && c->type != XML_COMMENT_NODE &&
+               c->type != XML_PI_NODE) {
+      return false;
+    }
+    c = NextBelow(top, c);
+  }
+  return true;
+}
+
+// The start tag of the element's scratch copy: its childless markup without the "/>".
+std::string StartTagOfCopy(xmlNodePtr raw) {
+  std::string tag = CopyMarkup(raw, 2);
+  tag.resize(tag.size() - 2);
+  return tag + ">";
+}
+
+// Where the start tag serialized at p ends (after its '>'): attribute values are in double quotes
+// and hold no double quote.
+std::size_t EndOfStartTag(const std::string& s, std::size_t p) {
+  bool quoted = false;
+  for (; p < s.size(); ++p) {
+    if (s[p] == '"') quoted = !quoted;
+    else if (s[p] == '>' && !quoted) return p + 1;
+  }
+  return s.size();
+}
+
 }  // namespace
 
 bool Node::IsElement() const { return raw_ && raw_->type == XML_ELEMENT_NODE; }
@@ -168,15 +238,8 @@ std::vector<Node> Node::Descendants(const std::string& localName) const {
   if (!raw_) return out;
   // Depth first without recursion: down to the first child, else on to the next sibling of the
   // nearest node that has one, up to this node.
-  for (xmlNodePtr c = raw_->children; c;) {
+  for (xmlNodePtr c = raw_->children; c; c = NextBelow(raw_, c))
     if (c->type == XML_ELEMENT_NODE && S(c->name) == localName) out.emplace_back(c);
-    if (c->type == XML_ELEMENT_NODE && c->children) {
-      c = c->children;
-      continue;
-    }
-    while (c && c != raw_ && !c->next) c = c->parent;
-    c = c && c != raw_ ? c->next : nullptr;
-  }
   return out;
 }
 
@@ -197,23 +260,47 @@ std::string Node::Markup() const {
     return out;
   }
   // Copy into a scratch document so that the fragment carries every namespace in scope.
-  xmlDocPtr scratch = xmlNewDoc(X(std::string("1.0")));
-  xmlNodePtr copy = xmlDocCopyNode(raw_, scratch, 1);
-  xmlDocSetRootElement(scratch, copy);
-  if (xmlNsPtr* inScope = xmlGetNsList(raw_->doc, raw_)) {
-    for (xmlNsPtr* ns = inScope; *ns; ++ns) {
-      bool declared = false;
-      for (xmlNsPtr d = copy->nsDef; d; d = d->next)
-        if (S(d->prefix) == S((*ns)->prefix)) declared = true;
-      if (!declared) xmlNewNs(copy, (*ns)->href, (*ns)->prefix);
-    }
-    xmlFree(inScope);
+  return CopyMarkup(raw_, 1);
+}
+
+std::string Node::Markup(const std::string& aName, std::vector<std::string>& aMarkups) const {
+  aMarkups.clear();
+  if (!raw_ || raw_->type != XML_ELEMENT_NODE || !raw_->children || !SerializesAsItsCopy(raw_, aName)) {
+    for (const Node& d : Descendants(aName)) aMarkups.push_back(d.Markup());
+    return Markup();
   }
+  // The copy's start tag, then each child as it serializes in place, which is how it serializes in
+  // the copy; each named child keeps its span, and its own markup is its copy's start tag and the
+  // rest of that span.
+  std::string out = StartTagOfCopy(raw_);
+  const std::size_t name = out.find_first_of(" />", 1);
+  const std::string end = "</" + out.substr(1, name - 1) + ">";
+  struct Span {
+    xmlNodePtr node;
+    std::size_t from, to;
+  };
+  std::vector<Span> spans;
   xmlBufferPtr buf = xmlBufferCreate();
-  xmlNodeDump(buf, scratch, copy, 0, 0);
-  std::string out = S(xmlBufferContent(buf));
+  for (xmlNodePtr c = raw_->children; c; c = c->next) {
+    const auto from = static_cast<std::size_t>(xmlBufferLength(buf));
+    xmlNodeDump(buf, raw_->doc, c, 0, 0);
+    if (c->type == XML_ELEMENT_NODE && S(c->name) == aName)
+      spans.push_back(Span{c, from, static_cast<std::size_t>(xmlBufferLength(buf))});
+  }
+  const std::size_t body = out.size();
+  out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
-  xmlFreeDoc(scratch);
+  out += end;
+  for (const Span& span : spans) {
+    if (!span.node->children) {
+      aMarkups.push_back(CopyMarkup(span.node, 2));
+      continue;
+    }
+    std::string m = StartTagOfCopy(span.node);
+    const std::size_t rest = EndOfStartTag(out, body + span.from);
+    m.append(out, rest, body + span.to - rest);
+    aMarkups.push_back(std::move(m));
+  }
   return out;
 }
 

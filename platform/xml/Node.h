@@ -74,6 +74,11 @@ class Node {
 
   // The node's markup, with the namespaces in scope declared on its top element so that it parses alone.
   std::string Markup() const;
+  // The element's markup as Markup() gives it, and in aMarkups that of each element named aName
+  // below it (as Descendants gives them), each as its own Markup() gives it, byte for byte: from one
+  // serialization of the element when those elements are its children and every namespace below it
+  // is its own, else from a copy of each.
+  std::string Markup(const std::string& aName, std::vector<std::string>& aMarkups) const;
 
   // Unlinks and frees the node and its subtree; the handle becomes empty.
   void Remove();

@@ -54,6 +54,33 @@ TEST(FormatarValor, AmountsAsPrinted) {
   for (const auto& c : casos) EXPECT_EQ(FormatarValor(c.valor, c.decimais), c.esperado) << c.valor;
 }
 
+// Searching and replacing without regard to letter case folds only A-Z: a match in either case at
+// any place from the start given, the first of overlapping ones, none past the end, accented
+// letters compared as they are.
+TEST(TextoSemCaixa, FindsAndReplacesAsWritten) {
+  struct Caso {
+    std::string texto, padrao;
+    size_t inicio, esperado;
+  } casos[] = {
+      {"<a><![cdata[x]]></a>", "<![CDATA[", 0, 3},
+      {"<![CDATA[", "<![cdata[", 0, 0},
+      {"xx]]>", "]]>", 0, 2},
+      {"xx]]", "]]>", 0, std::string::npos},
+      {"aAaA", "AA", 1, 1},
+      {"aAaA", "aa", 3, std::string::npos},
+      {"CData cdata", "cdata", 1, 6},
+      {"Éé", "é", 0, 2},
+      {"abc", "", 3, 3},
+      {"abc", "", 4, std::string::npos},
+      {"abc", "c", 9, std::string::npos},
+      {"ab", "abc", 0, std::string::npos},
+      {"x[Placa] [PLACA]", "[placa]", 2, 9},
+  };
+  for (const auto& c : casos) EXPECT_EQ(BuscarSemCaixa(c.texto, c.padrao, c.inicio), c.esperado) << c.texto;
+  EXPECT_EQ(TrocarSemCaixa("<a><![CDATA[1]]><![cdata[2]]></a>", "<![CDATA[", ""), "<a>1]]>2]]></a>");
+  EXPECT_EQ(TrocarSemCaixa("aaaa", "AA", "b"), "bb");
+}
+
 TEST(DanfeDados, TablesAndFieldsOfEachLayout) {
   struct Caso {
     TVersaoManual versao;

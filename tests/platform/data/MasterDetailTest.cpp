@@ -296,3 +296,34 @@ TEST(KeyedTables, HooksNumberRecordsAndCreateTheMissingMaster) {
   detail.AppendRecord({});
   EXPECT_EQ(detail.FieldByName("Handle")->AsInteger(), 3) << "emptying does not reset the keys";
 }
+
+// A detail linked by a text to a master's text shows the records whose text is the master's, byte
+// for byte: not another letter case, not a longer or shorter text, a long text as a short one, and
+// the empty text only under the empty text.
+TEST(TextKeys, DetailShowsTheRecordsOfTheMastersText) {
+  TClientDataSet mestre{"Mestre"}, detalhe{"Detalhe"};
+  TDataSource fonte{&mestre};
+  mestre.FieldDefs().Add("CHAVE", ftString, 60);
+  detalhe.FieldDefs().Add("CHAVE", ftString, 60);
+  detalhe.FieldDefs().Add("N", ftInteger);
+  mestre.CreateDataSet();
+  detalhe.CreateDataSet();
+  detalhe.SetMasterFields("CHAVE");
+  detalhe.SetMasterSource(&fonte);
+  const std::string longa = "uma chave de texto mais longa que a guardada no lugar";
+  const std::vector<std::string> chaves = {"a", "A", "", "ab", longa, longa + "x"};
+  int n = 0;
+  for (const std::string& c : chaves) {
+    mestre.Append();
+    mestre.FieldByName("CHAVE")->SetAsString(c);
+    mestre.Post();
+    for (int i = 0; i < 2; ++i) {
+      detalhe.Append();
+      detalhe.FieldByName("N")->SetAsInteger(++n);
+      detalhe.Post();
+    }
+  }
+  std::vector<std::vector<int>> vistos;
+  for (mestre.First(); !mestre.Eof(); mestre.Next()) vistos.push_back(Column(detalhe, "N"));
+  EXPECT_EQ(vistos, (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}}));
+}

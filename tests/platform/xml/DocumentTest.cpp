@@ -140,6 +140,46 @@ TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
   }
 }
 
+// An element's markup with those of its items from one serialization is, byte for byte, its own
+// Markup() and each item's: where the items are its children and where they are not, under a
+// namespace declared above, with prefixes declared above it, with text and attributes that
+// serialize escaped (accents, entities, a carriage return, '>' in an attribute), CDATA holding an end
+// tag, comments, processing instructions, a self-closed item, an item that redeclares a namespace.
+TEST(DocumentXPath, MarkupWithItemsIsEachElementsOwnMarkup) {
+  const std::string ns = " xmlns=\"" + kNfeNs + "\"";
+  const std::string itens =
+      "<det nItem=\"1\"><prod><xProd>CAF\xc3\x89 &amp; P\xc3\x83O &lt;1&gt;</xProd></prod></det>\n  "
+      "<det nItem=\"2\" x=\"a&gt;b &quot;c&quot; \xc3\xa9\"><infAdProd><![CDATA[ver </det> <b>]]></infAdProd>"
+      "<!-- nota </det> --><?pi dado?><obs>linha&#13;\nlinha</obs></det><total/><det nItem=\"3\"/>"
+      "<det><vazio></vazio></det>";
+  const std::string textos[] = {
+      "<NFe" + ns + "><infNFe Id=\"NFe1\" versao=\"4.00\"><ide/>" + itens + "</infNFe></NFe>",
+      "<NFe" + ns + " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><infNFe Id=\"NFe1\">" + itens +
+          "</infNFe></NFe>",
+      "<root><infNFe Id=\"NFe1\">" + itens + "</infNFe></root>",
+      "<root xmlns:a=\"urn:a\"><infNFe a:k=\"1\">" + itens + "</infNFe></root>",
+      // Not served by one serialization: a prefixed or redeclared namespace below, an item in an item
+      // or below another group, a declared encoding.
+      "<root xmlns:a=\"urn:a\"><infNFe>" + itens + "<det><a:x/></det></infNFe></root>",
+      "<NFe" + ns + "><infNFe>" + itens + "<det" + ns + "><prod/></det></infNFe></NFe>",
+      "<NFe" + ns + "><infNFe><det nItem=\"1\"><det nItem=\"9\"/></det><g><det nItem=\"2\"/></g></infNFe></NFe>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><infNFe x=\"\xc3\xa9\">" + itens + "</infNFe></root>",
+      "<root><infNFe Id=\"sem itens\">texto</infNFe></root>",
+      "<root><infNFe/></root>",
+  };
+  for (const std::string& texto : textos) {
+    SCOPED_TRACE(texto);
+    const auto doc = xml::Document::Parse(texto);
+    const xml::Node infNFe = doc.Root().Find("infNFe");
+    ASSERT_TRUE(infNFe);
+    std::vector<std::string> markups = {"sobra"};
+    EXPECT_EQ(infNFe.Markup("det", markups), infNFe.Markup());
+    std::vector<std::string> esperados;
+    for (const xml::Node& det : infNFe.Descendants("det")) esperados.push_back(det.Markup());
+    EXPECT_EQ(markups, esperados);
+  }
+}
+
 // The elements of a local name below a node are those the XPath .//*[local-name()=...] selects, in
 // the same order: nested in each other, under any prefix or namespace, past text, comments and
 // CDATA, and never the node itself.
