@@ -196,18 +196,23 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   rtl::TStringList lote;
   const std::string numeroLote = iniciarLoteNFe(lote);
   int qtd = 0;
-  // The TX2 of the whole selection is read by one query per group; each invoice's steps before its
-  // TX2 (emission form, processing, carrier rule) touch none of those groups.
-  Edoc::TLoteTx2NFe loteTx2(Ids(rows));
+  // Each invoice's steps before its TX2 (emission form, processing, carrier rule) run for the whole
+  // selection first: the emission form changes the key the header reads. Then the TX2 of the whole
+  // selection is read by one query per group.
+  std::vector<Edoc::TNFe> notas;
   for (rows.First(); !rows.Eof(); rows.Next()) {
-    Edoc::TNFe nfe;
+    Edoc::TNFe& nfe = notas.emplace_back();
     nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
     if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
     setarSituacaoNFeProcessamento(nfe.id_nota);
     validarRegraTransportadora(nfe.id_nota);
     atualizarNumeroNota(rows);
-    gerarTx2NFe(nfe);
-    acrescentarDocumentoLote(lote, *nfe.NFe);
+  }
+  Edoc::TLoteTx2NFe loteTx2(Ids(rows));
+  auto nfe = notas.begin();
+  for (rows.First(); !rows.Eof() && nfe != notas.end(); rows.Next(), ++nfe) {
+    gerarTx2NFe(*nfe);
+    acrescentarDocumentoLote(lote, *nfe->NFe);
     exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
     ++qtd;
   }
