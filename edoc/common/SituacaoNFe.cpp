@@ -179,6 +179,29 @@ void setarXmlNFe(double id, const std::string& xml) {
   });
 }
 
+void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls) {
+  std::vector<const std::pair<double, std::string>*> comXml;
+  for (const auto& x : xmls)
+    if (!x.second.empty()) comXml.push_back(&x);
+  for (std::size_t inicio = 0; inicio < comXml.size(); inicio += kDocumentosPorComando) {
+    const std::size_t fim = std::min(comXml.size(), inicio + kDocumentosPorComando);
+    std::string bloco = "BEGIN /*PRG #6751*/\n";
+    for (std::size_t i = inicio; i < fim; ++i) {
+      const std::string n = std::to_string(i - inicio);
+      bloco += "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe_" + n +
+               " WHERE ID_NOTA_FISCAL = :id_nota_fiscal_" + n + ";\n";
+    }
+    bloco += "  COMMIT;\nEND;";
+    Bloco(bloco.c_str(), "Problemas ao setar o XML na NFe!", [&](db::TQuery& q) {
+      for (std::size_t i = inicio; i < fim; ++i) {
+        const std::string n = std::to_string(i - inicio);
+        q.ParamByName("arquivo_nfe_" + n).SetAsMemo(comXml[i]->second);
+        q.ParamByName("id_nota_fiscal_" + n).SetAsFloat(comXml[i]->first);
+      }
+    });
+  }
+}
+
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa) {
   Bloco(kFormaEmissao, "Problemas ao setar a forma de Emissão para Contingência! ", [&](db::TQuery& q) {
     q.ParamByName("p_id_nota").SetAsFloat(id);

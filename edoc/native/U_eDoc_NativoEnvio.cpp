@@ -295,10 +295,11 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
     }
     // The batch's receipt goes into all its invoices by one statement.
     if (!envio.recibo.empty()) Edoc::setarReciboNFe(Ids(rows), envio.recibo);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      if (const std::string xmlDest = LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
-    }
+    // The recipient files the receipt gave go into their invoices together.
+    std::vector<std::pair<double, std::string>> xmls;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      xmls.emplace_back(Numero(rows, "ID_NOTA_FISCAL"), LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))));
+    Edoc::setarXmlNFe(xmls);
     if (recibo.cStat == "104") {
       for (const TRetornoManager& entrada : recibo.protNFe)
         t_.aplicarRetornoLote(

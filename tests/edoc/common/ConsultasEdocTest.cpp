@@ -113,4 +113,26 @@ TEST_F(ConsultasEdoc, BatchReceiptInEveryInvoiceOfTheBatchOnly) {
   EXPECT_NO_THROW(Edoc::setarReciboNFe(std::vector<double>{}, "351000000000124"));
 }
 
+// The recipient files of a batch go into their invoices together, past one block of updates: each
+// invoice gets its own bytes as they stand (a byte-order mark, lines ended by CR LF), an invoice
+// without a file keeps the XML it had, and an invoice outside the list is untouched.
+TEST_F(ConsultasEdoc, BatchXmlGivesEachInvoiceItsOwnBytes) {
+  const int n = static_cast<int>(Edoc::kDocumentosPorComando) + 3;
+  std::vector<std::pair<double, std::string>> xmls;
+  for (int id = 1; id <= n; ++id) {
+    fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ARQUIVO_NFE) VALUES (" +
+             std::to_string(id) + ", 1, 'anterior')"});
+    xmls.emplace_back(id, id == 7 ? std::string() : "\xEF\xBB\xBF<nfeProc n=\"" + std::to_string(id) + "\">\r\n</nfeProc>\r\n");
+  }
+  fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ARQUIVO_NFE) VALUES (9999, 1, 'fora')"});
+  Edoc::setarXmlNFe(xmls);
+  for (int id : {1, 7, 500, 501, n, 9999}) {
+    SCOPED_TRACE(id);
+    const std::string guardado = rtl::VarToStr(
+        fx.Scalar("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id)));
+    EXPECT_EQ(guardado, id == 9999 ? "fora" : id == 7 ? "anterior" : xmls[id - 1].second);
+  }
+  EXPECT_NO_THROW(Edoc::setarXmlNFe(std::vector<std::pair<double, std::string>>{}));
+}
+
 }  // namespace
