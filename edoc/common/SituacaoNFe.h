@@ -48,6 +48,8 @@ void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls);
 // The emission form and the contingency justification, through the invoice package (which keeps
 // the access key's emission and check digits in step).
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa);
+// The same and "P" (processing) with the user who sends, committed together.
+void setarFormaEmissaoProcessamentoNFe(double id, int forma, const std::string& justificativa);
 // "C" with the cancellation protocol, date (text "dd/mm/yyyy hh:nn:ss") and event XML, inside the
 // replication mode.
 void gravarCancelamentoNFe(double id, const std::string& protocoloCancelamento, const std::string& dataCancelamento,

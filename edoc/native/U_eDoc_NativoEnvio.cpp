@@ -203,8 +203,9 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   for (rows.First(); !rows.Eof(); rows.Next()) {
     Edoc::TNFe& nfe = notas.emplace_back();
     nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+    // The emission form, when the screen's goes in, and the processing state by one committed block.
     if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
-    setarSituacaoNFeProcessamento(nfe.id_nota);
+    else setarSituacaoNFeProcessamento(nfe.id_nota);
     validarRegraTransportadora(nfe.id_nota);
     atualizarNumeroNota(rows);
   }
@@ -700,7 +701,8 @@ void TF_eDoc_Nativo::atualizarFormaEmissaoNFe(db::TQuery& rows, Edoc::TNFe& nfe)
   Edoc::TFormaEmissao forma;
   retornarFormaEmissao(forma);
   nfe.descricaoFormaEmissao = forma.descricao;
-  setarFormaEmissaoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), forma.codigo, forma.MotivoContingencia);
+  // The motive shown on the screen travels with every stamp.
+  Edoc::setarFormaEmissaoProcessamentoNFe(Numero(rows, "ID_NOTA_FISCAL"), forma.codigo, retornarMotivoContingencia());
 }
 
 void TF_eDoc_Nativo::atualizarNumeroNota(db::TQuery& rows) {
