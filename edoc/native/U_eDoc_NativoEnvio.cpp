@@ -200,22 +200,36 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   // selection first: the emission form changes the key the header reads. Then the TX2 of the whole
   // selection is read by one query per group.
   std::vector<Edoc::TNFe> notas;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    Edoc::TNFe& nfe = notas.emplace_back();
-    nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-    // The emission form, when the screen's goes in, and the processing state by one committed block.
-    if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
-    else setarSituacaoNFeProcessamento(nfe.id_nota);
-    validarRegraTransportadora(nfe.id_nota);
-    atualizarNumeroNota(rows);
-  }
-  Edoc::TLoteTx2NFe loteTx2(Ids(rows));
-  auto nfe = notas.begin();
-  for (rows.First(); !rows.Eof() && nfe != notas.end(); rows.Next(), ++nfe) {
-    gerarTx2NFe(*nfe);
-    acrescentarDocumentoLote(lote, *nfe->NFe);
-    exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
-    ++qtd;
+  try {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      Edoc::TNFe& nfe = notas.emplace_back();
+      nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      // The emission form, when the screen's goes in, and the processing state by one committed block.
+      if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
+      else setarSituacaoNFeProcessamento(nfe.id_nota);
+      validarRegraTransportadora(nfe.id_nota);
+      atualizarNumeroNota(rows);
+    }
+    Edoc::TLoteTx2NFe loteTx2(Ids(rows));
+    auto nfe = notas.begin();
+    for (rows.First(); !rows.Eof() && nfe != notas.end(); rows.Next(), ++nfe) {
+      gerarTx2NFe(*nfe);
+      acrescentarDocumentoLote(lote, *nfe->NFe);
+      exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
+      ++qtd;
+    }
+  } catch (const std::exception&) {
+    // A rule refused an invoice before the batch went out: nothing reached the tax authority, so
+    // the invoices put in processing go back to typing (and to the normal emission), as when the
+    // batch cannot be signed. The refusal is what the user is shown.
+    std::vector<double> ids;
+    for (const Edoc::TNFe& n : notas) ids.push_back(n.id_nota);
+    try {
+      fEnvio.voltarDigitacao(ids);
+    } catch (const std::exception&) {
+      // Left in processing, where "Resolve" finds them.
+    }
+    throw;
   }
   exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
   transmitirLoteNFe(rows, lote, numeroLote, qtd, retorno);
@@ -253,11 +267,7 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
     } catch (const std::exception&) {
       // Nothing reached the tax authority: the invoices go back to typing (and to the normal
       // emission) rather than waiting in processing for an answer that cannot come.
-      for (rows.First(); !rows.Eof(); rows.Next()) {
-        const double id = Numero(rows, "ID_NOTA_FISCAL");
-        t_.setarSituacaoNFeDigitacao(id);
-        Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
-      }
+      voltarDigitacao(Ids(rows));
       throw;
     }
     if (t_.fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
@@ -362,11 +372,7 @@ void TEnvioNativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, 
         "EPEC não recebido pelo Ambiente Nacional: Código " +
         rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat")) + "  " +
         rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo"));
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const double id = Numero(rows, "ID_NOTA_FISCAL");
-      t_.setarSituacaoNFeDigitacao(id);
-      Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
-    }
+    voltarDigitacao(Ids(rows));
     t_.exibirLog(motivo, ui::clRed);
     ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
@@ -410,6 +416,13 @@ void TEnvioNativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, 
     }
     t_.registrarRetornoLog(r, "NFe");
     retorno = r;
+  }
+}
+
+void TEnvioNativo::voltarDigitacao(const std::vector<double>& ids) {
+  for (double id : ids) {
+    t_.setarSituacaoNFeDigitacao(id);
+    Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
   }
 }
 
