@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,39 @@ const TValorEmpresaTx2 kAmbienteNFe{
     "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
 
 const std::vector<std::string> kValoresModelo{"modelo", "empresa"};
+enum ValorCabecalho { kIdCabecalho, kTipoNota, kSerie };
+const std::vector<std::string> kValoresCabecalho{"ID_A03", "tpNF_B11", "serie_B07"};
+
+// The header query of a batch: the invoices named by "(:ids)", each row ending with its invoice
+// after the key the query of one invoice ends with.
+const std::string& CabecalhoDoLote() {
+  static const std::string sql = [] {
+    std::string s = sql::kCabecalho;
+    auto trocar = [&s](const std::string& de, const std::string& para) {
+      const std::size_t p = s.find(de);
+      if (p == std::string::npos || s.find(de, p + 1) != std::string::npos)
+        throw rtl::Exception("Consulta do cabeçalho sem o trecho \"" + de + "\".");
+      s.replace(p, de.size(), para);
+    };
+    trocar("r.id_nota_fiscal id_nota\n", "r.id_nota_fiscal id_nota, r.id_nota_fiscal id_lote\n");
+    trocar("WHERE v.id_nota_fiscal = :id_nota\n", "WHERE v.id_nota_fiscal IN (:ids)\n");
+    return s;
+  }();
+  return sql;
+}
+
+// The header's parameters that are not the invoice's own key, the same for a batch as alone.
+void ParametrosCabecalho(db::TQuery& q, bool cst900, bool cst51, bool cstMonofasica, const std::string& impressora,
+                         int naoEnviaTransportador, const std::string& ambiente, const std::string& hash) {
+  q.ParamByName("existeCST900").SetAsInteger(cst900 ? 1 : 0);
+  q.ParamByName("existeCST51").SetAsInteger(cst51 ? 1 : 0);
+  q.ParamByName("existeCSTMonofasica").SetAsInteger(cstMonofasica ? 1 : 0);
+  q.ParamByName("impressora_edoc").SetAsString(impressora);
+  q.ParamByName("NAO_ENVIA_TRANSP").SetAsInteger(naoEnviaTransportador);
+  q.ParamByName("AMBIENTE").SetAsString(ambiente);
+  if (hash.empty()) q.ParamByName("hashCSRT").Clear();
+  else q.ParamByName("hashCSRT").SetAsString(hash);
+}
 enum ValorEmail { kTipoEmail, kEmail, kNumeroEmail };
 const std::vector<std::string> kValoresEmail{"tipo", "email", "numero"};
 
@@ -154,6 +188,21 @@ std::vector<TLinhaGrupoTx2> GrupoDaNota(const std::string& alias, const char* sq
                                         const std::vector<std::string>& valores,
                                         const std::function<void(db::TQuery&)>& parametros = {}) {
   return TGrupoLoteTx2(alias, sql, {id}, valores, parametros).Linhas(id);
+}
+
+// What `ler` gives for the company, read once and kept under `chave` and the company.
+rtl::Variant Lembrado(std::map<std::pair<std::string, double>, rtl::Variant>& lembrados, const std::string& chave,
+                      double empresa, const std::function<rtl::Variant(double)>& ler) {
+  auto [it, novo] = lembrados.try_emplace({chave, empresa});
+  if (novo) {
+    try {
+      it->second = ler(empresa);
+    } catch (...) {
+      lembrados.erase(it);
+      throw;
+    }
+  }
+  return it->second;
 }
 
 // The send's batch whose invoices are being built on this thread (none outside a send).
@@ -234,6 +283,9 @@ struct TGeradorTx2NFe::Grupos {
   // False when the batch found none of the rows the referenced documents are read from.
   bool referencias = true;
   std::vector<TLinhaGrupoTx2> itens, partes, duplicatas, autorizados, email;
+  // The header rows, when the batch read them (a build alone, or with a technical responsible's
+  // hash, reads its own).
+  std::optional<std::vector<TLinhaGrupoTx2>> cabecalho;
 };
 
 struct TLoteTx2NFe::Dados {
@@ -259,17 +311,7 @@ rtl::Variant TGeradorTx2NFe::daEmpresa(double idNota, const std::string& chave,
   if (!lote || !lote->dados_ || lote->dados_->alias != alias_ || lote->dados_->ambiente != opcoes_.ambiente ||
       !std::binary_search(lote->ids_.begin(), lote->ids_.end(), idNota))
     return sozinha ? sozinha() : ler(dadosNota(idNota).empresa);
-  const double empresa = dadosNota(idNota).empresa;
-  auto [it, novo] = lote->dados_->daEmpresa.try_emplace({chave, empresa});
-  if (novo) {
-    try {
-      it->second = ler(empresa);
-    } catch (...) {
-      lote->dados_->daEmpresa.erase(it);
-      throw;
-    }
-  }
-  return it->second;
+  return Lembrado(lote->dados_->daEmpresa, chave, dadosNota(idNota).empresa, ler);
 }
 
 rtl::Variant TGeradorTx2NFe::daEmpresa(double idNota, const std::string& chave,
@@ -338,6 +380,27 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
       g.autorizados = autorizados.Linhas(id);
       g.email = email.Linhas(id);
     }
+    // The headers by one query per distinct setting of their other parameters (the CST counts and
+    // the company's carrier rule). With a technical responsible's code each invoice's hash is its
+    // own, and each invoice reads its header as alone.
+    if (doLote && configuracao_.CSRT().empty()) {
+      auto& lembrados = loteAtivo->dados_->daEmpresa;
+      std::map<std::tuple<bool, bool, bool, int>, std::vector<double>> porAjuste;
+      for (const auto& [id, g] : notas) {
+        const int naoEnvia = static_cast<int>(
+            Lembrado(lembrados, kNaoEnviaTransportador.porEmpresa, g.dados.empresa, [&](double empresa) {
+              return Valor(alias_, kNaoEnviaTransportador.porEmpresa, empresa);
+            }).AsFloat());
+        porAjuste[{g.existeCST900, g.existeCST51, g.existeCSTMonofasica, naoEnvia}].push_back(id);
+      }
+      for (const auto& [ajuste, doAjuste] : porAjuste) {
+        const TGrupoLoteTx2 cabecalhos(alias_, CabecalhoDoLote(), doAjuste, kValoresCabecalho, [&](db::TQuery& q) {
+          ParametrosCabecalho(q, std::get<0>(ajuste), std::get<1>(ajuste), std::get<2>(ajuste), opcoes_.impressora,
+                              std::get<3>(ajuste), opcoes_.ambiente, {});
+        });
+        for (double id : doAjuste) notas[id].cabecalho = cabecalhos.Linhas(id);
+      }
+    }
     return notas;
   };
   if (TLoteTx2NFe* lote = loteAtivo; lote && std::binary_search(lote->ids_.begin(), lote->ids_.end(), idNota)) {
@@ -372,41 +435,38 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   rtl::TStringList& linhas = *documento.NFe;
   linhas.Add("INCLUIR");
 
-  db::TQuery cabecalho(alias_);
-  cabecalho.SQL.Add(sql::kCabecalho);
-  // The technical responsible's hash is made of the access key, read before the header; without a
-  // CSRT there is no hash, and the header is the only read of the invoice's view.
-  const std::string csrt = configuracao_.CSRT();
-  std::string chave;
-  if (!csrt.empty())
-    chave = rtl::Trim(rtl::VarToStr(Valor(
-        alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
-  std::string hash;
-  if (!chave.empty() && valorDaEmpresa(idNota, kEnviaHash).AsFloat() == 1) hash = hashCSRT(csrt, chave);
-
-  cabecalho.ParamByName("id_nota").SetAsFloat(idNota);
-  cabecalho.ParamByName("existeCST900").SetAsInteger(g.existeCST900 ? 1 : 0);
-  cabecalho.ParamByName("existeCST51").SetAsInteger(g.existeCST51 ? 1 : 0);
-  cabecalho.ParamByName("existeCSTMonofasica").SetAsInteger(g.existeCSTMonofasica ? 1 : 0);
-  cabecalho.ParamByName("impressora_edoc").SetAsString(opcoes_.impressora);
-  cabecalho.ParamByName("NAO_ENVIA_TRANSP")
-      .SetAsInteger(static_cast<int>(valorDaEmpresa(idNota, kNaoEnviaTransportador).AsFloat()));
-  cabecalho.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
-  if (hash.empty()) cabecalho.ParamByName("hashCSRT").Clear();
-  else cabecalho.ParamByName("hashCSRT").SetAsString(hash);
-  cabecalho.Open();
+  // The header rows: the batch's, or read now for the invoice alone.
+  std::vector<TLinhaGrupoTx2> sozinha;
+  if (!g.cabecalho) {
+    // The technical responsible's hash is made of the access key, read before the header; without
+    // a CSRT there is no hash, and the header is the only read of the invoice's view.
+    const std::string csrt = configuracao_.CSRT();
+    std::string chave;
+    if (!csrt.empty())
+      chave = rtl::Trim(rtl::VarToStr(Valor(
+          alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
+    std::string hash;
+    if (!chave.empty() && valorDaEmpresa(idNota, kEnviaHash).AsFloat() == 1) hash = hashCSRT(csrt, chave);
+    const int naoEnvia = static_cast<int>(valorDaEmpresa(idNota, kNaoEnviaTransportador).AsFloat());
+    sozinha = GrupoDaNota(alias_, CabecalhoDoLote().c_str(), idNota, kValoresCabecalho, [&](db::TQuery& q) {
+      ParametrosCabecalho(q, g.existeCST900, g.existeCST51, g.existeCSTMonofasica, opcoes_.impressora, naoEnvia,
+                          opcoes_.ambiente, hash);
+    });
+  }
+  const std::vector<TLinhaGrupoTx2>& cabecalho = g.cabecalho ? *g.cabecalho : sozinha;
 
   // The key as the header gives it, without "NFe".
-  std::string id = cabecalho.IsEmpty() ? std::string() : cabecalho.FieldByName("ID_A03")->AsString();
+  std::string id = cabecalho.empty() ? std::string() : rtl::VarToStr(cabecalho.front().valores[kIdCabecalho]);
   documento.chave_acesso = id.size() > 3 ? id.substr(3, 44) : std::string();
   if (rtl::Trim(documento.chave_acesso).empty())
     throw rtl::Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
 
   const bool pessoaFisica = rtl::VarToStr(valorDaEmpresa(idNota, kTipoPessoa)) == "F";
-  for (cabecalho.First(); !cabecalho.Eof(); cabecalho.Next()) {
-    validarCategoriaNotaEntrada(cabecalho.FieldByName("tpNF_B11")->AsInteger(), idNota);
-    validarSeriePessoaFisica(cabecalho.FieldByName("serie_B07")->AsInteger(), pessoaFisica);
-    adicionarCamposTx2(linhas, cabecalho);
+  auto inteiro = [](const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : v.AsInteger(); };
+  for (const TLinhaGrupoTx2& linha : cabecalho) {
+    validarCategoriaNotaEntrada(inteiro(linha.valores[kTipoNota]), idNota);
+    validarSeriePessoaFisica(inteiro(linha.valores[kSerie]), pessoaFisica);
+    Adicionar(linhas, linha);
     escreverReferencias(linhas, idNota, g.referencias);
     escreverCobranca(linhas, idNota, g);
     escreverPrimeiraLinha(linhas, sql::kExportacao, idNota);

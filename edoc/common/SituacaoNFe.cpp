@@ -76,6 +76,14 @@ const char* const kFormaEmissao =
     "  KORDA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
     "  COMMIT;\n"
     "END;";
+// The emission form and processing of an invoice about to be sent, committed together.
+const char* const kFormaEmissaoProcessamento =
+    "BEGIN /*PRG #6751*/\n"
+    "  KORDA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = :usuario\n"
+    "   WHERE ID_NOTA_FISCAL = :p_id_nota;\n"
+    "  COMMIT;\n"
+    "END;";
 const char* const kCancelada =
     "BEGIN /*PRG #6751*/\n"
     "  KORDA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
@@ -93,7 +101,7 @@ const char* const kDescricao =
     "SELECT SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(:situacao, 'NFE'), 1, 100) DESCRICAO FROM DUAL";
 
 const char* const kTodos[] = {kProcessamento, kAutorizada, kDenegada,  kDigitacao, kImpressa, kRecibo,
-                              kReciboLote,    kXml,        kFormaEmissao, kCancelada, kDescricao, nullptr};
+                              kReciboLote,    kXml,        kFormaEmissao, kFormaEmissaoProcessamento, kCancelada, kDescricao, nullptr};
 
 // Runs the block with the parameters the caller binds; a failure becomes the step's own text.
 void Bloco(const char* sql, const std::string& prefixo, const std::function<void(db::TQuery&)>& parametros) {
@@ -179,11 +187,43 @@ void setarXmlNFe(double id, const std::string& xml) {
   });
 }
 
+void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls) {
+  std::vector<const std::pair<double, std::string>*> comXml;
+  for (const auto& x : xmls)
+    if (!x.second.empty()) comXml.push_back(&x);
+  for (std::size_t inicio = 0; inicio < comXml.size(); inicio += kDocumentosPorComando) {
+    const std::size_t fim = std::min(comXml.size(), inicio + kDocumentosPorComando);
+    std::string bloco = "BEGIN /*PRG #6751*/\n";
+    for (std::size_t i = inicio; i < fim; ++i) {
+      const std::string n = std::to_string(i - inicio);
+      bloco += "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe_" + n +
+               " WHERE ID_NOTA_FISCAL = :id_nota_fiscal_" + n + ";\n";
+    }
+    bloco += "  COMMIT;\nEND;";
+    Bloco(bloco.c_str(), "Problemas ao setar o XML na NFe!", [&](db::TQuery& q) {
+      for (std::size_t i = inicio; i < fim; ++i) {
+        const std::string n = std::to_string(i - inicio);
+        q.ParamByName("arquivo_nfe_" + n).SetAsMemo(comXml[i]->second);
+        q.ParamByName("id_nota_fiscal_" + n).SetAsFloat(comXml[i]->first);
+      }
+    });
+  }
+}
+
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa) {
   Bloco(kFormaEmissao, "Problemas ao setar a forma de Emissão para Contingência! ", [&](db::TQuery& q) {
     q.ParamByName("p_id_nota").SetAsFloat(id);
     q.ParamByName("p_forma_emissao").SetAsInteger(forma);
     q.ParamByName("p_justificativa").SetAsString(justificativa);
+  });
+}
+
+void setarFormaEmissaoProcessamentoNFe(double id, int forma, const std::string& justificativa) {
+  Bloco(kFormaEmissaoProcessamento, "Problemas ao setar a forma de Emissão para Contingência! ", [&](db::TQuery& q) {
+    q.ParamByName("p_id_nota").SetAsFloat(id);
+    q.ParamByName("p_forma_emissao").SetAsInteger(forma);
+    q.ParamByName("p_justificativa").SetAsString(justificativa);
+    q.ParamByName("usuario").SetAsString(rtl::Trim(U_KORDA::UsuarioAtual()));
   });
 }
 

@@ -5,6 +5,7 @@
 // the step's own line and a carriage return, followed by the database's message.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/StringList.h"
@@ -41,9 +42,14 @@ void setarReciboNFe(const std::vector<double>& ids, const std::string& recibo);
 void setarXmlNFe(double id, const rtl::TStringList& xml);
 // The document's XML as the given bytes; nothing when empty.
 void setarXmlNFe(double id, const std::string& xml);
+// The XML of several documents (id and bytes; an empty one is left out), committed together: one
+// block of updates for up to 500 of them.
+void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls);
 // The emission form and the contingency justification, through the invoice package (which keeps
 // the access key's emission and check digits in step).
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa);
+// The same and "P" (processing) with the user who sends, committed together.
+void setarFormaEmissaoProcessamentoNFe(double id, int forma, const std::string& justificativa);
 // "C" with the cancellation protocol, date (text "dd/mm/yyyy hh:nn:ss") and event XML, inside the
 // replication mode.
 void gravarCancelamentoNFe(double id, const std::string& protocoloCancelamento, const std::string& dataCancelamento,

@@ -5,6 +5,7 @@
 // invoice sent again in normal transmission) and the stored XML of EPEC documents sent again. It
 // reaches the screen's lists, hooks and state setters.
 #include <string>
+#include <vector>
 
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
@@ -41,6 +42,9 @@ class TEnvioNativo {
   void reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // Sends the stored XML of the rows as one batch (EPEC documents sent again).
   void enviar_nfeEpec_completo(db::TQuery& rows);
+  // Invoices of a batch that never reached the tax authority back to typing and to the normal
+  // emission.
+  void voltarDigitacao(const std::vector<double>& ids);
 
  private:
   TF_eDoc_Nativo& t_;

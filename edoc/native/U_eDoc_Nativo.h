@@ -322,7 +322,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The tool buttons on or off; with the second flag the last five stay enabled.
   void habilitarBotoes(bool habilitar, bool manterAuxiliares);
   double retornarTipoDocumento(double id);
-  // The current mode stamped on an invoice still in normal form (its description into the record).
+  // The current mode stamped on an invoice still in normal form (its description into the record),
+  // and the invoice put in processing by the same committed block.
   void atualizarFormaEmissaoNFe(db::TQuery& rows, Edoc::TNFe& nfe);
   // The invoice's number, series and key from the database into the selected rows.
   void atualizarNumeroNota(db::TQuery& rows);

@@ -196,20 +196,40 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   rtl::TStringList lote;
   const std::string numeroLote = iniciarLoteNFe(lote);
   int qtd = 0;
-  // The TX2 of the whole selection is read by one query per group; each invoice's steps before its
-  // TX2 (emission form, processing, carrier rule) touch none of those groups.
-  Edoc::TLoteTx2NFe loteTx2(Ids(rows));
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    Edoc::TNFe nfe;
-    nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-    if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
-    setarSituacaoNFeProcessamento(nfe.id_nota);
-    validarRegraTransportadora(nfe.id_nota);
-    atualizarNumeroNota(rows);
-    gerarTx2NFe(nfe);
-    acrescentarDocumentoLote(lote, *nfe.NFe);
-    exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
-    ++qtd;
+  // Each invoice's steps before its TX2 (emission form, processing, carrier rule) run for the whole
+  // selection first: the emission form changes the key the header reads. Then the TX2 of the whole
+  // selection is read by one query per group.
+  std::vector<Edoc::TNFe> notas;
+  try {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      Edoc::TNFe& nfe = notas.emplace_back();
+      nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      // The emission form, when the screen's goes in, and the processing state by one committed block.
+      if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
+      else setarSituacaoNFeProcessamento(nfe.id_nota);
+      validarRegraTransportadora(nfe.id_nota);
+      atualizarNumeroNota(rows);
+    }
+    Edoc::TLoteTx2NFe loteTx2(Ids(rows));
+    auto nfe = notas.begin();
+    for (rows.First(); !rows.Eof() && nfe != notas.end(); rows.Next(), ++nfe) {
+      gerarTx2NFe(*nfe);
+      acrescentarDocumentoLote(lote, *nfe->NFe);
+      exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
+      ++qtd;
+    }
+  } catch (const std::exception&) {
+    // A rule refused an invoice before the batch went out: nothing reached the tax authority, so
+    // the invoices put in processing go back to typing (and to the normal emission), as when the
+    // batch cannot be signed. The refusal is what the user is shown.
+    std::vector<double> ids;
+    for (const Edoc::TNFe& n : notas) ids.push_back(n.id_nota);
+    try {
+      fEnvio.voltarDigitacao(ids);
+    } catch (const std::exception&) {
+      // Left in processing, where "Resolve" finds them.
+    }
+    throw;
   }
   exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
   transmitirLoteNFe(rows, lote, numeroLote, qtd, retorno);
@@ -247,11 +267,7 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
     } catch (const std::exception&) {
       // Nothing reached the tax authority: the invoices go back to typing (and to the normal
       // emission) rather than waiting in processing for an answer that cannot come.
-      for (rows.First(); !rows.Eof(); rows.Next()) {
-        const double id = Numero(rows, "ID_NOTA_FISCAL");
-        t_.setarSituacaoNFeDigitacao(id);
-        Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
-      }
+      voltarDigitacao(Ids(rows));
       throw;
     }
     if (t_.fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
@@ -290,10 +306,11 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
     }
     // The batch's receipt goes into all its invoices by one statement.
     if (!envio.recibo.empty()) Edoc::setarReciboNFe(Ids(rows), envio.recibo);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      if (const std::string xmlDest = LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
-    }
+    // The recipient files the receipt gave go into their invoices together.
+    std::vector<std::pair<double, std::string>> xmls;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      xmls.emplace_back(Numero(rows, "ID_NOTA_FISCAL"), LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))));
+    Edoc::setarXmlNFe(xmls);
     if (recibo.cStat == "104") {
       for (const TRetornoManager& entrada : recibo.protNFe)
         t_.aplicarRetornoLote(
@@ -355,11 +372,7 @@ void TEnvioNativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, 
         "EPEC não recebido pelo Ambiente Nacional: Código " +
         rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat")) + "  " +
         rtl::Trim(U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo"));
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const double id = Numero(rows, "ID_NOTA_FISCAL");
-      t_.setarSituacaoNFeDigitacao(id);
-      Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
-    }
+    voltarDigitacao(Ids(rows));
     t_.exibirLog(motivo, ui::clRed);
     ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
@@ -403,6 +416,13 @@ void TEnvioNativo::registrarEPEC(db::TQuery& rows, const std::string& assinado, 
     }
     t_.registrarRetornoLog(r, "NFe");
     retorno = r;
+  }
+}
+
+void TEnvioNativo::voltarDigitacao(const std::vector<double>& ids) {
+  for (double id : ids) {
+    t_.setarSituacaoNFeDigitacao(id);
+    Edoc::setarFormaEmissaoNFe(id, 1, t_.retornarMotivoContingencia());
   }
 }
 
@@ -694,7 +714,8 @@ void TF_eDoc_Nativo::atualizarFormaEmissaoNFe(db::TQuery& rows, Edoc::TNFe& nfe)
   Edoc::TFormaEmissao forma;
   retornarFormaEmissao(forma);
   nfe.descricaoFormaEmissao = forma.descricao;
-  setarFormaEmissaoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), forma.codigo, forma.MotivoContingencia);
+  // The motive shown on the screen travels with every stamp.
+  Edoc::setarFormaEmissaoProcessamentoNFe(Numero(rows, "ID_NOTA_FISCAL"), forma.codigo, retornarMotivoContingencia());
 }
 
 void TF_eDoc_Nativo::atualizarNumeroNota(db::TQuery& rows) {

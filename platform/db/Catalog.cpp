@@ -13,6 +13,14 @@ std::string UpperName(const std::string& s) {
   return r;
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
 bool IsIdentifier(std::string_view s, int maxParts) {
   for (int part = 1; part <= maxParts; ++part) {
     const size_t dot = s.find('.');

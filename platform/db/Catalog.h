@@ -80,6 +80,9 @@ class Catalog {
 
 // Upper-cases ASCII letters (names of objects).
 std::string UpperName(const std::string& s);
+// The same name whatever the case of its ASCII letters (UpperName(a) == UpperName(b), without
+// making either).
+bool SameName(std::string_view a, std::string_view b);
 
 // True for an unquoted SQL name: a letter or '_' first, then letters, digits, '_', '$' or '#';
 // up to `maxParts` of them joined by '.' (schema.table.column).

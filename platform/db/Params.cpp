@@ -11,9 +11,8 @@ void TParam::SetValues(std::size_t row, const rtl::Variant& v) {
 }
 
 TParam* TParams::FindParam(const std::string& name) {
-  std::string u = UpperName(name);
   for (auto& p : items_)
-    if (UpperName(p->Name()) == u) return p.get();
+    if (SameName(p->Name(), name)) return p.get();
   return nullptr;
 }
 
@@ -33,7 +32,7 @@ void TParams::Rebuild(const std::vector<std::string>& names) {
   for (auto& n : names) {
     std::unique_ptr<TParam> keep;
     for (auto& p : items_)
-      if (p && UpperName(p->Name()) == UpperName(n)) keep = std::move(p);
+      if (p && SameName(p->Name(), n)) keep = std::move(p);
     next.push_back(keep ? std::move(keep) : std::make_unique<TParam>(n));
   }
   items_ = std::move(next);

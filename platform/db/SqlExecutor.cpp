@@ -474,9 +474,8 @@ void AlterSession(DriverConnection& c, const std::vector<Token>& t) {
 }  // namespace
 
 ExecParam* FindParam(ExecParams& params, const std::string& name) {
-  std::string u = UpperName(name);
   for (auto& p : params)
-    if (UpperName(p.name) == u) return &p;
+    if (SameName(p.name, name)) return &p;
   return nullptr;
 }
 

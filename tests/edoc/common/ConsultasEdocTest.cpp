@@ -113,4 +113,56 @@ TEST_F(ConsultasEdoc, BatchReceiptInEveryInvoiceOfTheBatchOnly) {
   EXPECT_NO_THROW(Edoc::setarReciboNFe(std::vector<double>{}, "351000000000124"));
 }
 
+// The recipient files of a batch go into their invoices together, past one block of updates: each
+// invoice gets its own bytes as they stand (a byte-order mark, lines ended by CR LF), an invoice
+// without a file keeps the XML it had, and an invoice outside the list is untouched.
+TEST_F(ConsultasEdoc, BatchXmlGivesEachInvoiceItsOwnBytes) {
+  const int n = static_cast<int>(Edoc::kDocumentosPorComando) + 3;
+  std::vector<std::pair<double, std::string>> xmls;
+  for (int id = 1; id <= n; ++id) {
+    fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ARQUIVO_NFE) VALUES (" +
+             std::to_string(id) + ", 1, 'anterior')"});
+    xmls.emplace_back(id, id == 7 ? std::string() : "\xEF\xBB\xBF<nfeProc n=\"" + std::to_string(id) + "\">\r\n</nfeProc>\r\n");
+  }
+  fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ARQUIVO_NFE) VALUES (9999, 1, 'fora')"});
+  Edoc::setarXmlNFe(xmls);
+  for (int id : {1, 7, 500, 501, n, 9999}) {
+    SCOPED_TRACE(id);
+    const std::string guardado = rtl::VarToStr(
+        fx.Scalar("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id)));
+    EXPECT_EQ(guardado, id == 9999 ? "fora" : id == 7 ? "anterior" : xmls[id - 1].second);
+  }
+  EXPECT_NO_THROW(Edoc::setarXmlNFe(std::vector<std::pair<double, std::string>>{}));
+}
+
+// An invoice about to be sent gets the screen's emission form (its key's form and check digits in
+// step) and "P" with the user who sends by one committed block; a key the package refuses leaves
+// neither written: the invoice stays in typing with its form and key.
+TEST_F(ConsultasEdoc, EmissionFormAndProcessingGoTogether) {
+  const std::string chave = "50261244332211000105550010000010011100100016";
+  struct Caso {
+    std::string chave, forma, situacao, chaveDepois, erro;
+  } casos[] = {
+      {chave, "9", "P", chave.substr(0, 34) + "9" + chave.substr(35, 8) + "1", ""},
+      {chave.substr(0, 43) + "7", "1", "D", chave.substr(0, 43) + "7", "Chave de acesso inválida"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.chave);
+    fx.Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL",
+             "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO, FORMA_EMISSAO) "
+             "VALUES (1, 1, '" + c.chave + "', 'D', 1)"});
+    try {
+      Edoc::setarFormaEmissaoProcessamentoNFe(1, 9, "SEFAZ fora do ar");
+      EXPECT_EQ(c.erro, "");
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Problemas ao setar a forma de Emissão para Contingência! \r", 0), 0u) << e.what();
+      EXPECT_NE(c.erro, "");
+      EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(rtl::VarToStr(fx.Scalar("SELECT SITUACAO || '/' || FORMA_EMISSAO || '/' || CHAVE_ACESSO || '/' || "
+                                      "NVL(USUARIO_TRANSMISSAO, '-') FROM KORDA_NFE.NOTA_FISCAL")),
+              c.situacao + "/" + c.forma + "/" + c.chaveDepois + "/" + (c.erro.empty() ? "DEMO" : "-"));
+  }
+}
+
 }  // namespace

@@ -436,6 +436,8 @@ TEST_F(GeradorTx2NFe, MailLinesOfRecipientAndCarrier) {
 // native screen and on the document server, whatever order the invoices are built in. Several
 // duplicates (two on one day), parties allowed the XML, mail addresses and customer orders without
 // their item number are spread over the batch; invoices without rows in a group sit beside them.
+// The invoices' headers differ in what their query is given: CST 900, 51 and single-phase items,
+// companies whose carrier rule differs, and with a technical responsible's code each key's hash.
 TEST_F(GeradorTx2NFe, ABatchGivesEveryInvoiceTheTextItHasAlone) {
   fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) VALUES "
            "(4411, 2, TO_DATE('2027-03-10', 'YYYY-MM-DD'), 700.5)",
@@ -445,15 +447,21 @@ TEST_F(GeradorTx2NFe, ABatchGivesEveryInvoiceTheTextItHasAlone) {
            "(4411, 3, TO_DATE('2027-02-01', 'YYYY-MM-DD'), 10)",
            "INSERT INTO KORDA_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL, CPF_CNPJ) VALUES (4413, '98765432000198')",
            "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PC-' || ID_ITEM_NOTA WHERE ID_ITEM_NOTA IN "
-           "(SELECT ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4411)"});
+           "(SELECT ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4411)",
+           "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET CST_ICMS = '900' WHERE ID_ITEM_NOTA = "
+           "(SELECT MIN(ID_ITEM_NOTA) FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4401)",
+           "INSERT INTO KORDA_VEN.PARAMETROS (CODIGO_EMPRESA, NAO_ENVIAR_TRANSP_OP_INTERMUN) VALUES (45, 1)"});
   const std::vector<int> ordem = {4416, 4401, 4411, 4403, 4409, 4402, 4415, 4404, 4413, 4405, 4414, 4406, 4412, 4407, 4408};
   auto armazenado = [&](int id) {
     return rtl::VarToStr(
         fx.Scalar("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id)));
   };
-  for (bool servidor : {false, true}) {
-    SCOPED_TRACE(servidor ? "servidor" : "tela nativa");
+  for (const auto& [servidor, csrt] : {std::pair<bool, std::string>{false, ""},
+                                       {true, ""},
+                                       {false, "CSRTDEMO01234567890123456789012345678901"}}) {
+    SCOPED_TRACE(std::string(servidor ? "servidor" : "tela nativa") + (csrt.empty() ? "" : ", com CSRT"));
     opcoes.modoServidor = servidor;
+    config.csrt = csrt;
     std::map<int, std::string> sozinha;
     for (int id : kNotas) sozinha[id] = Texto(id);
     ASSERT_NE(sozinha[4411].find("NDUP_Y08=003"), std::string::npos);

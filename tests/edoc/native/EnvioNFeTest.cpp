@@ -384,6 +384,26 @@ TEST_F(EnvioNFe, ABatchWhoseSigningFailsGoesBackToTyping) {
   ui::Application()->ProcessMessages();
 }
 
+// A rule refuses the text of one invoice of the batch (its customer's order is too long for the
+// layout): the batch never goes out, and every invoice goes back to typing and to the normal
+// emission, the refusal shown in red. (Before, the invoices built up to the refused one were left
+// in processing, waiting for an answer to a batch that was never sent.)
+TEST_F(EnvioNFe, ABatchWhoseTextARuleRefusesGoesBackToTyping) {
+  telas.Db().Exec({"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PC-88123-2026-AB' WHERE ID_ITEM_NOTA IN "
+                   "(SELECT ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4404)"});
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\n");
+  EXPECT_EQ(Situacoes(), "DDDD") << Junta(*f);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405) "
+                  "AND FORMA_EMISSAO = 1"),
+            "4");
+  bool mostrada = false;
+  for (const auto& [texto, cor] : log)
+    mostrada = mostrada || (cor == ui::clRed && texto.rfind("Atenção! O Pedido do Cliente \"PC-88123-2026-AB\"", 0) == 0);
+  EXPECT_TRUE(mostrada) << Junta(*f);
+  for (const auto& t : amb.sefaz->Trocas()) EXPECT_NE(t.Servico, "NFeAutorizacao4");
+  ui::Application()->ProcessMessages();
+}
+
 // The cancellation's answer is lost after the authority registered it: the run rolls back, and
 // Resolve brings the invoice to cancelled with the justification the authority registered (before,
 // "Erro na Digitação da Nota Fiscal": the ERP and the authority disagreed).

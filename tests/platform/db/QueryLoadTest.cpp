@@ -214,3 +214,31 @@ TEST_F(QueryLoad, EngineStatementsReachNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameter names are found whatever the case of their ASCII letters, and only so: the same
+// letters in another case are the same name, anything else (another length, another letter, a
+// byte outside ASCII in another case) is another name.
+TEST(NomesDeParametros, TheSameNameWhateverTheCaseOfItsAsciiLetters) {
+  struct Caso {
+    const char *a, *b;
+    bool igual;
+  } casos[] = {
+      {"id_lote_0", "ID_LOTE_0", true}, {"Arquivo_NFe_12", "arquivo_nfe_12", true}, {"", "", true},
+      {"id_lote_1", "id_lote_10", false}, {"id_lote_1", "id_lote_2", false},     {"a@", "A`", false},
+      {"posi\xc3\xa7\xc3\xa3o", "POSI\xc3\x87\xc3\x83O", false},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(db::SameName(c.a, c.b), c.igual) << c.a << " / " << c.b;
+    EXPECT_EQ(db::SameName(c.a, c.b), db::UpperName(c.a) == db::UpperName(c.b)) << c.a << " / " << c.b;
+  }
+  db::TParams params;
+  params.CreateParam("Id_Nota_Fiscal_7", db::ParamDir::In);
+  params.CreateParam("id_nota_fiscal_17", db::ParamDir::In);
+  EXPECT_EQ(&params.ParamByName("ID_NOTA_FISCAL_7"), &params.CreateParam("id_nota_fiscal_7", db::ParamDir::In));
+  EXPECT_EQ(params.ParamByName("ID_NOTA_FISCAL_17").Name(), "id_nota_fiscal_17");
+  EXPECT_EQ(params.FindParam("id_nota_fiscal_1"), nullptr);
+}
+
+}  // namespace
