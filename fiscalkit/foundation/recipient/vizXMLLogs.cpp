@@ -1,5 +1,6 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -277,6 +278,60 @@ void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int
 void TvizNFeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,
                                        const std::string& aLogDir, const std::string& aPathLog) {
   Familia{false, aPathLog}.ListaEnv(aLogEnv, aListOut, aLogDir);
+}
+
+// ---- One receipt's send log --------------------------------------------------------------------
+
+namespace {
+bool SoAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+std::string MaiusculasAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+}  // namespace
+
+TNotasAssinadasDoLog::TNotasAssinadasDoLog(bool aNFCe, const std::string& aLog, std::string aPathLog)
+    : fNFCe(aNFCe), fPathLog(std::move(aPathLog)) {
+  const std::string log = SemBOM(aLog);
+  fVazio = PrimeiroNaoBranco(log) == '\0';
+  if (fVazio) return;
+  try {
+    const xml::Document doc = xml::Document::Parse(log);
+    Buscar(doc.Root(), {"NFe", "", "infNFe", "Id"}, fNotas);
+    fValido = true;
+  } catch (const std::exception&) {
+    fNotas.clear();
+    return;
+  }
+  for (std::size_t i = 0; i < fNotas.size(); ++i) {
+    if (!SoAscii(fNotas[i].first)) fOutras.push_back(i);
+    else fPorId.emplace(MaiusculasAscii(fNotas[i].first), i);
+  }
+}
+
+std::string TNotasAssinadasDoLog::Acha(const std::string& aId) const {
+  const Familia f{fNFCe, fPathLog};
+  f.ChecarId(aId);
+  if (fVazio) f.Params("Arquivo de Log Vazio");
+  if (!fValido)
+    f.Params(fNFCe ? "Arquivo Log não contém Chave de NFCe ou é inválido."
+                   : "Arquivo Log não contém Chave de NFe ou é inválido.");
+  const std::string procurado = "NFe" + aId;
+  std::size_t achado = fNotas.size();
+  if (SoAscii(procurado)) {
+    if (const auto it = fPorId.find(MaiusculasAscii(procurado)); it != fPorId.end()) achado = it->second;
+    for (const std::size_t i : fOutras) {
+      if (i >= achado) break;
+      if (rtl::SameText(fNotas[i].first, procurado)) achado = i;
+    }
+  } else {
+    for (std::size_t i = 0; i < fNotas.size() && achado == fNotas.size(); ++i)
+      if (rtl::SameText(fNotas[i].first, procurado)) achado = i;
+  }
+  return achado < fNotas.size() ? fNotas[achado].second : std::string();
 }
 
 // ---- NFC-e --------------------------------------------------------------------------------------

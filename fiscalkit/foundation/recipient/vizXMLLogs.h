@@ -4,6 +4,9 @@
 // of a send log and the keys a receipt answered with a given status. A log reference is a full
 // path, a bare file name in the log folder, or the log's XML itself.
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
@@ -61,6 +64,30 @@ class TvizNFCeXMLLogs {
   // Appends the 44-digit key of every infNFe of the send log.
   static void ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut, const std::string& aLogDir,
                                 const std::string& aPathLogErro);
+};
+
+// The signed documents of one send log by key, for the keys of one receipt looked up in turn: the
+// log is walked once, and each key then found without copying, comparing or walking it again.
+// aLog is the log's text, as LoadLog answers it; each lookup answers and raises as
+// AchaNFeAssinadaLogEnvio (AchaNFCeAssinadaLogEnvio for an NFC-e) does given that text and no log
+// folder. It holds what the text held when it was built: keep it no
+// longer than the one receipt it serves.
+class TNotasAssinadasDoLog {
+ public:
+  TNotasAssinadasDoLog(bool aNFCe, const std::string& aLog, std::string aPathLog);
+  // The signed NFe element of the key; empty when absent.
+  std::string Acha(const std::string& aId) const;
+
+ private:
+  bool fNFCe;
+  std::string fPathLog;
+  bool fVazio = false, fValido = false;
+  // Every document's infNFe Id and markup, in the log's order.
+  std::vector<std::pair<std::string, std::string>> fNotas;
+  // The first document of each plain-ASCII Id, by the Id in capitals; the others are compared one
+  // by one as the log's order has them.
+  std::unordered_map<std::string, std::size_t> fPorId;
+  std::vector<std::size_t> fOutras;
 };
 
 // CT-e log reader; errors carry DiretorioLogErro.

@@ -133,11 +133,19 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
       vizXmlUtils::RemoverNamespacePadrao(rtl::Trim(prot), vizXmlUtils::kNsNFe));
 }
 
+std::string TvizXmlDestinatarioBase::NotaAssinada() {
+  const std::string& log = LogDoLote(LogEnvio, 0);
+  // Within a receipt the log read once is walked once for all its keys.
+  if (fLendoLote && &log != &LogEnvio) {
+    if (!fNotasDoLote) fNotasDoLote.emplace(fNFCe, log, fNFCe ? fDiretorioLogErro : std::string());
+    return fNotasDoLote->Acha(fChave);
+  }
+  return fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, log, DiretorioLog, fDiretorioLogErro)
+               : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, log, DiretorioLog, "");
+}
+
 std::string TvizXmlDestinatarioBase::Juntar() {
-  std::string nota =
-      fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogDoLote(LogEnvio, 0), DiretorioLog,
-                                                                    fDiretorioLogErro)
-            : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogDoLote(LogEnvio, 0), DiretorioLog, "");
+  std::string nota = NotaAssinada();
   if (nota.empty()) {
     if (fNFCe)
       throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt("NFCe Id: %s não encontrada no Log : %s ",
@@ -233,6 +241,7 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
         ~Lote() {
           b.fLendoLote = false;
           for (std::string& l : b.fLidos) l.clear();
+          b.fNotasDoLote.reset();
         }
       } lendo(*this);
       try {

@@ -2,7 +2,10 @@
 // Recipient files of authorised NF-e and NFC-e: the signed document of the send log joined with
 // the protocol of the receipt or key-query answer, written as UTF-8 without byte-order mark.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "fiscalkit/foundation/vizXMLLogs.h"
 
 namespace rtl {
 class TStringList;
@@ -57,6 +60,10 @@ class TvizXmlDestinatarioBase {
   bool fLendoLote = false;
   // The send log and the receipt answer read for the current receipt (empty: not read yet).
   std::string fLidos[2];
+  // The signed documents of the current receipt's send log by key, built at its first key.
+  std::optional<vizXMLLogs::TNotasAssinadasDoLog> fNotasDoLote;
+  // The signed document of the current key in the send log; empty when absent.
+  std::string NotaAssinada();
   void Gravar(const std::string& aTexto);
   void GerarUm();
   std::string Sufixo() const { return fNFCe ? "-nfce.xml" : "-nfe.xml"; }

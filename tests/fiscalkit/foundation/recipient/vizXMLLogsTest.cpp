@@ -52,6 +52,43 @@ TEST(vizXMLLogs, FindersCompareTheKeyAskedFor) {
   EXPECT_EQ(TvizNFeXMLLogs::AchaInfProtLogConsRec(k1, "<a", "", ""), "");
 }
 
+// What one receipt's index of its send log answers is what the lookup of each key in that text
+// answers: the same document (the first of a repeated key, whatever the case of its Id), the same
+// empty answer, the same exception with the same message.
+TEST(vizXMLLogs, SendLogIndexAnswersAsTheLookupOfEachKey) {
+  const std::string k1 = Chave(1), k2 = Chave(2), k3 = Chave(3);
+  std::string minusculo = NFeAssinada(k3, "D3");
+  minusculo.replace(minusculo.find("Id=\"NFe"), 7, "Id=\"nfe");
+  std::string acentuado = NFeAssinada(k2, "DX");
+  acentuado.replace(acentuado.find("Id=\"NFe"), 7, "Id=\"NFé");
+  const std::string lote = EnviNFe({NFeAssinada(k1, "D1"), NFeAssinada(k2, "D2"), NFeAssinada(k1, "D9"), minusculo,
+                                    acentuado});
+  const std::vector<std::string> logs = {lote, "\xEF\xBB\xBF" + lote, lote.substr(0, lote.size() / 2), "", "  \r\n",
+                                         "<a", "nada.xml", EnviNFe({})};
+  const std::vector<std::string> chaves = {k1, k2, k3, Chave(4), "NFe" + k1, "", "é"};
+  auto resultado = [](auto&& f) {
+    try {
+      return "ok:" + f();
+    } catch (const rtl::Exception& e) {
+      return std::string(e.ClassName()) + ":" + e.Message();
+    }
+  };
+  for (const bool nfce : {false, true}) {
+    for (const std::string& log : logs) {
+      const TNotasAssinadasDoLog indice(nfce, log, nfce ? "erros" : "");
+      for (const std::string& chave : chaves) {
+        const std::string esperado = resultado([&] {
+          return nfce ? TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(chave, log, "", "erros")
+                      : TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(chave, log, "", "");
+        });
+        EXPECT_EQ(resultado([&] { return indice.Acha(chave); }), esperado) << nfce << " [" << log << "] " << chave;
+      }
+    }
+  }
+  EXPECT_NE(TNotasAssinadasDoLog(false, lote, "").Acha(k1).find("D1"), std::string::npos);
+  EXPECT_NE(TNotasAssinadasDoLog(false, lote, "").Acha(k3).find("D3"), std::string::npos);
+}
+
 TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
   std::string ret =
       RetConsReci({ProtNFe(Chave(1), "100", ""), ProtNFe(Chave(2), "100", ""), ProtNFe(Chave(3), "110", "")});
