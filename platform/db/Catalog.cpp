@@ -1,23 +1,29 @@
 #include "platform/db/Catalog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/db/DbError.h"
 
 namespace db {
 
+namespace {
+// Names fold as the database folds them, ASCII letters only, whatever the process's locale: under
+// a single-byte locale the C library would change the bytes of a UTF-8 name.
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool AsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool AsciiDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
 std::string UpperName(const std::string& s) {
   std::string r = s;
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (auto& c : r) c = UpperAscii(c);
   return r;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+    if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
 }
 
@@ -25,11 +31,9 @@ bool IsIdentifier(std::string_view s, int maxParts) {
   for (int part = 1; part <= maxParts; ++part) {
     const size_t dot = s.find('.');
     const std::string_view name = s.substr(0, dot);
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char ch : name) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (!std::isalnum(c) && c != '_' && c != '$' && c != '#') return false;
-    }
+    if (name.empty() || !(AsciiLetter(name[0]) || name[0] == '_')) return false;
+    for (char c : name)
+      if (!AsciiLetter(c) && !AsciiDigit(c) && c != '_' && c != '$' && c != '#') return false;
     if (dot == std::string_view::npos) return true;
     s.remove_prefix(dot + 1);
   }

@@ -78,7 +78,8 @@ class Catalog {
   std::map<std::string, std::string> rolePasswords_;
 };
 
-// Upper-cases ASCII letters (names of objects).
+// Upper-cases the ASCII letters of a name of objects; every other byte (those of a UTF-8 name too)
+// stays as it is, whatever the process's locale.
 std::string UpperName(const std::string& s);
 // The same name whatever the case of its ASCII letters (UpperName(a) == UpperName(b), without
 // making either).

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "platform/db/Catalog.h"
+
+namespace {
+
+// The ERP runs under a pt_BR locale, single-byte on older plants' machines: names fold the same
+// under any of them as under "C", the bytes of a UTF-8 name untouched.
+TEST(CatalogNames, FoldOnlyAsciiLettersWhateverTheLocale) {
+  const std::string salvo = std::setlocale(LC_ALL, nullptr);
+  const char* usado = nullptr;
+  for (const char* nome : {"pt_BR.ISO-8859-1", "pt_BR.iso88591", "pt_BR", "pt_BR.UTF-8", "pt_BR.utf8"})
+    if (std::setlocale(LC_ALL, nome)) {
+      usado = nome;
+      break;
+    }
+  struct Caso {
+    std::string nome, maiusculo;
+    bool identificador;
+  };
+  const Caso casos[] = {
+      {"nota_fiscal$1#", "NOTA_FISCAL$1#", true},
+      {"Situa\xC3\xA7\xC3\xA3o", "SITUA\xC3\xA7\xC3\xA3O", false},  // "Situação" in UTF-8
+      {"situa\xE7\xE3o", "SITUA\xE7\xE3O", false},                  // the same in Latin-1
+      {"\xE9tat", "\xE9TAT", false},
+      {"_x", "_X", true},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(db::UpperName(c.nome), c.maiusculo) << c.nome;
+    EXPECT_TRUE(db::SameName(c.nome, c.maiusculo)) << c.nome;
+    EXPECT_EQ(db::IsIdentifier(c.nome), c.identificador) << c.nome;
+  }
+  std::setlocale(LC_ALL, salvo.c_str());
+  if (!usado) GTEST_SKIP() << "no pt_BR locale on this machine: checked under " << salvo;
+}
+
+}  // namespace
