@@ -22,7 +22,6 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
-#include "platform/xml/RootName.h"
 #include "platform/xml/SchemaValidator.h"
 #include "platform/xml/XmlError.h"
 
@@ -234,16 +233,11 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
                                const std::string& aResultTag, const std::string& aTargetNamespace) {
   std::string envelope = aContent;
   {
-    // An envelope is told by its start tag: the batch it carries (signed documents of up to
-    // hundreds of kilobytes) is not parsed only to read its root's name.
-    const std::optional<std::string_view> raiz = xml::RootLocalName(aContent);
-    bool isEnvelope = raiz && *raiz == "Envelope";
-    if (!isEnvelope) {
-      try {
-        isEnvelope = xml::Document::Parse(aContent).Root().Name() == "Envelope";
-      } catch (const xml::EXmlError& e) {
-        throw EvizGovXException(std::string("Conteúdo SOAP inválido: ") + e.what());
-      }
+    bool isEnvelope = false;
+    try {
+      isEnvelope = xml::Document::Parse(aContent).Root().Name() == "Envelope";
+    } catch (const xml::EXmlError& e) {
+      throw EvizGovXException(std::string("Conteúdo SOAP inválido: ") + e.what());
     }
     if (!isEnvelope) envelope = net::BuildSoapEnvelope(net::TSOAPVersion::SOAP12, aContent);
   }
