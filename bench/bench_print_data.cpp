@@ -1,4 +1,4 @@
-// DANFE speed: the sample NF-e from XML to a written PDF, one page per note (goal: 200 pages/s per core).
+// DANFE speed: the sample NF-e from XML to a written PDF (goal: 500 pages/s per core, portrait, 1 to 85 items).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

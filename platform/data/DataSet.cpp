@@ -140,6 +140,8 @@ void TDataSet::InternalClose() {
 }
 
 void TDataSet::ClearView() {
+  viewStale_ = false;
+  staleKey_.clear();
   view_.clear();
   cur_ = -1;
   eof_ = bof_ = true;
@@ -162,6 +164,7 @@ void TDataSet::Insert() { BeginInsertAppend(false); }
 
 void TDataSet::BeginInsertAppend(bool append) {
   CheckBrowseMode();
+  EnsureView();
   CheckCanModify();
   DoBeforeInsert();
   DoBeforeScroll();
@@ -194,6 +197,7 @@ void TDataSet::InternalInitRecord() {}
 void TDataSet::Edit() {
   if (state_ == dsEdit || state_ == dsInsert) return;
   CheckActive();
+  EnsureView();
   if (view_.empty()) {
     Insert();
     return;
@@ -275,6 +279,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
+  EnsureView();
   if (view_.empty()) DatabaseError("Operação não permitida com o conjunto de dados vazio", this);
   CheckCanModify();
   DataEvent(deCheckBrowseMode);
@@ -369,6 +374,7 @@ int TDataSet::ChangeCount() const {
 
 TUpdateStatus TDataSet::UpdateStatus() const {
   if (state_ == dsInsert) return usInserted;
+  EnsureView();
   if (cur_ < 0) return usUnmodified;
   return view_[static_cast<size_t>(cur_)]->status;
 }
@@ -419,6 +425,7 @@ void TDataSet::CancelUpdates() {
 
 void TDataSet::RevertRecord() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
+  EnsureView();
   if (cur_ < 0) return;
   Record* r = view_[static_cast<size_t>(cur_)];
   if (r->status == usInserted) {

@@ -147,12 +147,24 @@ class TDataSet {
   void Prior();
   // Moves by a number of records; answers how far it moved.
   int MoveBy(int distance);
-  bool Eof() const { return eof_; }
-  bool Bof() const { return bof_; }
+  bool Eof() const {
+    EnsureView();
+    return eof_;
+  }
+  bool Bof() const {
+    EnsureView();
+    return bof_;
+  }
   // True when there is no visible record.
-  bool IsEmpty() const { return view_.empty(); }
+  bool IsEmpty() const {
+    EnsureView();
+    return view_.empty();
+  }
   // Visible records (filter, master range applied).
-  int RecordCount() const { return static_cast<int>(view_.size()); }
+  int RecordCount() const {
+    EnsureView();
+    return static_cast<int>(view_.size());
+  }
   // 1-based position of the current record in the visible order (0 when none).
   int RecNo() const;
   // Moves to a 1-based position.
@@ -363,6 +375,14 @@ class TDataSet {
   void SetState(TDataSetState s);
   void BeginInsertAppend(bool append);
   void ClearView();
+  // Which records the master link lets through, and the master's values when it asks for them.
+  enum class LinkRange { All, None, Keyed };
+  LinkRange CurrentLinkRange(std::vector<rtl::Variant>& key) const;
+  // A detail whose master moved builds its view when it is next read, with the master's link values
+  // of that moment (kept in staleKey_); until then cur_ is -1 and viewStale_ is set.
+  void EnsureView() const {
+    if (viewStale_) const_cast<TDataSet*>(this)->RebuildView(false);
+  }
   // `loaded`: the records are all fresh from a bulk load (none deleted).
   void RebuildView(bool keepCurrent, bool loaded = false);
   bool Accepts(Record* r);
@@ -437,6 +457,9 @@ class TDataSet {
   mutable IndexCache indexCache_;
   mutable LinkCache linkCache_;
   bool inMasterChanged_ = false;
+  bool viewStale_ = false;
+  LinkRange staleRange_ = LinkRange::All;
+  std::vector<rtl::Variant> staleKey_;
 
   int disableCount_ = 0;
   bool pendingChange_ = false;

@@ -164,6 +164,7 @@ void TDataSet::CreateFields() {
 // to it: like the cursor, a dataset and its fields serve one thread at a time.
 const Variant& TDataSet::FieldData(const TField& f) const {
   auto* self = const_cast<TDataSet*>(this);
+  if (cur_ < 0 && !probe_ && !edit_) EnsureView();
   Record* r = probe_ ? probe_ : edit_ ? edit_.get() : (cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : nullptr);
   if (!r) return NullVariant();
   if (f.Calculated()) {
@@ -177,6 +178,7 @@ const Variant& TDataSet::FieldData(const TField& f) const {
 // Defined here, beside the record storage, so a scan reads a number held in place without a call.
 double TField::AsFloat() const {
   if (const TDataSet* ds = dataSet_; ds && !Calculated()) {
+    if (ds->cur_ < 0 && !ds->probe_ && !ds->edit_) ds->EnsureView();
     const TDataSet::Record* r = ds->probe_ ? ds->probe_
                       : ds->edit_        ? ds->edit_.get()
                       : (ds->cur_ >= 0) ? ds->view_[static_cast<size_t>(ds->cur_)]
@@ -233,7 +235,9 @@ void TDataSet::FieldChanged(TField& f) {
 }
 
 Variant TDataSet::OldFieldData(const TField& f) const {
-  if (f.Calculated() || cur_ < 0 || state_ == dsInsert) return Variant::Null();
+  if (f.Calculated() || state_ == dsInsert) return Variant::Null();
+  EnsureView();
+  if (cur_ < 0) return Variant::Null();
   const Record* r = view_[static_cast<size_t>(cur_)];
   if (r->hasOriginal) return originals_.at(r->id)[static_cast<size_t>(f.slot_)];
   if (r->status == usInserted) return Variant::Null();

@@ -39,6 +39,7 @@ void TDataSet::SetCurrent(int pos) {
 
 void TDataSet::First() {
   CheckBrowseMode();
+  EnsureView();
   DoBeforeScroll();
   SetCurrent(view_.empty() ? -1 : 0);
   bof_ = true;
@@ -49,6 +50,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowseMode();
+  EnsureView();
   DoBeforeScroll();
   SetCurrent(static_cast<int>(view_.size()) - 1);
   eof_ = true;
@@ -59,6 +61,7 @@ void TDataSet::Last() {
 
 int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
+  EnsureView();
   int moved = 0;
   DoBeforeScroll();
   if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
@@ -87,6 +90,7 @@ int TDataSet::MoveBy(int distance) {
 
 void TDataSet::StepNext() {
   // Light path for a step inside a browsing view; the edges go through MoveBy.
+  EnsureView();
   const size_t next = static_cast<size_t>(cur_) + 1;
   const size_t count = view_.size();
   if (state_ == dsBrowse && !eof_ && cur_ >= 0 && next < count) {
@@ -105,11 +109,13 @@ void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::RecNo() const {
   if (state_ == dsInsert) return -1;
+  EnsureView();
   return cur_ + 1;
 }
 
 void TDataSet::SetRecNo(int recNo) {
   CheckBrowseMode();
+  EnsureView();
   if (view_.empty()) return;
   int pos = std::clamp(recNo - 1, 0, static_cast<int>(view_.size()) - 1);
   if (pos == cur_) return;
@@ -123,12 +129,14 @@ void TDataSet::SetRecNo(int recNo) {
 // ---------------------------------------------------------------- bookmarks
 
 TBookmark TDataSet::GetBookmark() const {
+  EnsureView();
   if (state_ == dsInsert || cur_ < 0) return {};
   return TBookmark{view_[static_cast<size_t>(cur_)]->id};
 }
 
 void TDataSet::GotoBookmark(TBookmark b) {
   CheckBrowseMode();
+  EnsureView();
   int pos = b.Assigned() ? FindRecordPos(b.id) : -1;
   if (pos < 0) DatabaseError("Registro não encontrado", this);
   DoBeforeScroll();
@@ -138,9 +146,13 @@ void TDataSet::GotoBookmark(TBookmark b) {
   DoAfterScroll();
 }
 
-bool TDataSet::BookmarkValid(TBookmark b) const { return b.Assigned() && FindRecordPos(b.id) >= 0; }
+bool TDataSet::BookmarkValid(TBookmark b) const {
+  EnsureView();
+  return b.Assigned() && FindRecordPos(b.id) >= 0;
+}
 
 int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const {
+  EnsureView();
   int pa = a.Assigned() ? FindRecordPos(a.id) : -1;
   int pb = b.Assigned() ? FindRecordPos(b.id) : -1;
   return pa < pb ? -1 : pa > pb ? 1 : 0;
@@ -192,6 +204,7 @@ bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const 
 
 bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
   CheckBrowseMode();
+  EnsureView();
   auto fields = GetFieldList(keyFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
   if (values.size() != fields.size())
@@ -242,6 +255,7 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
 
 Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
   CheckActive();
+  EnsureView();
   auto fields = GetFieldList(keyFields);
   auto results = GetFieldList(resultFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
@@ -261,6 +275,7 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
 // ---------------------------------------------------------------- rows for controls
 
 Variant TDataSet::RowValue(int row, const TField* field) const {
+  EnsureView();
   if (row < 0 || row >= RecordCount()) DatabaseError("Índice de registro fora do intervalo", this);
   auto* self = const_cast<TDataSet*>(this);
   Record* r = (edit_ && state_ == dsEdit && row == cur_) ? edit_.get() : view_[static_cast<size_t>(row)];
@@ -269,6 +284,7 @@ Variant TDataSet::RowValue(int row, const TField* field) const {
 }
 
 void TDataSet::ForEachRow(const std::function<void(int row)>& fn) {
+  EnsureView();
   for (size_t i = 0; i < view_.size(); ++i) {
     Record* r = (edit_ && state_ == dsEdit && static_cast<int>(i) == cur_) ? edit_.get() : view_[i];
     Restore<Record*> p(probe_, r);

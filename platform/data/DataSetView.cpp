@@ -181,22 +181,38 @@ void TDataSet::SortView() {
   });
 }
 
+TDataSet::LinkRange TDataSet::CurrentLinkRange(std::vector<Variant>& key) const {
+  key.clear();
+  // As InMasterRange decides, once for every record.
+  const TDataSet* m = Master();
+  if (!masterSource_ || !m || masterFields_.empty()) return LinkRange::All;
+  if (!m->Active() || (m->IsEmpty() && m->State() != dsInsert)) return LinkRange::None;
+  key = LinkValues(ResolvedLink());
+  return LinkRange::Keyed;
+}
+
 void TDataSet::RebuildView(bool keepCurrent, bool loaded) {
+  // The current record to keep is one of the view as it is read.
+  if (keepCurrent) EnsureView();
   std::uint64_t keep = 0;
   if (keepCurrent && cur_ >= 0) keep = view_[static_cast<size_t>(cur_)]->id;
+  const bool stale = viewStale_;
+  viewStale_ = false;
   view_.clear();
   view_.reserve(rows_.size());
   const bool simple = !masterSource_ && !filtered_;
   // A detail of a master with a current record reads the master's link values once for the whole
-  // pass (each record is then held to them as InMasterRange holds it).
-  const TDataSet* m = simple ? nullptr : Master();
-  const bool keyed = m && !masterFields_.empty() && m->Active() && !(m->IsEmpty() && m->State() != dsInsert);
-  const std::vector<Variant> key = keyed ? LinkValues(ResolvedLink()) : std::vector<Variant>();
+  // pass (each record is then held to them as InMasterRange holds it); a view left to be built
+  // takes those the master had when it moved.
+  std::vector<Variant> key;
+  const LinkRange range = simple ? LinkRange::All : stale ? staleRange_ : CurrentLinkRange(key);
+  if (stale) key = std::move(staleKey_);
   // Records just loaded are none of them deleted: without a filter or master they all show.
   for (auto& r : rows_) {
-    const bool shown = simple  ? loaded || !r->deleted
-                       : keyed ? !r->deleted && MatchesLink(ResolvedLink(), key, r.get()) && PassesFilter(r.get())
-                               : Accepts(r.get());
+    const bool shown = simple ? loaded || !r->deleted
+                              : !r->deleted && range != LinkRange::None &&
+                                    (range == LinkRange::All || MatchesLink(ResolvedLink(), key, r.get())) &&
+                                    PassesFilter(r.get());
     if (shown) view_.push_back(r.get());
   }
   SortView();
@@ -264,7 +280,17 @@ void TDataSet::MasterChanged() {
   Restore<bool> busy(inMasterChanged_, true);
   if (state_ == dsEdit || state_ == dsInsert) CheckBrowseMode();
   DoBeforeScroll();
-  RebuildView(false);
+  // The view is built when it is read: a master appending, writing and posting its records moves
+  // many times between two reads of its details. A filter that may read more than the record
+  // (OnFilterRecord, calculated fields) is run at once, when the master has moved, as before.
+  if (filtered_ && (OnFilterRecord || calcFieldCount_ > 0)) {
+    RebuildView(false);
+  } else {
+    staleRange_ = CurrentLinkRange(staleKey_);
+    viewStale_ = true;
+    cur_ = -1;
+    calcRecord_ = nullptr;
+  }
   DataEvent(deDataSetChange);
   DoAfterScroll();
 }

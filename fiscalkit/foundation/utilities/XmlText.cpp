@@ -116,9 +116,36 @@ namespace vizNFeUtils {
 using namespace vizNFe;
 
 std::string GetValueTag(const std::string& aTag, const std::string& aXml) {
-  // An answer's NFe start tag declaring the layout's namespace reads as a plain NFe tag.
-  const std::string texto = Trocar(aXml, std::string(" xmlns=\"") + kNsNFe + "\">", ">");
-  return ValorTagSimples(aTag, texto);
+  // An answer's NFe start tag declaring the layout's namespace reads as a plain NFe tag: the text is
+  // read as if each declaration ending a tag, ` xmlns="..nfe">`, were a plain '>', without a copy of
+  // it (a print or a batch is read for one small value). The declaration holds no '<' and a name no
+  // blank or quote, so the tags found are those of the text so read, in the same order.
+  static const std::string declaracao = std::string(" xmlns=\"") + kNsNFe + "\">";
+  const std::string_view xml(aXml);
+  constexpr auto npos = std::string_view::npos;
+  // The first `abre` closed by '>' or by the declaration; `fim` gets the position past it.
+  auto marca = [&](const std::string& abre, std::size_t& fim) {
+    for (std::size_t p = xml.find(abre); p != npos; p = xml.find(abre, p + 1)) {
+      const std::size_t q = p + abre.size();
+      if (q < xml.size() && xml[q] == '>') {
+        fim = q + 1;
+        return p;
+      }
+      if (xml.substr(q, declaracao.size()) == declaracao) {
+        fim = q + declaracao.size();
+        return p;
+      }
+    }
+    return npos;
+  };
+  std::size_t fimFecha = 0, fimAbre = 0;
+  const std::size_t fecha = marca("</" + aTag, fimFecha);
+  if (fecha == npos) return {};
+  const std::size_t abre = marca("<" + aTag, fimAbre);
+  if (abre == npos || abre > fecha || fimAbre > fecha) return {};
+  std::string valor(xml.substr(fimAbre, fecha - fimAbre));
+  if (valor.find(declaracao) != std::string::npos) valor = Trocar(valor, declaracao, ">");
+  return valor;
 }
 
 std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml) {

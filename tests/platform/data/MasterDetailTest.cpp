@@ -1,6 +1,8 @@
 // Master-detail links over three levels, and the hooks a keyed-table subclass builds on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
@@ -37,6 +39,15 @@ struct ThreeLevels : ::testing::Test {
     lote.SetMasterFields("ID");
     lote.SetMasterSource(&dsItem);
   }
+  // Invoice 1: items 10 (batches 100, 101) and 11 (batch 110).
+  void FirstInvoice() {
+    Add(nota, 1);
+    Add(item, 10);
+    Add(lote, 100);
+    Add(lote, 101);
+    Add(item, 11);
+    Add(lote, 110);
+  }
   void Add(TDataSet& t, int id) {
     t.Append();
     t.FieldByName("ID")->SetAsInteger(id);
@@ -47,12 +58,7 @@ struct ThreeLevels : ::testing::Test {
 }  // namespace
 
 TEST_F(ThreeLevels, DetailsFollowTheirMastersAndNewRecordsTakeTheKey) {
-  Add(nota, 1);
-  Add(item, 10);
-  Add(lote, 100);
-  Add(lote, 101);
-  Add(item, 11);
-  Add(lote, 110);
+  FirstInvoice();
   Add(nota, 2);
   EXPECT_TRUE(item.IsEmpty()) << "a new master shows no details";
   EXPECT_TRUE(lote.IsEmpty());
@@ -121,6 +127,92 @@ TEST_F(ThreeLevels, FilteredDetailShowsItsFilterWithinTheMaster) {
   nota.Cancel();
   nota.First();
   EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10, 12}));
+}
+
+// The detail read right after each kind of change shows the records, the current one and the
+// position it showed when it was rebuilt at every move of its master.
+TEST_F(ThreeLevels, DetailReadAfterEachChangeShowsWhatItsMasterAsks) {
+  FirstInvoice();
+  Add(nota, 2);
+  Add(item, 20);
+  Add(lote, 200);
+  Add(nota, 3);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::vector<int> items;
+    int current;  // 0: none
+    std::vector<int> lotes;
+  };
+  const std::vector<Step> steps = {
+      {"master moved", [&] { nota.First(); }, {10, 11}, 10, {100, 101}},
+      {"master moved by step", [&] { nota.Next(); }, {20}, 20, {200}},
+      {"master link field written", [&] {
+         nota.Edit();
+         nota.FieldByName("ID")->SetAsInteger(1);
+       }, {10, 11}, 10, {100, 101}},
+      {"master edit cancelled", [&] { nota.Cancel(); }, {20}, 20, {200}},
+      {"master appending", [&] { nota.Append(); }, {}, 0, {}},
+      {"master's new record keyed", [&] { nota.FieldByName("ID")->SetAsInteger(2); }, {20}, 20, {200}},
+      {"master's new record cancelled", [&] { nota.Cancel(); }, {20}, 20, {200}},
+      {"detail appended", [&] {
+         nota.First();
+         Add(item, 12);
+       }, {10, 11, 12}, 12, {}},
+      {"detail edited", [&] {
+         nota.Next();
+         item.Edit();
+         item.FieldByName("ID")->SetAsInteger(21);
+         item.Post();
+       }, {21}, 21, {}},
+      {"detail deleted", [&] {
+         nota.First();
+         item.Delete();
+       }, {11, 12}, 11, {110}},
+      {"detail moved after its master", [&] {
+         nota.Last();
+         nota.First();
+         item.Next();
+       }, {11, 12}, 12, {}},
+      {"detail filtered", [&] {
+         nota.Next();
+         nota.First();
+         item.SetFilter("ID <> 11");
+         item.SetFiltered(true);
+       }, {12}, 12, {}},
+      {"detail filter changed", [&] {
+         nota.Last();
+         nota.First();
+         item.SetFilter("ID <> 12");
+       }, {11}, 11, {110}},
+      {"detail unfiltered", [&] {
+         nota.Next();
+         nota.First();
+         item.SetFiltered(false);
+       }, {11, 12}, 11, {110}},
+      {"master deleted", [&] {
+         nota.First();
+         nota.Delete();
+       }, {21}, 21, {}},
+      // The master's source turned off: the detail keeps the records of the master's record when
+      // it was turned off, as it does when it is rebuilt then.
+      {"master's source off", [&] {
+         dsNota.SetEnabled(false);
+         nota.Next();
+       }, {21}, 21, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    EXPECT_EQ(item.RecordCount(), static_cast<int>(s.items.size()));
+    EXPECT_EQ(item.IsEmpty(), s.items.empty());
+    EXPECT_EQ(item.FieldByName("ID")->AsInteger(), s.current);
+    const auto at = std::find(s.items.begin(), s.items.end(), s.current);
+    EXPECT_EQ(item.RecNo(), at == s.items.end() ? 0 : static_cast<int>(at - s.items.begin()) + 1);
+    EXPECT_EQ(item.Eof(), s.items.empty());
+    EXPECT_EQ(Column(item, "ID"), s.items);
+    EXPECT_EQ(Column(lote, "ID"), s.lotes);
+  }
 }
 
 TEST_F(ThreeLevels, UnlinkingShowsEveryRecord) {

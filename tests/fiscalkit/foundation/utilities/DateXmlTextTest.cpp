@@ -118,6 +118,30 @@ TEST(XmlText, TagReadersPerFamily) {
   EXPECT_EQ(vizMDFeUtils::ExtrairElementoXml("infMDFe", "<infMDFe><a/></infMDFe>"), "");
 }
 
+// The NF-e reader takes a tag whose start declares the NF-e namespace as a plain one, wherever the
+// declaration stands, and nothing else: not a prefixed tag, another namespace or another name.
+TEST(XmlText, NFeTagReaderTakesTheNamespacedStartAsPlain) {
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\">";
+  const struct {
+    const char* tag;
+    std::string xml, esperado;
+  } casos[] = {
+      {"tpImp", "<NFe" + ns + "<infNFe><ide><tpImp>2</tpImp></ide></infNFe></NFe>", "2"},
+      {"tpImp", "<NFe><infNFe><ide><tpImp>2</tpImp></ide></infNFe></NFe>", "2"},
+      {"tpImp", "<ide><tpImp" + ns + "2</tpImp></ide>", "2"},
+      {"tpImp", "<nfe:NFe xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"><nfe:tpImp>2</nfe:tpImp></nfe:NFe>", ""},
+      {"tpImp", "<NFe" + ns + "<ide><tpEmis>1</tpEmis></ide></NFe>", ""},
+      {"tpImp", "<tpImp xmlns=\"urn:outro\">2</tpImp>", ""},
+      {"tpImp", "<tpImpX>3</tpImpX><tpImp>2</tpImp>", "2"},
+      {"tpImp", "</tpImp><tpImp>2</tpImp>", ""},
+      // The value reads its own declarations as '>' too; an end tag closed by one ends it.
+      {"infNFe", "<NFe" + ns + "<infNFe><a" + ns + "1</a></infNFe></NFe>", "<a>1</a>"},
+      {"a", "<a>1</a" + ns, "1"},
+      {"a", "<a>1</a", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(vizNFeUtils::GetValueTag(c.tag, c.xml), c.esperado) << c.xml;
+}
+
 TEST(XmlText, EscapingPerFamily) {
   struct Caso {
     std::string (*f)(const std::string&);
