@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "platform/db/Catalog.h"
+#include "tests/support/ScopedLocale.h"
 
 namespace {
 
 // The ERP runs under a pt_BR locale, single-byte on older plants' machines: names fold the same
 // under any of them as under "C", the bytes of a UTF-8 name untouched.
 TEST(CatalogNames, FoldOnlyAsciiLettersWhateverTheLocale) {
-  const std::string salvo = std::setlocale(LC_ALL, nullptr);
-  const char* usado = nullptr;
-  for (const char* nome : {"pt_BR.ISO-8859-1", "pt_BR.iso88591", "pt_BR", "pt_BR.UTF-8", "pt_BR.utf8"})
-    if (std::setlocale(LC_ALL, nome)) {
-      usado = nome;
-      break;
-    }
+  const test_support::ScopedLocale ptBr({"pt_BR.ISO-8859-1", "pt_BR.iso88591", "pt_BR", "pt_BR.UTF-8", "pt_BR.utf8"});
   struct Caso {
     std::string nome, maiusculo;
     bool identificador;
@@ -33,8 +27,7 @@ TEST(CatalogNames, FoldOnlyAsciiLettersWhateverTheLocale) {
     EXPECT_TRUE(db::SameName(c.nome, c.maiusculo)) << c.nome;
     EXPECT_EQ(db::IsIdentifier(c.nome), c.identificador) << c.nome;
   }
-  std::setlocale(LC_ALL, salvo.c_str());
-  if (!usado) GTEST_SKIP() << "no pt_BR locale on this machine: checked under " << salvo;
+  if (!ptBr.Used()) GTEST_SKIP() << "no pt_BR locale on this machine: checked under " << ptBr.Saved();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Mail through the SMTP client into the loopback sink.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <regex>
 
 #include "platform/net/IdSMTP.h"
@@ -10,6 +9,7 @@
 #include "platform/rtl/Encoding.h"
 #include "peers/SmtpSink.h"
 #include "tests/platform/net/TestPki.h"
+#include "tests/support/ScopedLocale.h"
 
 using namespace net;
 
@@ -39,17 +39,10 @@ TIdMessage Invoice() {
 
 std::string B64(const std::string& s) { return rtl::Base64Encode(s); }
 
-// Sets a locale for the test's scope (the ERP runs under pt_BR), when the machine has it.
-struct ScopedLocale {
-  std::string saved = std::setlocale(LC_ALL, nullptr);
-  explicit ScopedLocale(const char* name) { std::setlocale(LC_ALL, name); }
-  ~ScopedLocale() { std::setlocale(LC_ALL, saved.c_str()); }
-};
-
 }  // namespace
 
 TEST(IdSMTP, DeliversAMessageWithTwoAttachmentsOverStartTls) {
-  ScopedLocale ptBr("pt_BR.UTF-8");
+  const test_support::ScopedLocale ptBr({"pt_BR.UTF-8"});
   peers::SmtpSink sink(TlsSink());
   TIdSMTP smtp;
   smtp.Host = "127.0.0.1";
