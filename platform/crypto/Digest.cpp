@@ -20,15 +20,16 @@ namespace {
 
 // The digest of that name, fetched once for the process and kept for it: a look-up by name on
 // every use (what EVP_Q_digest, EVP_get_digestbyname and the one-shot HMAC do) costs more than
-// hashing a short text. None for a name the library does not know.
+// hashing a short text. None for a name the library does not know. The list is never destroyed,
+// so that what it holds stays reachable to the end, as the signing's own SHA-1 does.
 const EVP_MD* FetchedDigest(const std::string& aName) {
   static std::mutex lock;
-  static std::vector<std::pair<std::string, EVP_MD*>> fetched;
+  static auto* const fetched = new std::vector<std::pair<std::string, EVP_MD*>>();
   const std::lock_guard<std::mutex> guard(lock);
-  for (const auto& [name, md] : fetched)
+  for (const auto& [name, md] : *fetched)
     if (name == aName) return md;
   EVP_MD* md = EVP_MD_fetch(nullptr, aName.c_str(), nullptr);
-  if (md) fetched.emplace_back(aName, md);
+  if (md) fetched->emplace_back(aName, md);
   return md;
 }
 
