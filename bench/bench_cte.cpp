@@ -71,6 +71,22 @@ void BM_CTeTx2ParaAssinado(benchmark::State& state) {
 }
 BENCHMARK(BM_CTeTx2ParaAssinado)->Unit(benchmark::kMillisecond);
 
+// The signing alone: each iteration signs the five converted CT-e, each its own batch (a 4.00
+// batch carries one CT-e), its certificate checked and then signing it.
+void BM_CTeAssinarLote(benchmark::State& state) {
+  Ambiente& a = Compartilhado();
+  std::vector<std::string> xml;
+  for (const std::string& t : a.tx2) xml.push_back(a.cte->GerarXMLporTX2(t));
+  for (auto _ : state) {
+    for (const std::string& x : xml) {
+      std::string lote = x;
+      benchmark::DoNotOptimize(a.cte->AssinarCT(lote));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(BM_CTeAssinarLote)->Unit(benchmark::kMicrosecond);
+
 // The conversion alone.
 void BM_CTeTx2ParaXml(benchmark::State& state) {
   Ambiente& a = Compartilhado();

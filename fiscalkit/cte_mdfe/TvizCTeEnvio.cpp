@@ -157,6 +157,9 @@ std::string EscaparMarcacao(const std::string& aXml) {
 std::string TvizCTe::AssinarCT(std::string& aXML) {
   aXML = GetUtils().DynamicRemoveAccents(aXML, CaracteresRemoverAcentos);
   try {
+    // The certificate checked is the one that signs every document and QR key of the batch: read
+    // and opened once for it.
+    const vizGov::TvizGovX::TCertificateOperation certificado(GetGov());
     ChecarCertificado();
     std::string lote = aXML;
     if (!rtl::Trim(TvizCTEUtils::GetValueTag("Signature", lote)).empty()) return lote;

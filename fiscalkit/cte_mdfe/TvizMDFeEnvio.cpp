@@ -240,6 +240,8 @@ std::string TvizMDFe::AssinarPorId(const std::string& aXml, bool aEvento) {
 std::string TvizMDFe::AssinarMDFe(const std::string& aXmlMDFe) {
   CheckConfig();
   if (rtl::Trim(aXmlMDFe).empty()) throw EvizMDFeCheckParamsException("Favor informar o XML para assinatura");
+  // The certificate checked is the one that signs the manifest and its QR key: read and opened once.
+  const vizGov::TvizGovX::TCertificateOperation certificado(ObterGovX());
   CheckCertificate();
   DoOnProgress("AssinarMDFe: Iniciando assinatura do XML");
   DoOnProgress("AssinarMDFe: Configurando signer da GOV");

@@ -11,11 +11,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -116,12 +119,24 @@ Certificate Certificate::FromPkcs12(const std::string& bytes, const std::string&
 
 namespace {
 
+// The file's bytes, read straight (each batch reads its certificate again: a stream's set-up
+// cost more than the read). What a read failure leaves (a folder's nothing) goes on to the
+// opening, which refuses it.
 std::string ReadPkcs12File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ECryptoError("Não foi possível abrir o certificado " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return std::move(ss).str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ECryptoError("Não foi possível abrir o certificado " + path);
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 // The certificates opened by OpenPkcs12File, the last used first, each under the digest of its

@@ -9,7 +9,35 @@
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace crypto {
+
+namespace {
+
+// The digest of that name, fetched once for the process and kept for it: a look-up by name on
+// every use (what EVP_Q_digest, EVP_get_digestbyname and the one-shot HMAC do) costs more than
+// hashing a short text. None for a name the library does not know. The list is never destroyed,
+// so that what it holds stays reachable to the end, as the signing's own SHA-1 does.
+const EVP_MD* FetchedDigest(const std::string& aName) {
+  static std::mutex lock;
+  static auto* const fetched = new std::vector<std::pair<std::string, EVP_MD*>>();
+  const std::lock_guard<std::mutex> guard(lock);
+  for (const auto& [name, md] : *fetched)
+    if (name == aName) return md;
+  EVP_MD* md = EVP_MD_fetch(nullptr, aName.c_str(), nullptr);
+  if (md) fetched->emplace_back(aName, md);
+  return md;
+}
+
+struct HmacCtxFree {
+  void operator()(HMAC_CTX* c) const { HMAC_CTX_free(c); }
+};
+
+}  // namespace
 
 std::string ToHex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
@@ -24,21 +52,28 @@ std::string ToHex(std::string_view bytes) {
 
 std::string Digest(std::string_view algorithm, std::string_view data) {
   const std::string name(algorithm);
+  const EVP_MD* type = FetchedDigest(name);
+  const ossl::MdCtxPtr ctx(EVP_MD_CTX_new());
   unsigned char md[EVP_MAX_MD_SIZE];
-  size_t len = 0;
-  if (EVP_Q_digest(nullptr, name.c_str(), nullptr, data.data(), data.size(), md, &len) != 1)
+  unsigned int len = 0;
+  if (!type || !ctx || EVP_DigestInit_ex(ctx.get(), type, nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), md, &len) != 1)
     ossl::Fail("Falha ao calcular o resumo " + name);
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
 std::string Hmac(std::string_view algorithm, std::string_view key, std::string_view data) {
   const std::string name(algorithm);
-  const EVP_MD* md = EVP_get_digestbyname(name.c_str());
+  const EVP_MD* md = FetchedDigest(name);
   if (!md) throw ECryptoError("Algoritmo de resumo desconhecido: " + name);
+  const std::unique_ptr<HMAC_CTX, HmacCtxFree> ctx(HMAC_CTX_new());
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (!HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-            data.size(), out, &len))
+  // The library takes a key it is not given as "keep the one before", which a new context has none of.
+  const char* const k = key.data() ? key.data() : "";
+  if (!ctx || !HMAC_Init_ex(ctx.get(), k, static_cast<int>(key.size()), md, nullptr) ||
+      !HMAC_Update(ctx.get(), reinterpret_cast<const unsigned char*>(data.data()), data.size()) ||
+      !HMAC_Final(ctx.get(), out, &len))
     ossl::Fail("Falha ao calcular o HMAC " + name);
   return std::string(reinterpret_cast<char*>(out), len);
 }
@@ -53,7 +88,7 @@ struct DigestStream::Impl {
 
 DigestStream::DigestStream(std::string_view algorithm) : impl_(std::make_unique<Impl>()) {
   const std::string name(algorithm);
-  const EVP_MD* md = EVP_get_digestbyname(name.c_str());
+  const EVP_MD* md = FetchedDigest(name);
   if (!md) throw ECryptoError("Algoritmo de resumo desconhecido: " + name);
   if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), md, nullptr) != 1)
     ossl::Fail("Falha ao iniciar o resumo " + name);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -130,6 +131,42 @@ TEST_F(CertificateTest, WrongPasswordOrDamagedBlobIsAClearErrorWithoutThePasswor
   } catch (const crypto::ECryptoError& e) {
     EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos);
   }
+}
+
+// A PKCS#12 file read from disk, kept open or not: its bytes as they stand now (one replaced under
+// the same name opens as the new one), and a file that is missing, empty or a folder refused
+// naming the path.
+TEST_F(CertificateTest, Pkcs12FilesAreReadAsTheyStandAndFailuresNameThem) {
+  char modelo[] = "/tmp/korda-pkcs12-XXXXXX";
+  const std::string pasta = std::string(::mkdtemp(modelo)) + "/";
+  const std::string arquivo = pasta + "empresa.pfx";
+  const auto escrever = [&](const std::string& aBytes) {
+    std::FILE* f = std::fopen(arquivo.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(aBytes.data(), 1, aBytes.size(), f);
+    std::fclose(f);
+  };
+  using Abrir = crypto::Certificate (*)(const std::string&, const std::string&);
+  for (const Abrir abrir : {Abrir(&crypto::Certificate::OpenPkcs12File), Abrir(&crypto::Certificate::LoadPkcs12File)}) {
+    escrever(set_->company.pkcs12);
+    EXPECT_EQ(abrir(arquivo, "segredo").SerialHex(), set_->company.serialHex);
+    escrever(set_->revoked.pkcs12);
+    EXPECT_EQ(abrir(arquivo, "segredo").SerialHex(), set_->revoked.serialHex);
+    const auto erro = [&](const std::string& aCaminho) {
+      try {
+        abrir(aCaminho, "segredo");
+      } catch (const crypto::ECryptoError& e) {
+        return std::string(e.what());
+      }
+      return std::string("(sem erro)");
+    };
+    EXPECT_EQ(erro(pasta + "nao-existe.pfx"), "Não foi possível abrir o certificado " + pasta + "nao-existe.pfx");
+    escrever("");
+    const std::string invalido = "Arquivo de certificado PKCS#12 inválido ou danificado: ";
+    EXPECT_EQ(erro(arquivo), invalido + arquivo);
+    EXPECT_EQ(erro(pasta), invalido + pasta);
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(CertificateTest, ChainCheckSeesExpiryRevocationAndForeignCa) {
