@@ -126,7 +126,9 @@ class TGeradorTx2NFe {
 // thread that made it), the first build of one of its invoices reads each group of the text (the
 // headers, by one query per distinct setting of their other parameters; items and their parts,
 // duplicates, the parties allowed the XML, the mail addresses, the CST counts, which invoices may
-// reference other documents) by one query for all of them, and every build of one of them takes its
+// reference other documents, the card payments; the payment rows by one query per model, company
+// and intermediary flag, at the first build that asks for that flag) by one query for all of them,
+// and every build of one of them takes its
 // own rows from there. Whatever a send writes to its invoices before their texts (the emission
 // form, the key, the state) is written for all of them before the first build. Each
 // invoice's rows serve one build: a second build of the same invoice reads its rows again, as a
