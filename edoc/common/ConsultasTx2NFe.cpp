@@ -372,9 +372,11 @@ const char* const kItem = R"SQL(SELECT ROW_NUMBER() OVER (PARTITION BY r.id_nota
  ORDER BY r.id_nota_fiscal, 1)SQL";
 
 // Per invoice of the batch, how many of its items have the CST 900, a CST 51 and a single-phase CST.
-const char* const kModeloEmpresa = R"SQL(SELECT m.codigo modelo, n.codigo_empresa empresa, n.id_nota_fiscal chave, n.id_nota_fiscal id_lote
-  FROM KORDA_NFE.nota_fiscal n, KORDA_FIS.modelo_documento_efd m
- WHERE n.id_nota_fiscal IN (:ids) AND m.id_modelo_documento_efd(+) = n.id_modelo_documento_efd)SQL";
+const char* const kModeloEmpresa = R"SQL(SELECT m.codigo modelo, n.codigo_empresa empresa, n.tipo_documento, c.cnpj_intermediador,
+       c.identificacao_perfil, n.id_nota_fiscal chave, n.id_nota_fiscal id_lote
+  FROM KORDA_NFE.nota_fiscal n, KORDA_FIS.modelo_documento_efd m, KORDA_VEN.categoria_pedido c
+ WHERE n.id_nota_fiscal IN (:ids) AND m.id_modelo_documento_efd(+) = n.id_modelo_documento_efd
+   AND c.sequencial_categoria_pedido(+) = n.categoria)SQL";
 
 const char* const kExisteCSTs = R"SQL(SELECT SUM(CASE WHEN y.cst_icms = '900' THEN 1 ELSE 0 END) existe900,
        SUM(CASE WHEN y.cst_icms IN ('051', '151', '251') THEN 1 ELSE 0 END) existe51,

@@ -7,7 +7,8 @@
 namespace Edoc::sql {
 
 extern const char* const kCabecalho;
-// Of the batch: the invoice's model (its code, none without one) and company.
+// Of the batch: the invoice's model (its code, none without one) and company, and what its
+// payments ask of it: its document type and its order category's intermediary and profile.
 extern const char* const kModeloEmpresa;
 // Of the batch.
 extern const char* const kItem;

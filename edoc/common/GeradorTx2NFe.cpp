@@ -98,26 +98,68 @@ const TValorEmpresaTx2 kAmbienteNFe{
     "SELECT p.identificacao_ambiente_nfe FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
     "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1"};
 
-const std::vector<std::string> kValoresModelo{"modelo", "empresa"};
+enum ValorModelo { kModelo, kEmpresa, kTipoDocumento, kCnpjIntermediador, kPerfil };
+const std::vector<std::string> kValoresModelo{"modelo", "empresa", "tipo_documento", "cnpj_intermediador",
+                                             "identificacao_perfil"};
 enum ValorCabecalho { kIdCabecalho, kTipoNota, kSerie };
 const std::vector<std::string> kValoresCabecalho{"ID_A03", "tpNF_B11", "serie_B07"};
+
+// A query of one invoice made a query of the batch: each text `de` found once and replaced.
+std::string TextoDoLote(std::string s, std::initializer_list<std::pair<const char*, const char*>> trocas) {
+  for (const auto& [de, para] : trocas) {
+    const std::size_t p = s.find(de);
+    if (p == std::string::npos || s.find(de, p + 1) != std::string::npos)
+      throw rtl::Exception("Consulta de lote sem o trecho \"" + std::string(de) + "\".");
+    s.replace(p, std::char_traits<char>::length(de), para);
+  }
+  return s;
+}
 
 // The header query of a batch: the invoices named by "(:ids)", each row ending with its invoice
 // after the key the query of one invoice ends with.
 const std::string& CabecalhoDoLote() {
-  static const std::string sql = [] {
-    std::string s = sql::kCabecalho;
-    auto trocar = [&s](const std::string& de, const std::string& para) {
-      const std::size_t p = s.find(de);
-      if (p == std::string::npos || s.find(de, p + 1) != std::string::npos)
-        throw rtl::Exception("Consulta do cabeçalho sem o trecho \"" + de + "\".");
-      s.replace(p, de.size(), para);
-    };
-    trocar("r.id_nota_fiscal id_nota\n", "r.id_nota_fiscal id_nota, r.id_nota_fiscal id_lote\n");
-    trocar("WHERE v.id_nota_fiscal = :id_nota\n", "WHERE v.id_nota_fiscal IN (:ids)\n");
-    return s;
-  }();
+  static const std::string sql =
+      TextoDoLote(sql::kCabecalho, {{"r.id_nota_fiscal id_nota\n", "r.id_nota_fiscal id_nota, r.id_nota_fiscal id_lote\n"},
+                                    {"WHERE v.id_nota_fiscal = :id_nota\n", "WHERE v.id_nota_fiscal IN (:ids)\n"}});
   return sql;
+}
+
+// The card payments of a batch's invoices.
+enum ValorCartao { kTpagCartao, kVpagCartao, kXpag, kCnpjCredenciadora, kCnpjPag, kUfPag, kCnpjEmpresa, kTipoPessoaCartao,
+                   kBandeira, kCautCartao };
+const std::vector<std::string> kValoresCartao{"TPAG_YA02",  "VPAG_YA03",    "XPAG",        "CNPJ_CREDENCIADORA",
+                                              "CNPJPAG",    "UFPAG",        "CNPJ_EMPRESA", "TIPO_PESSOA",
+                                              "BANDEIRA",   "CAUT_YA07"};
+const std::string& CartaoDoLote() {
+  static const std::string sql =
+      TextoDoLote(sql::kPagamentoCartao,
+                  {{"h.codigo_autorizacao CAUT_YA07\n", "h.codigo_autorizacao CAUT_YA07, x.id_nota_fiscal chave, x.id_nota_fiscal id_lote\n"},
+                   {"WHERE x.id_nota_fiscal = :id_nota AND", "WHERE x.id_nota_fiscal IN (:ids) AND"}});
+  return sql;
+}
+
+// The payment rows of a batch's invoices: the intermediary's CNPJ each invoice's order category
+// gives (as the query of one invoice is given it); the intermediary flag and the company's
+// parameters are the same for the whole statement.
+const std::string& PagamentoDoLote() {
+  static const std::string sql = TextoDoLote(
+      sql::kPagamento,
+      {{"AND :CNPJ_INTERMED IS NOT NULL", "AND t.cnpj_intermed IS NOT NULL"},
+       {"THEN :CNPJ_INTERMED END CNPJ_YA05", "THEN t.cnpj_intermed END CNPJ_YA05"},
+       {"t.id_nota_fiscal chave\n", "t.id_nota_fiscal chave, t.id_nota_fiscal id_lote\n"},
+       {"SELECT n.id_nota_fiscal, n.tipo_documento,",
+        "SELECT n.id_nota_fiscal, n.tipo_documento, (SELECT c.cnpj_intermediador FROM KORDA_VEN.categoria_pedido c "
+        "WHERE c.sequencial_categoria_pedido = n.categoria) cnpj_intermed,"},
+       {"WHERE n.id_nota_fiscal = :id_nota AND", "WHERE n.id_nota_fiscal IN (:ids) AND"}});
+  return sql;
+}
+const std::vector<std::string> kValoresPagamento{"TPAG_YA02"};
+void ParametrosPagamento(db::TQuery& q, const std::string& flag, double empresa, const std::string& modelo,
+                         const std::string& ambiente) {
+  q.ParamByName("ENVIOU_B25C").SetAsString(flag);
+  q.ParamByName("EMPRESA").SetAsFloat(empresa);
+  q.ParamByName("MODELO_DOC").SetAsString(modelo);
+  q.ParamByName("AMBIENTE").SetAsString(ambiente);
 }
 
 // The header's parameters that are not the invoice's own key, the same for a batch as alone.
@@ -276,6 +318,12 @@ TGeradorTx2NFe::DadosNota TGeradorTx2NFe::dadosNota(double idNota) {
   return DadosNota{idNota, modeloDocumentoNFe(idNota), empresaDaNota(idNota)};
 }
 
+struct TGeradorTx2NFe::DadosPagamento {
+  rtl::Variant tipoDocumento;
+  std::string cnpjIntermediador, perfil;
+  std::vector<TLinhaGrupoTx2> cartoes;
+};
+
 // The group rows of one invoice's text.
 struct TGeradorTx2NFe::Grupos {
   DadosNota dados;
@@ -286,6 +334,8 @@ struct TGeradorTx2NFe::Grupos {
   // The header rows, when the batch read them (a build alone, or with a technical responsible's
   // hash, reads its own).
   std::optional<std::vector<TLinhaGrupoTx2>> cabecalho;
+  // What the payments read, when the batch read it.
+  std::optional<DadosPagamento> pagamento;
 };
 
 struct TLoteTx2NFe::Dados {
@@ -294,6 +344,10 @@ struct TLoteTx2NFe::Dados {
   // What the invoices ask of their company (its parameters, the technical notes' dates), by what
   // is asked and the company: read once for the batch.
   std::map<std::pair<std::string, double>, rtl::Variant> daEmpresa;
+  // The invoices by model and company, and their payment rows read by model, company and
+  // intermediary flag (at the first build that asks for them).
+  std::map<std::pair<std::string, double>, std::vector<double>> porModelo;
+  std::map<std::tuple<std::string, double, std::string>, TGrupoLoteTx2> pagamentos;
 };
 
 TLoteTx2NFe::TLoteTx2NFe(std::vector<double> ids) : ids_(std::move(ids)), anterior_(loteAtivo) {
@@ -344,9 +398,16 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
       if (modelos) {
         // As modeloDocumentoNFe and empresaDaNota read them for one invoice.
         const auto& linhas = modelos->Linhas(id);
-        const std::string modelo = linhas.empty() ? std::string() : rtl::VarToStr(linhas.front().valores[0]);
-        const rtl::Variant empresa = linhas.empty() ? rtl::Variant::Null() : linhas.front().valores[1];
+        const std::string modelo = linhas.empty() ? std::string() : rtl::VarToStr(linhas.front().valores[kModelo]);
+        const rtl::Variant empresa = linhas.empty() ? rtl::Variant::Null() : linhas.front().valores[kEmpresa];
         g.dados = DadosNota{id, modelo.empty() ? "55" : modelo, empresa.IsNull() ? 0 : empresa.AsFloat()};
+        // As the payments read them for one invoice.
+        DadosPagamento& p = g.pagamento.emplace();
+        if (!linhas.empty()) {
+          p.tipoDocumento = linhas.front().valores[kTipoDocumento];
+          p.cnpjIntermediador = rtl::VarToStr(linhas.front().valores[kCnpjIntermediador]);
+          p.perfil = rtl::VarToStr(linhas.front().valores[kPerfil]);
+        }
       } else {
         g.dados = dadosNota(id);
       }
@@ -367,9 +428,14 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
     const TGrupoLoteTx2 email(alias_, sql::kEmail, ids, kValoresEmail);
     // Outside a batch the references are read as they always were: a build alone checks the batch's.
     std::optional<TGrupoLoteTx2> referencias;
-    if (doLote) referencias.emplace(alias_, sql::kTemReferencias, ids);
+    std::optional<TGrupoLoteTx2> cartoes;
+    if (doLote) {
+      referencias.emplace(alias_, sql::kTemReferencias, ids);
+      cartoes.emplace(alias_, CartaoDoLote(), ids, kValoresCartao);
+    }
     for (auto& [id, g] : notas) {
       if (referencias) g.referencias = !referencias->Linhas(id).empty();
+      if (cartoes) g.pagamento->cartoes = cartoes->Linhas(id);
       for (const TLinhaGrupoTx2& e : existe.Linhas(id)) {
         g.existeCST900 = e.valores[0].AsInteger() > 0;
         g.existeCST51 = e.valores[1].AsInteger() > 0;
@@ -409,6 +475,7 @@ TGeradorTx2NFe::Grupos TGeradorTx2NFe::grupos(double idNota) {
       lote->dados_->alias = alias_;
       lote->dados_->ambiente = opcoes_.ambiente;
       lote->dados_->notas = lerGrupos(lote->ids_, true);
+      for (const auto& [id, g] : lote->dados_->notas) lote->dados_->porModelo[{g.dados.modelo, g.dados.empresa}].push_back(id);
     }
     auto& notas = lote->dados_->notas;
     if (auto it = notas.find(idNota);
@@ -474,7 +541,7 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     Partes(linhas, "AUTXML", g.autorizados);
   }
   escreverItens(linhas, g);
-  incluirPagamentosNFe(linhas, idNota);
+  incluirPagamentos(linhas, idNota, g.pagamento ? &*g.pagamento : nullptr);
   EmailTx2(linhas, g.email, kMensagemEmailNFe);
   linhas.Add("SALVAR");
   gravarTx2NFe(documento, log_);
@@ -651,17 +718,39 @@ void TGeradorTx2NFe::adicionarOrigemCombustivelTx2(rtl::TStringList& linhas, dou
 }
 
 void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNota) {
+  incluirPagamentos(linhas, idNota, nullptr);
+}
+
+const std::vector<TLinhaGrupoTx2>& TGeradorTx2NFe::pagamentosDoLote(const DadosNota& dados, const std::string& flag) {
+  TLoteTx2NFe::Dados& lote = *loteAtivo->dados_;
+  auto it = lote.pagamentos.find({dados.modelo, dados.empresa, flag});
+  if (it == lote.pagamentos.end())
+    it = lote.pagamentos
+             .try_emplace({dados.modelo, dados.empresa, flag}, alias_, PagamentoDoLote(),
+                          lote.porModelo[{dados.modelo, dados.empresa}], kValoresPagamento,
+                          [&](db::TQuery& q) { ParametrosPagamento(q, flag, dados.empresa, dados.modelo, opcoes_.ambiente); })
+             .first;
+  return it->second.Linhas(dados.id);
+}
+
+void TGeradorTx2NFe::incluirPagamentos(rtl::TStringList& linhas, double idNota, const DadosPagamento* doLote) {
   const DadosNota dados = dadosNota(idNota);
   const std::string& modelo = dados.modelo;
   const double empresa = dados.empresa;
   const rtl::TDateTime vigencia = this->vigencia(idNota, "2020.006", "1.00");
   const rtl::TDateTime agora = U_KORDA::DataHoraServidor();
   const bool vigente = notaTecnicaEmVigor(vigencia, agora);
-  const std::string cnpjIntermediador = cnpjIntermediadorNFe(idNota);
-  const std::string perfil = perfilCategoriaNFe(idNota);
-  const int tipoDocumento = static_cast<int>(
-      Valor(alias_, "SELECT tipo_documento FROM KORDA_NFE.nota_fiscal WHERE id_nota_fiscal = :1", idNota)
-          .AsFloat());
+  DadosPagamento sozinha;
+  if (!doLote) {
+    sozinha.cnpjIntermediador = cnpjIntermediadorNFe(idNota);
+    sozinha.perfil = perfilCategoriaNFe(idNota);
+    sozinha.tipoDocumento =
+        Valor(alias_, "SELECT tipo_documento FROM KORDA_NFE.nota_fiscal WHERE id_nota_fiscal = :1", idNota);
+  }
+  const DadosPagamento& pagamento = doLote ? *doLote : sozinha;
+  const std::string& cnpjIntermediador = pagamento.cnpjIntermediador;
+  const std::string& perfil = pagamento.perfil;
+  const int tipoDocumento = static_cast<int>(pagamento.tipoDocumento.AsFloat());
   auto recusaCodigo = [&](const std::string& tpag) {
     if ((tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19") && agora < vigencia)
       throw rtl::Exception("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do "
@@ -673,40 +762,38 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
     return notaTecnicaEmVigor(this->vigencia(idNota, nota, versao), agora);
   };
 
-  auto cartao = Consulta(alias_, sql::kPagamentoCartao);
-  cartao->ParamByName("id_nota").SetAsFloat(idNota);
-  cartao->Open();
+  if (!doLote) sozinha.cartoes = GrupoDaNota(alias_, CartaoDoLote().c_str(), idNota, kValoresCartao);
   std::string flag = flagIntermediador(linhas);
-  if (!cartao->IsEmpty()) {
-    recusaCodigo(cartao->FieldByName("TPAG_YA02")->AsString());
+  if (!pagamento.cartoes.empty()) {
+    recusaCodigo(rtl::VarToStr(pagamento.cartoes.front().valores[kTpagCartao]));
     const bool descricao = emVigor("2020.006", "1.20");
     const bool credenciadora = emVigor("2023.004", "1.11");
-    for (; !cartao->Eof(); cartao->Next()) {
-      auto campo = [&](const char* nome) { return rtl::Trim(cartao->FieldByName(nome)->AsString()); };
+    for (const TLinhaGrupoTx2& cartao : pagamento.cartoes) {
+      auto campo = [&](ValorCartao v) { return rtl::Trim(rtl::VarToStr(cartao.valores[v])); };
       auto linha = [&](const char* chave, const std::string& valor) {
         if (!valor.empty()) linhas.Add(std::string(chave) + "=" + valor);
       };
-      const std::string tpag = campo("TPAG_YA02");
+      const std::string tpag = campo(kTpagCartao);
       linhas.Add("INCLUIRPARTE=YA");
       linha("TPAG_YA02", tpag);
-      if (tpag == "99" && descricao) linha("XPAG_YA02A", campo("XPAG"));
-      linha("VPAG_YA03", campo("VPAG_YA03"));
+      if (tpag == "99" && descricao) linha("XPAG_YA02A", campo(kXpag));
+      linha("VPAG_YA03", campo(kVpagCartao));
       if (tipoDocumento != 0) linhas.Add("TPINTEGRA_YA04A=1");
-      std::string cnpj = campo("CNPJ_CREDENCIADORA");
+      std::string cnpj = campo(kCnpjCredenciadora);
       if (tipoDocumento == 1 && flag == "1" && !cnpjIntermediador.empty()) cnpj = cnpjIntermediador;
       if (tipoDocumento != 0) linha("CNPJ_YA05", cnpj);
-      linhas.Add("TBAND_YA06=" + codigoBandeiraTransacao(campo("BANDEIRA")));
-      linha("CAUT_YA07", campo("CAUT_YA07"));
+      linhas.Add("TBAND_YA06=" + codigoBandeiraTransacao(campo(kBandeira)));
+      linha("CAUT_YA07", campo(kCautCartao));
       if (credenciadora) {
         // The credentialing company that pays (its CNPJ and state go together in the layout: neither
         // without the other), and the company that receives: its CNPJ in 14 digits (a country of
         // code 5860 keeps its own number as it is; a person has none here).
-        if (!campo("CNPJPAG").empty() && !campo("UFPAG").empty()) {
-          linha("CNPJPAG_YA03C", campo("CNPJPAG"));
-          linha("UFPAG_YA03D", campo("UFPAG"));
+        if (!campo(kCnpjPag).empty() && !campo(kUfPag).empty()) {
+          linha("CNPJPAG_YA03C", campo(kCnpjPag));
+          linha("UFPAG_YA03D", campo(kUfPag));
         }
-        if (campo("TIPO_PESSOA") != "F") {
-          std::string receb = campo("CNPJ_EMPRESA");
+        if (campo(kTipoPessoaCartao) != "F") {
+          std::string receb = campo(kCnpjEmpresa);
           const rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
           if (!(pais.IsNumeric() && pais.AsFloat() == 5860) && receb.size() < 14)
             receb.insert(0, 14 - receb.size(), '0');
@@ -717,16 +804,13 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
     }
   } else {
     flag = ajustarIndicadorIntermediador(linhas, vigente);
-    auto pagamento = Consulta(alias_, sql::kPagamento);
-    pagamento->ParamByName("id_nota").SetAsFloat(idNota);
-    pagamento->ParamByName("ENVIOU_B25C").SetAsString(flag);
-    pagamento->ParamByName("CNPJ_INTERMED").SetAsString(cnpjIntermediador);
-    pagamento->ParamByName("EMPRESA").SetAsFloat(empresa);
-    pagamento->ParamByName("MODELO_DOC").SetAsString(modelo);
-    pagamento->ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
-    pagamento->Open();
-    if (!pagamento->IsEmpty()) recusaCodigo(pagamento->FieldByName("TPAG_YA02")->AsString());
-    for (; !pagamento->Eof(); pagamento->Next()) Parte(linhas, "YA", *pagamento);
+    std::vector<TLinhaGrupoTx2> sozinhas;
+    if (!doLote)
+      sozinhas = GrupoDaNota(alias_, PagamentoDoLote().c_str(), idNota, kValoresPagamento,
+                             [&](db::TQuery& q) { ParametrosPagamento(q, flag, empresa, modelo, opcoes_.ambiente); });
+    const std::vector<TLinhaGrupoTx2>& linhasPagamento = doLote ? pagamentosDoLote(dados, flag) : sozinhas;
+    if (!linhasPagamento.empty()) recusaCodigo(rtl::VarToStr(linhasPagamento.front().valores[0]));
+    Partes(linhas, "YA", linhasPagamento);
   }
   if (flag == "1" && tipoDocumento == 1 && vigente && !cnpjIntermediador.empty()) {
     linhas.Add("INCLUIRPARTE=YB");

@@ -17,6 +17,7 @@
 namespace Edoc {
 
 class TLogProgresso;
+struct TLinhaGrupoTx2;
 
 // What the builder reads from the NF-e component's settings.
 class IConfiguracaoTx2NFe {
@@ -86,6 +87,13 @@ class TGeradorTx2NFe {
   void escreverReferencias(rtl::TStringList& linhas, double idNota, bool podeTer = true);
   void escreverCobranca(rtl::TStringList& linhas, double idNota, const Grupos& grupos);
   void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
+  // What the payment groups read of the invoice besides its payment rows: given by the batch, or
+  // read for the invoice alone when `doLote` is null.
+  struct DadosPagamento;
+  void incluirPagamentos(rtl::TStringList& linhas, double idNota, const DadosPagamento* doLote);
+  // The batch's payment rows of the invoice, read for the batch's invoices of its model and company
+  // by one statement per intermediary flag.
+  const std::vector<TLinhaGrupoTx2>& pagamentosDoLote(const DadosNota& dados, const std::string& flag);
 
   // The invoice's model and company, asked for by the items and by the payments: while
   // gerarTx2NFe builds an invoice they are looked up once for it, otherwise on every call.
@@ -118,7 +126,9 @@ class TGeradorTx2NFe {
 // thread that made it), the first build of one of its invoices reads each group of the text (the
 // headers, by one query per distinct setting of their other parameters; items and their parts,
 // duplicates, the parties allowed the XML, the mail addresses, the CST counts, which invoices may
-// reference other documents) by one query for all of them, and every build of one of them takes its
+// reference other documents, the card payments; the payment rows by one query per model, company
+// and intermediary flag, at the first build that asks for that flag) by one query for all of them,
+// and every build of one of them takes its
 // own rows from there. Whatever a send writes to its invoices before their texts (the emission
 // form, the key, the state) is written for all of them before the first build. Each
 // invoice's rows serve one build: a second build of the same invoice reads its rows again, as a

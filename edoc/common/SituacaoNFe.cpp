@@ -108,6 +108,25 @@ void Bloco(const char* sql, const std::string& prefixo, const std::function<void
   executarBlocoSituacao(sql, prefixo + "\r", parametros);
 }
 
+// The same statement for `quantos` documents, committed together by one block per up to 500 of
+// them: `comando` gives the statement whose parameters end with the suffix ("_0", "_1", ... in its
+// block) and `parametros` binds the document's under it.
+void BlocoPorDocumentos(std::size_t quantos, const std::string& prefixo,
+                        const std::function<std::string(const std::string& sufixo)>& comando,
+                        const std::function<void(db::TQuery&, std::size_t, const std::string& sufixo)>& parametros) {
+  for (std::size_t inicio = 0; inicio < quantos; inicio += kDocumentosPorComando) {
+    const std::size_t fim = std::min(quantos, inicio + kDocumentosPorComando);
+    std::string bloco = "BEGIN /*PRG #6751*/\n";
+    for (std::size_t i = inicio; i < fim; ++i) bloco += comando("_" + std::to_string(i - inicio));
+    bloco += "  COMMIT;\nEND;";
+    Bloco(bloco.c_str(), prefixo, [&](db::TQuery& q) {
+      for (std::size_t i = inicio; i < fim; ++i) parametros(q, i, "_" + std::to_string(i - inicio));
+    });
+  }
+}
+
+const char* const kFalhaAutorizada = "Problemas ao setar a NFe para Autorizada";
+
 }  // namespace
 
 void executarBlocoSituacao(const std::string& sql, const std::string& prefixo,
@@ -132,11 +151,27 @@ void setarSituacaoNFeProcessamento(double id) {
 void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& dataAutorizacao,
                                 const std::string& situacao, double id) {
   if (situacao != "A") return;
-  Bloco(kAutorizada, "Problemas ao setar a NFe para Autorizada", [&](db::TQuery& q) {
+  Bloco(kAutorizada, kFalhaAutorizada, [&](db::TQuery& q) {
     q.ParamByName("data_autorizacao").SetAsString(dataAutorizacao);
     q.ParamByName("numero_protocolo").SetAsString(protocolo);
     q.ParamByName("id_nota_fiscal").SetAsFloat(id);
   });
+}
+
+void setarSituacaoNFeAutorizada(const std::vector<TAutorizacaoNFe>& autorizacoes) {
+  BlocoPorDocumentos(
+      autorizacoes.size(), kFalhaAutorizada,
+      [](const std::string& n) {
+        return "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
+               "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao" + n + ", 'dd/MM/YYYY HH24:MI:ss'),\n"
+               "         PROTOCOLO = :numero_protocolo" + n + "\n"
+               "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal" + n + ";\n";
+      },
+      [&](db::TQuery& q, std::size_t i, const std::string& n) {
+        q.ParamByName("data_autorizacao" + n).SetAsString(autorizacoes[i].dataAutorizacao);
+        q.ParamByName("numero_protocolo" + n).SetAsString(autorizacoes[i].protocolo);
+        q.ParamByName("id_nota_fiscal" + n).SetAsFloat(autorizacoes[i].id);
+      });
 }
 
 void setarSituacaoNFeDenegada(double id) {
@@ -191,23 +226,16 @@ void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls) {
   std::vector<const std::pair<double, std::string>*> comXml;
   for (const auto& x : xmls)
     if (!x.second.empty()) comXml.push_back(&x);
-  for (std::size_t inicio = 0; inicio < comXml.size(); inicio += kDocumentosPorComando) {
-    const std::size_t fim = std::min(comXml.size(), inicio + kDocumentosPorComando);
-    std::string bloco = "BEGIN /*PRG #6751*/\n";
-    for (std::size_t i = inicio; i < fim; ++i) {
-      const std::string n = std::to_string(i - inicio);
-      bloco += "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe_" + n +
-               " WHERE ID_NOTA_FISCAL = :id_nota_fiscal_" + n + ";\n";
-    }
-    bloco += "  COMMIT;\nEND;";
-    Bloco(bloco.c_str(), "Problemas ao setar o XML na NFe!", [&](db::TQuery& q) {
-      for (std::size_t i = inicio; i < fim; ++i) {
-        const std::string n = std::to_string(i - inicio);
-        q.ParamByName("arquivo_nfe_" + n).SetAsMemo(comXml[i]->second);
-        q.ParamByName("id_nota_fiscal_" + n).SetAsFloat(comXml[i]->first);
-      }
-    });
-  }
+  BlocoPorDocumentos(
+      comXml.size(), "Problemas ao setar o XML na NFe!",
+      [](const std::string& n) {
+        return "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe" + n + " WHERE ID_NOTA_FISCAL = :id_nota_fiscal" +
+               n + ";\n";
+      },
+      [&](db::TQuery& q, std::size_t i, const std::string& n) {
+        q.ParamByName("arquivo_nfe" + n).SetAsMemo(comXml[i]->second);
+        q.ParamByName("id_nota_fiscal" + n).SetAsFloat(comXml[i]->first);
+      });
 }
 
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa) {

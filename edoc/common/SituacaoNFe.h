@@ -28,6 +28,14 @@ void setarSituacaoNFeProcessamento(double id);
 // given letter is "A".
 void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& dataAutorizacao,
                                 const std::string& situacao, double id);
+// An invoice authorised by one protocol of a receipt.
+struct TAutorizacaoNFe {
+  double id = 0;
+  std::string protocolo, dataAutorizacao;
+};
+// The same "A" for several invoices, committed together (one block for up to 500 of them; a block
+// that fails leaves nothing of it written).
+void setarSituacaoNFeAutorizada(const std::vector<TAutorizacaoNFe>& autorizacoes);
 // Denied, through the invoice package.
 void setarSituacaoNFeDenegada(double id);
 // "D" (typing).

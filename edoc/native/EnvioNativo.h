@@ -24,6 +24,13 @@ class TEnvioNativo {
   // The component's send of a batch, its receipt and the outcome of each of its invoices.
   void transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
                                U_KORDA::TRetornoManager& retorno);
+  // Applies the answers of a batch's receipt to its selected rows (a key of no selected row is
+  // skipped), as aplicarRetornoLote does each, in their order; the last applied is kept in
+  // `retorno`. Invoices authorised one after another, whose authorisation asks nothing more than
+  // their state, date and protocol, are stored by one committed block before the next answer that
+  // asks more (an EPEC invoice's, a refusal's) and at the end.
+  void aplicarRecibo(db::TQuery& rows, const std::vector<U_KORDA::TRetornoManager>& protocolos,
+                     U_KORDA::TRetornoManager& retorno);
   // EPEC mode: the signed batch's EPEC events sent to the national environment in place of the
   // batch. A registered event keeps its invoice in processing under emission form 4 (the NF-e is
   // sent in normal mode later) with the event kept in the invoice's event list; a refused one puts

@@ -312,17 +312,66 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
       xmls.emplace_back(Numero(rows, "ID_NOTA_FISCAL"), LerBytes(t_.arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))));
     Edoc::setarXmlNFe(xmls);
     if (recibo.cStat == "104") {
-      for (const TRetornoManager& entrada : recibo.protNFe)
-        t_.aplicarRetornoLote(
-            rows, entrada.chaveAcesso,
-            [&](int id, const std::string& modo, TRetornoManager& saida) { t_.montarRetornoNFe(id, entrada, saida, modo); },
-            retorno);
+      aplicarRecibo(rows, recibo.protNFe, retorno);
     } else {
       t_.exibirLog(recibo.xMotivo, ui::clBlack);
     }
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
   }
+}
+
+void TEnvioNativo::aplicarRecibo(db::TQuery& rows, const std::vector<TRetornoManager>& protocolos,
+                                 TRetornoManager& retorno) {
+  // Authorisations after which only their log lines come, written together when the next answer
+  // needs more, or at the end; each one's log line after its authorisation is committed, in the
+  // answers' order.
+  std::vector<TRetornoManager> autorizadas;
+  auto gravarAutorizadas = [&] {
+    if (autorizadas.empty()) return;
+    std::vector<Edoc::TAutorizacaoNFe> lista;
+    for (const TRetornoManager& a : autorizadas) lista.push_back({a.id_documento, a.protocolo, a.dataAutorizacao});
+    const std::vector<TRetornoManager> gravadas = std::move(autorizadas);
+    autorizadas.clear();
+    bool juntas = true;
+    try {
+      Edoc::setarSituacaoNFeAutorizada(lista);
+    } catch (const std::exception&) {
+      // Nothing of the block stays: each answer is stored on its own, as when it is applied alone,
+      // and the one the database refuses raises its error after those before it are logged.
+      juntas = false;
+    }
+    for (const TRetornoManager& a : gravadas) {
+      if (juntas) t_.gravarXmlAutorizada(a);
+      else t_.atualizarSituacaoNFe(a, true);
+      t_.registrarRetornoLog(a, "NFe");
+      retorno = a;
+    }
+  };
+  try {
+    for (const TRetornoManager& entrada : protocolos) {
+      if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
+      Edoc::TFormaEmissao forma;
+      t_.retornarFormaEmissao(forma);
+      TRetornoManager saida;
+      t_.montarRetornoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), entrada, saida, forma.descricao);
+      // An EPEC invoice's authorisation also takes its registered event (atualizarSituacaoNFe).
+      const bool epec = Trecho(saida.chaveAcesso, 21, 2) == "55" && Trecho(saida.chaveAcesso, 35, 1) == "4";
+      if (saida.situacao == "A" && !epec) {
+        autorizadas.push_back(std::move(saida));
+        continue;
+      }
+      gravarAutorizadas();
+      t_.atualizarSituacaoNFe(saida, true);
+      t_.registrarRetornoLog(saida, "NFe");
+      retorno = saida;
+    }
+  } catch (const std::exception&) {
+    // The answers before the one that failed are stored, as they were before it.
+    gravarAutorizadas();
+    throw;
+  }
+  gravarAutorizadas();
 }
 
 namespace {

@@ -468,11 +468,17 @@ void TvizCustomNFe::CarregarServidoresIni() {
   if (!vizPaths::FileExists(arquivo))
     throw EvizFileNotFoundException::CreateFmt("O arquivo de servidores informado não existe: %s", {arquivo},
                                                DiretorioLogErro());
-  // Reopened when the file changes on disk too (a refresh replaces it).
+  // Reopened when the file changes on disk too (a refresh replaces it): read at every call, and
+  // parsed again unless its bytes are those parsed last.
   if (!FServersIni || FServersIni->FileName() != arquivo) {
     FServersIni = std::make_unique<rtl::TMemIniFile>(arquivo);
+    FServersIniTexto.reset();
   } else {
-    FServersIni->SetText(vizPaths::LoadFromFile(arquivo));
+    std::string texto = vizPaths::LoadFromFile(arquivo);
+    if (FServersIniTexto != texto) {
+      FServersIni->SetText(texto);
+      FServersIniTexto = std::move(texto);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -211,6 +212,8 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   rtl::TStringList FNomeCertificado, FErrosValidador;
   std::unique_ptr<rtl::TMemIniFile> FConfigINI;
   std::unique_ptr<rtl::TMemIniFile> FServersIni;
+  // The text FServersIni was last given by CarregarServidoresIni (none after it was opened).
+  std::optional<std::string> FServersIniTexto;
   std::unique_ptr<vizGov::TvizGovX> FGov;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<TvizNFEInterface> fNFe;

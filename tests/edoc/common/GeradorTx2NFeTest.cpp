@@ -476,6 +476,44 @@ TEST_F(GeradorTx2NFe, ABatchGivesEveryInvoiceTheTextItHasAlone) {
   for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;
 }
 
+// The payment groups of a batch are read once for it, by model, company and intermediary flag,
+// and each invoice's are those it has alone: card payments (two outgoing notes of card orders give
+// two), payment rows of invoices with and without the intermediary flag beside each other in one
+// company (the flag's CNPJ and YB group from the invoice's order category), the category's
+// intermediary on an invoice that does not use it, and invoices without payment rows.
+TEST_F(GeradorTx2NFe, ABatchGivesEveryInvoiceThePaymentsItHasAlone) {
+  fx.Exec({"INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA) VALUES "
+           "(4417, 44, 4401, 4401)",
+           "INSERT INTO KORDA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO, "
+           "VALOR, STATUS, BANDEIRA, CODIGO_AUTORIZACAO) VALUES (441701, 4417, 'A', 2500, 1, 'Visa', 'AUT441701')",
+           "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) "
+           "VALUES (4417, 44, 4407, 4417)",
+           "UPDATE KORDA_NFE.NOTA_FISCAL SET CATEGORIA = 4401 WHERE ID_NOTA_FISCAL IN (4416, 4401)",
+           "UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET UTILIZA_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 4416"});
+  auto partes = [](const std::string& t, const std::string& grupo) {
+    std::size_t n = 0;
+    for (std::size_t p = t.find("INCLUIRPARTE=" + grupo + "\r\n"); p != std::string::npos;
+         p = t.find("INCLUIRPARTE=" + grupo + "\r\n", p + 1))
+      ++n;
+    return n;
+  };
+  std::map<int, std::string> sozinha;
+  for (int id : kNotas) sozinha[id] = Texto(id);
+  // What the batch must give: as the invoices are alone.
+  ASSERT_EQ(partes(sozinha[4407], "YA"), 2u) << sozinha[4407];
+  ASSERT_TRUE(Tem(sozinha[4407], "CAUT_YA07=AUT441701")) << sozinha[4407];
+  ASSERT_TRUE(Tem(sozinha[4416], "INDINTERMED_B25C=1")) << sozinha[4416];
+  ASSERT_TRUE(Tem(sozinha[4416], "CNPJ_YA05=33444555000181")) << sozinha[4416];
+  ASSERT_EQ(partes(sozinha[4416], "YB"), 1u) << sozinha[4416];
+  ASSERT_TRUE(Tem(sozinha[4401], "INDINTERMED_B25C=0")) << sozinha[4401];
+  ASSERT_EQ(partes(sozinha[4401], "YA"), 1u) << sozinha[4401];
+  ASSERT_EQ(sozinha[4401].find("CNPJ_YA05"), std::string::npos) << sozinha[4401];
+  ASSERT_EQ(partes(sozinha[4408], "YA"), 0u) << sozinha[4408];
+  Edoc::TLoteTx2NFe lote(std::vector<double>(std::begin(kNotas), std::end(kNotas)));
+  for (int id : {4416, 4401, 4407, 4408, 4402, 4409, 4411, 4403, 4404, 4405, 4406, 4412, 4413, 4414, 4415})
+    EXPECT_EQ(Texto(id), sozinha[id]) << id;
+}
+
 // The batch reads its rows at the first build of one of its invoices (one send, whose invoices
 // nothing else writes in between), and each invoice's rows serve one build: built again, the
 // invoice reads its rows again and the text shows what changed meanwhile. An invoice outside the

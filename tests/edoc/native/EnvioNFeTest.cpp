@@ -207,6 +207,40 @@ TEST_F(EnvioNFe, ADroppedAnswerIsSettledByResolveWithoutASecondAuthorisation) {
   ui::Application()->ProcessMessages();
 }
 
+// The database refuses the authorisation of one invoice of the receipt: the answers before it are
+// stored with their protocols and log lines, its error is shown, and it and the answers after it
+// stay in processing with the batch's receipt, for Resolve to settle once the database takes them.
+TEST_F(EnvioNFe, AnAuthorisationTheDatabaseRefusesKeepsThoseBeforeItAndLeavesTheRestToResolve) {
+  telas.Db().Exec({"CREATE TRIGGER KORDA_NFE.TG_RECUSA_AUTORIZACAO BEFORE UPDATE OF SITUACAO ON KORDA_NFE.NOTA_FISCAL "
+                   "FOR EACH ROW WHEN NEW.SITUACAO = 'A' AND NEW.ID_NOTA_FISCAL = 4404 BEGIN SELECT "
+                   "RAISE(ABORT, 'Autorização recusada pela base'); END"});
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\n");
+  EXPECT_EQ(Situacoes(), "AAPP") << Junta(*f);
+  for (int id : {4401, 4403, 4404, 4405}) {
+    const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+    EXPECT_FALSE(Valor("SELECT NUMERO_RECIBO FROM KORDA_NFE.NOTA_FISCAL" + w).empty()) << id;
+    EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL" + w).empty(), id == 4404 || id == 4405) << id;
+  }
+  EXPECT_TRUE(TemLinha(*f, "NFe: 000001001 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+  EXPECT_TRUE(TemLinha(*f, "NFe: 000001003 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+  EXPECT_FALSE(TemLinha(*f, "NFe: 000001005 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+  bool mostrada = false;
+  for (const auto& [texto, cor] : log)
+    mostrada = mostrada || (texto.rfind("Problemas ao setar a NFe para Autorizada\r", 0) == 0 &&
+                            texto.find("Autorização recusada pela base") != std::string::npos);
+  EXPECT_TRUE(mostrada) << Junta(*f);
+  ui::Application()->ProcessMessages();
+  telas.Db().Exec({"DROP TRIGGER KORDA_NFE.TG_RECUSA_AUTORIZACAO"});
+  Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA");
+  for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) {
+    EXPECT_EQ(n, 1) << chave;
+    EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = '" + chave + "'"),
+              vizNFeUtils::GetValueTag("nProt", amb.sefaz->ProtNFe(chave)));
+  }
+  ui::Application()->ProcessMessages();
+}
+
 // A cancellation the peer refuses leaves the invoice authorised and the ERP as it was; an
 // accepted one records the ERP's cancellation once and stores the event's document.
 TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {

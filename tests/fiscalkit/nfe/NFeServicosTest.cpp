@@ -45,6 +45,23 @@ TEST(NFeServicos, ServiceObjectPerVersion) {
   }
 }
 
+// The server list is read again at every operation: rewritten (here with texts of one length), its
+// new addresses are the ones used; back to the text of before, that text's again.
+TEST(NFeServicos, EveryOperationTakesTheServerListAsItIsOnDisk) {
+  nfeteste::Ambiente amb;
+  auto c = amb.NovoComponente();
+  c->SetUF("SP");
+  auto lista = [](char servidor) {
+    return std::string("[SP]\r\nNfeStatusServico4=https://") + servidor + "/status\r\n";
+  };
+  for (const char servidor : {'a', 'a', 'b', 'a', 'a', 'c'}) {
+    amb.tmp.Write("nfeServidoresHom.ini", lista(servidor));
+    c->AtualizarNFeData();
+    EXPECT_EQ(c->ObterServico().GetWSAddress("NfeStatusServico4", false),
+              std::string("https://") + servidor + "/status");
+  }
+}
+
 TEST(NFeServicos, AddressByModeAndUnwrapping) {
   TempDir tmp;
   rtl::TMemIniFile ini("");
