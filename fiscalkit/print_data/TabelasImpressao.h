@@ -2,9 +2,9 @@
 // The named in-memory tables of a print's report data: text fields of a given size (long texts as
 // memo fields), each table with its data source, details linked to a master by one field.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
@@ -49,11 +49,12 @@ class TabelasImpressao {
     std::unique_ptr<data::TClientDataSet> ds;
     std::unique_ptr<data::TDataSource> src;
     // The fields by the names the readers write them with (the fields live as long as the table).
-    std::map<std::string, data::TField*, std::less<>> campos;
+    // Hashed: a DANFE looks a field up for every value it writes.
+    std::unordered_map<std::string, data::TField*> campos;
   };
   data::TField* Campo(const std::string& aTabela, const std::string& aCampo) const;
   std::vector<std::string> FOrdem;
-  mutable std::map<std::string, Tabela, std::less<>> FTabelas;
+  mutable std::unordered_map<std::string, Tabela> FTabelas;  // in creation order: FOrdem
 };
 
 // One row in each of the five reference tables per NFref element of the note (whatever kind of

@@ -108,6 +108,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::DropRows() {
+  RowsChanged();
   originals_.clear();
   RecordPool* pool = pool_.get();
   if (!pool || (edit_ && edit_->pool == pool)) {
@@ -244,6 +245,7 @@ void TDataSet::InternalPost() {
       Record* before = view_[static_cast<size_t>(cur_)];
       auto it = std::find_if(rows_.begin(), rows_.end(), [&](auto& p) { return p.get() == before; });
       rows_.insert(it, std::move(owned));
+      RowsChanged();
     }
     PlaceInView(r, insertAppend_);
     return;
@@ -254,6 +256,7 @@ void TDataSet::InternalPost() {
     r->hasOriginal = true;
     r->status = usModified;
   }
+  if (!LinkKeysKept(*r, *edit_)) RowsChanged();
   r->MoveFrom(*edit_);
   if (!indexFieldNames_.empty() || masterSource_ || filtered_) {
     RemoveFromView(cur_);
@@ -399,6 +402,7 @@ std::vector<TDeltaRecord> TDataSet::Delta() const {
 }
 
 void TDataSet::CommitUpdates() {
+  RowsChanged();
   rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->deleted; }), rows_.end());
   for (auto& r : rows_) {
     r->status = usUnmodified;
@@ -409,6 +413,7 @@ void TDataSet::CommitUpdates() {
 
 void TDataSet::CancelUpdates() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
+  RowsChanged();
   rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status == usInserted; }), rows_.end());
   for (auto& r : rows_) {
     if (r->hasOriginal) r->MoveFrom(originals_.at(r->id));
@@ -432,6 +437,7 @@ void TDataSet::RevertRecord() {
     RemoveFromView(cur_);
     RemoveStoredRecord(r);
   } else if (r->status == usModified) {
+    RowsChanged();
     r->MoveFrom(originals_.at(r->id));
     originals_.erase(r->id);
     r->hasOriginal = false;

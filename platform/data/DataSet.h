@@ -359,6 +359,21 @@ class TDataSet {
     std::vector<TField*> masterFields, detailFields;
     std::vector<size_t> detailSlots;
   };
+  // A detail's stored records by their link values, so that following the master reads only the
+  // master's records instead of every record. Made at the first keyed view of a table large enough;
+  // records appended at the end since are taken in when it is next used; any other change of the
+  // stored records (rowsGen_) or of the key fields makes it anew.
+  struct LinkIndex {
+    bool valid = false;
+    std::uint64_t rowsGen = 0, fieldsGen = 0;
+    std::vector<size_t> slots;
+    size_t taken = 0;  // rows_ [0, taken) are in
+    // Positions in rows_, ascending: by the texts of the link fields (one key of them all), and
+    // the records whose link values are not all texts, held to the key one by one.
+    std::unordered_map<std::string, std::vector<size_t>> byText;
+    std::vector<size_t> others;
+    std::string probe;  // the key looked up, kept for its room
+  };
 
   void Fire(const TDataSetNotifyEvent& e) {
     if (e) e(*this);
@@ -386,6 +401,15 @@ class TDataSet {
   // `loaded`: the records are all fresh from a bulk load (none deleted).
   void RebuildView(bool keepCurrent, bool loaded = false);
   bool Accepts(Record* r);
+  // Adds to the view the stored records in the master's range for the link values `key` that are
+  // not deleted and pass the filter, in physical order, as a scan of every record would; false
+  // (nothing added) when the link index does not serve this view (a small table, a key that is not
+  // all texts).
+  bool ViewKeyedRows(const std::vector<rtl::Variant>& key);
+  // Every change of the stored records but an append at the end goes through here.
+  void RowsChanged() { ++rowsGen_; }
+  // Whether a record taking the values of `edited` keeps its place in the link index.
+  bool LinkKeysKept(const Record& stored, const Record& edited) const;
   bool InMasterRange(const Record* r) const;
   const IndexCache& ResolvedIndex() const;
   const LinkCache& ResolvedLink() const;
@@ -434,6 +458,8 @@ class TDataSet {
   std::unique_ptr<RecordPool> pool_;           // record storage in blocks (outlives rows_)
   std::vector<std::unique_ptr<Record>> rows_;  // physical order, deleted ones flagged
   std::vector<Record*> view_;                  // visible order
+  std::uint64_t rowsGen_ = 1;                  // see RowsChanged
+  LinkIndex linkIndex_;
   int cur_ = -1;
   std::uint64_t nextId_ = 1;
   std::unique_ptr<Record> edit_;  // pending record in edit/insert

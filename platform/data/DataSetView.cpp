@@ -134,7 +134,84 @@ bool MatchesLink(const Link& link, const std::vector<Variant>& values, const Rec
   return true;
 }
 
+// Tables this small are scanned: a look-up would cost more than the scan it saves.
+constexpr size_t kIndexedRows = 16;
+
+// One part of a link index key: the text alone for a key of one field; for several, each text
+// after its length, so that no two lists of texts give the same key.
+void AppendKeyPart(std::string& key, std::string_view text, size_t parts) {
+  if (parts > 1) {
+    const auto n = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  }
+  key.append(text);
+}
+
+// The key of a record's link values; false when one of them is not a text.
+template <typename Rec>
+bool RecordKey(const Rec& r, const std::vector<size_t>& slots, std::string& key) {
+  key.clear();
+  for (size_t s : slots) {
+    std::string_view text;
+    if (!r.At(s).Text(text)) return false;
+    AppendKeyPart(key, text, slots.size());
+  }
+  return true;
+}
+
 }  // namespace
+
+bool TDataSet::ViewKeyedRows(const std::vector<Variant>& key) {
+  if (rows_.size() < kIndexedRows) return false;
+  const LinkCache& link = ResolvedLink();
+  if (key.empty() || key.size() != link.detailSlots.size()) return false;
+  LinkIndex& x = linkIndex_;
+  // A text value matches exactly the records holding the same text (CompareVariants compares two
+  // texts byte for byte) and, among those holding other kinds, the ones that compare equal to it.
+  x.probe.clear();
+  for (const Variant& v : key) {
+    const std::string* s = v.IsString() ? v.StringPtr() : nullptr;
+    if (!s) return false;
+    AppendKeyPart(x.probe, *s, key.size());
+  }
+  if (!x.valid || x.rowsGen != rowsGen_ || x.fieldsGen != fieldsGen_ || x.slots != link.detailSlots ||
+      x.taken > rows_.size()) {
+    x.byText.clear();
+    x.others.clear();
+    x.taken = 0;
+    x.slots = link.detailSlots;
+    x.rowsGen = rowsGen_;
+    x.fieldsGen = fieldsGen_;
+    x.valid = true;
+  }
+  std::string text;
+  for (; x.taken < rows_.size(); ++x.taken) {
+    if (RecordKey(*rows_[x.taken], x.slots, text)) x.byText[text].push_back(x.taken);
+    else x.others.push_back(x.taken);
+  }
+  static const std::vector<size_t> kNone;
+  const auto hit = x.byText.find(x.probe);
+  const std::vector<size_t>& same = hit == x.byText.end() ? kNone : hit->second;
+  // Both lists ascend: merged, the records come in physical order.
+  for (size_t i = 0, j = 0; i < same.size() || j < x.others.size();) {
+    const bool fromSame = j == x.others.size() || (i < same.size() && same[i] < x.others[j]);
+    Record* r = rows_[fromSame ? same[i++] : x.others[j++]].get();
+    if (r->deleted || (!fromSame && !MatchesLink(link, key, r)) || !PassesFilter(r)) continue;
+    view_.push_back(r);
+  }
+  return true;
+}
+
+bool TDataSet::LinkKeysKept(const Record& stored, const Record& edited) const {
+  // An index not in use is made anew when next used.
+  if (!linkIndex_.valid || linkIndex_.fieldsGen != fieldsGen_) return true;
+  for (size_t s : linkIndex_.slots) {
+    std::string_view a, b;
+    const bool ta = stored.At(s).Text(a), tb = edited.At(s).Text(b);
+    if (ta != tb || (ta && a != b)) return false;
+  }
+  return true;
+}
 
 bool TDataSet::InMasterRange(const Record* r) const {
   if (!masterSource_) return true;
@@ -208,12 +285,14 @@ void TDataSet::RebuildView(bool keepCurrent, bool loaded) {
   const LinkRange range = simple ? LinkRange::All : stale ? staleRange_ : CurrentLinkRange(key);
   if (stale) key = std::move(staleKey_);
   // Records just loaded are none of them deleted: without a filter or master they all show.
-  for (auto& r : rows_) {
-    const bool shown = simple ? loaded || !r->deleted
-                              : !r->deleted && range != LinkRange::None &&
-                                    (range == LinkRange::All || MatchesLink(ResolvedLink(), key, r.get())) &&
-                                    PassesFilter(r.get());
-    if (shown) view_.push_back(r.get());
+  if (range != LinkRange::Keyed || !ViewKeyedRows(key)) {
+    for (auto& r : rows_) {
+      const bool shown = simple ? loaded || !r->deleted
+                                : !r->deleted && range != LinkRange::None &&
+                                      (range == LinkRange::All || MatchesLink(ResolvedLink(), key, r.get())) &&
+                                      PassesFilter(r.get());
+      if (shown) view_.push_back(r.get());
+    }
   }
   SortView();
   calcRecord_ = nullptr;
@@ -271,6 +350,7 @@ void TDataSet::RemoveStoredRecord(Record* r) {
   if (it == rows_.end()) return;
   if (r->hasOriginal) originals_.erase(r->id);
   rows_.erase(it);
+  RowsChanged();
 }
 
 void TDataSet::MasterChanged() {

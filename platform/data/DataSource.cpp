@@ -39,6 +39,7 @@ TDataSource::~TDataSource() {
   // Links outlive their source in some owners' teardown order: detach them.
   auto links = links_;
   links_.clear();
+  ++linksGen_;
   for (TDataLink* l : links) {
     l->source_ = nullptr;
     l->ActiveChanged();
@@ -75,10 +76,14 @@ void TDataSource::Edit() {
   if (AutoEdit && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
 }
 
-void TDataSource::AddLink(TDataLink* link) { links_.push_back(link); }
+void TDataSource::AddLink(TDataLink* link) {
+  links_.push_back(link);
+  ++linksGen_;
+}
 
 void TDataSource::RemoveLink(TDataLink* link) {
   links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+  ++linksGen_;
 }
 
 void TDataSource::DataEvent(TDataEvent event, TField* field, int info, bool controlsDisabled) {
@@ -96,10 +101,25 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info, bool cont
     Deliver(links_.front(), event, field, info, controlsDisabled);
     return;
   }
-  // Copy: a handler may add or remove links.
-  auto links = links_;
-  for (TDataLink* l : links)
-    if (std::find(links_.begin(), links_.end(), l) != links_.end()) Deliver(l, event, field, info, controlsDisabled);
+  // A handler may add or remove links: the links of the moment are told, each only while it is
+  // still linked, which every one of them is until some handler changes the links. A master's
+  // links (its details, its controls) are kept on the stack for the notice: a field written
+  // sends one.
+  constexpr size_t kOnStack = 16;
+  TDataLink* onStack[kOnStack];
+  std::vector<TDataLink*> onHeap;
+  const size_t n = links_.size();
+  TDataLink* const* links = onStack;
+  if (n <= kOnStack) {
+    std::copy(links_.begin(), links_.end(), onStack);
+  } else {
+    onHeap = links_;
+    links = onHeap.data();
+  }
+  const std::uint64_t gen = linksGen_;
+  for (size_t i = 0; i < n; ++i)
+    if (linksGen_ == gen || std::find(links_.begin(), links_.end(), links[i]) != links_.end())
+      Deliver(links[i], event, field, info, controlsDisabled);
 }
 
 void TDataSource::Deliver(TDataLink* l, TDataEvent event, TField* field, int info, bool controlsDisabled) {

@@ -1,6 +1,7 @@
 #pragma once
 // The connector between a dataset and what shows or follows it: data-aware controls, grids
 // and detail datasets register a TDataLink on a TDataSource and receive its notifications.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ class TDataSource {
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;
   std::vector<TDataLink*> links_;
+  std::uint64_t linksGen_ = 0;  // bumped whenever a link is added or removed
 };
 
 }  // namespace data

@@ -1,7 +1,6 @@
 #include "platform/report/PagePainter.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,13 +115,15 @@ class ShapedTexts {
  public:
   ~ShapedTexts() { Clear(); }
   PangoLayout* Get(const std::string& text, const FontSpec& font, double wrapWidth, Align align) {
+    // The text, then the look as the bytes of its values: each value once, in a fixed width, so
+    // that two keys are equal only for the same text in the same look (formatting the numbers as
+    // text cost more than shaping a caption saved).
     key_.assign(text);
     key_ += '\0';
     key_ += font.family;
-    char look[64];
-    const int n = std::snprintf(look, sizeof look, "|%a|%d%d%d|%a|%d", font.size, font.bold, font.italic,
-                                font.underline, wrapWidth, wrapWidth > 0 ? static_cast<int>(align) : 0);
-    key_.append(look, static_cast<size_t>(n));
+    const Look look{font.size, wrapWidth, font.family.size(), wrapWidth > 0 ? static_cast<int>(align) : 0,
+                    font.bold, font.italic, font.underline};
+    key_.append(reinterpret_cast<const char*>(&look), sizeof look);
     auto it = layouts_.find(key_);
     if (it != layouts_.end()) return it->second;
     // Bounded: a long batch of documents brings ever new values; the captions are shaped again.
@@ -134,6 +135,14 @@ class ShapedTexts {
   }
 
  private:
+  // Laid out with no padding, so that every byte of it is a value's.
+  struct Look {
+    double size, wrapWidth;
+    size_t familySize;
+    int align;
+    bool bold, italic, underline, unused = false;
+  };
+  static_assert(sizeof(Look) == 2 * sizeof(double) + sizeof(size_t) + sizeof(int) + 4);
   static constexpr size_t kMaxLayouts = 4096;
   void Clear() {
     for (auto& [k, layout] : layouts_) g_object_unref(layout);

@@ -2,6 +2,8 @@
 // indexes, the change log and notifications to data sources.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -464,6 +466,47 @@ TEST_F(People, DataSourceNotifiesLinksAndDisableControlsHoldsThem) {
   link.events.clear();
   ds.Close();
   EXPECT_EQ(link.events, (Log{"state", "inactive"}));
+}
+
+// A link's handler may unlink another link or link a new one: a link unlinked before its turn is
+// not told, a link added while the notice goes round is told from the next one, and every other
+// link is told once, whether the source has a few links or many.
+TEST_F(People, LinksChangedByAHandlerWhileANoticeGoesRound) {
+  Fill();
+  struct Told : TDataLink {
+    std::function<void()> onChange;
+    int count = 0;
+    void RecordChanged(TField*) override {
+      ++count;
+      if (onChange) onChange();
+    }
+  };
+  for (size_t many : {size_t{4}, size_t{40}}) {
+    SCOPED_TRACE(many);
+    TDataSource src(&ds);
+    std::vector<std::unique_ptr<Told>> links;
+    for (size_t i = 0; i < many; ++i) {
+      links.push_back(std::make_unique<Told>());
+      links.back()->SetDataSource(&src);
+    }
+    Told added;
+    ds.Edit();
+    for (auto& l : links) l->count = 0;
+    links[0]->onChange = [&] {
+      links[1]->SetDataSource(nullptr);
+      added.SetDataSource(&src);
+    };
+    ds.FieldByName("UF")->SetAsString("AM");
+    EXPECT_EQ(links[0]->count, 1);
+    EXPECT_EQ(links[1]->count, 0) << "unlinked before its turn";
+    for (size_t i = 2; i < many; ++i) EXPECT_EQ(links[i]->count, 1) << i;
+    EXPECT_EQ(added.count, 0) << "linked while the notice went round";
+    links[0]->onChange = nullptr;
+    ds.FieldByName("UF")->SetAsString("PA");
+    EXPECT_EQ(added.count, 1);
+    EXPECT_EQ(links[2]->count, 2);
+    ds.Cancel();
+  }
 }
 
 TEST_F(People, EmptyDataSetKeepsTheTableOpen) {

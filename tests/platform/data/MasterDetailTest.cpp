@@ -419,3 +419,160 @@ TEST(TextKeys, DetailShowsTheRecordsOfTheMastersText) {
   for (mestre.First(); !mestre.Eof(); mestre.Next()) vistos.push_back(Column(detalhe, "N"));
   EXPECT_EQ(vistos, (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}}));
 }
+
+namespace {
+
+// A detail of many records under masters keyed by text (detail keys held as text, or as numbers
+// the master's text reads as), read after each change of its records, its links or its filter.
+struct ManyDetails : ::testing::TestWithParam<TFieldType> {
+  TClientDataSet mestre{"Mestre"}, detalhe{"Detalhe"};
+  TDataSource fonte{&mestre};
+  int n = 0;
+
+  void SetUp() override {
+    mestre.FieldDefs().Add("CHAVE", ftString, 20);
+    detalhe.FieldDefs().Add("N", ftInteger);
+    detalhe.FieldDefs().Add("CHAVE", GetParam(), 20);
+    detalhe.FieldDefs().Add("OUTRA", GetParam(), 20);
+    mestre.CreateDataSet();
+    detalhe.CreateDataSet();
+    detalhe.SetMasterFields("CHAVE");
+    detalhe.SetDetailFields("CHAVE");
+    detalhe.SetMasterSource(&fonte);
+    // Five masters, each given its records as it is appended, then more records for each.
+    for (int m = 1; m <= 5; ++m) {
+      mestre.Append();
+      mestre.FieldByName("CHAVE")->SetAsString(std::to_string(m));
+      mestre.Post();
+      for (int i = 0; i < 3; ++i) Add(m);
+    }
+    for (mestre.First(); !mestre.Eof(); mestre.Next()) Add(mestre.FieldByName("CHAVE")->AsInteger());
+    detalhe.CommitUpdates();  // the records as loaded, for the changes reverted below
+  }
+  void Add(int chave) {
+    detalhe.Append();
+    detalhe.FieldByName("N")->SetAsInteger(++n);
+    detalhe.FieldByName("OUTRA")->SetAsInteger(6 - chave);
+    detalhe.Post();
+  }
+  // The detail's records under each master, as the detail follows it.
+  std::vector<std::vector<int>> Followed() {
+    std::vector<std::vector<int>> out;
+    for (mestre.First(); !mestre.Eof(); mestre.Next()) out.push_back(Column(detalhe, "N"));
+    return out;
+  }
+  // The same read from every record of the detail unlinked, field by field.
+  std::vector<std::vector<int>> Scanned() {
+    const std::string campo = detalhe.DetailFields();
+    detalhe.SetMasterSource(nullptr);
+    std::vector<std::vector<int>> out(5);
+    detalhe.ForEachRow([&](int) {
+      const int m = detalhe.FieldByName(campo)->AsInteger();
+      if (m >= 1 && m <= 5 && !detalhe.FieldByName(campo)->IsNull())
+        out[static_cast<size_t>(m - 1)].push_back(detalhe.FieldByName("N")->AsInteger());
+    });
+    detalhe.SetMasterSource(&fonte);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_P(ManyDetails, EachMasterShowsItsRecordsAfterEveryChange) {
+  // Goes to the first record of master m's.
+  auto under = [&](int m) {
+    mestre.Locate("CHAVE", std::to_string(m));
+    detalhe.First();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"as built", [] {}},
+      {"appended after a read", [&] {
+         under(2);
+         Add(2);
+       }},
+      {"inserted before another", [&] {
+         under(3);
+         detalhe.Next();
+         detalhe.Insert();
+         detalhe.FieldByName("N")->SetAsInteger(++n);
+         detalhe.Post();
+       }},
+      {"key written", [&] {
+         under(1);
+         detalhe.Edit();
+         detalhe.FieldByName("CHAVE")->SetAsString("4");
+         detalhe.Post();
+       }},
+      {"key cleared", [&] {
+         under(5);
+         detalhe.Edit();
+         detalhe.FieldByName("CHAVE")->Clear();
+         detalhe.Post();
+       }},
+      {"other field written", [&] {
+         under(4);
+         detalhe.Edit();
+         detalhe.FieldByName("OUTRA")->SetAsInteger(9);
+         detalhe.Post();
+       }},
+      {"deleted", [&] {
+         under(2);
+         detalhe.Delete();
+       }},
+      {"edits reverted", [&] {
+         under(4);
+         detalhe.RevertRecord();
+         detalhe.CancelUpdates();
+       }},
+      // Nothing reads the detail between the removal and the append: the table is as long as before.
+      {"deleted unlogged, then one appended", [&] {
+         detalhe.SetLogChanges(false);
+         under(3);
+         detalhe.Delete();
+         Add(3);
+         detalhe.SetLogChanges(true);
+       }},
+      {"edited and committed", [&] {
+         under(1);
+         detalhe.Edit();
+         detalhe.FieldByName("CHAVE")->SetAsString("2");
+         detalhe.Post();
+         under(2);
+         detalhe.Delete();
+         detalhe.CommitUpdates();
+       }},
+      {"linked by another field", [&] { detalhe.SetDetailFields("OUTRA"); }},
+      {"filtered", [&] {
+         detalhe.SetFilter("N > 10");
+         detalhe.SetFiltered(true);
+       }},
+      {"linked back", [&] {
+         detalhe.SetFiltered(false);
+         detalhe.SetDetailFields("CHAVE");
+       }},
+      // Filled longer than before with no read in between, then more for another master.
+      {"emptied and filled again", [&] {
+         under(2);
+         detalhe.EmptyDataSet();
+         for (int i = 0; i < 30; ++i) Add(2);
+         under(4);
+         Add(4);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    EXPECT_EQ(Followed(), Scanned());
+  }
+  // The last step's records, by hand.
+  std::vector<int> segundo(30);
+  for (int i = 0; i < 30; ++i) segundo[static_cast<size_t>(i)] = n - 30 + i;
+  EXPECT_EQ(Followed(), (std::vector<std::vector<int>>{{}, segundo, {}, {n}, {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyKinds, ManyDetails, ::testing::Values(ftString, ftInteger),
+                         [](const ::testing::TestParamInfo<TFieldType>& p) { return p.param == ftString ? "Texts" : "Numbers"; });

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ReportTestUtil.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportCommand.h"
 #include "platform/report/ReportData.h"
@@ -323,4 +324,46 @@ TEST(ReportLayout, GroupHeaderReprintedOnEveryPageOfItsGroup) {
   for (const auto& p : rep.Pages()) paginas.push_back(Texts(p));
   EXPECT_EQ(paginas, (std::vector<std::vector<std::string>>{
                          {"101", "consulta", "A", "B"}, {"101", "consulta", "C", "D", "102"}, {"102", "E"}}));
+}
+
+// A text is shaped once per look and then measured from what was kept: each look measures as
+// itself, whichever looks the same text was measured in before.
+TEST(ReportLayout, SameTextMeasuresAsEachOfItsLooks) {
+  const std::string texto = "DADOS DO PRODUTO / SERVIÇO";
+  struct Look {
+    const char* name;
+    FontSpec font;
+    double wrap;
+  };
+  FontSpec base;
+  base.size = 8;
+  auto with = [&](auto change) {
+    FontSpec f = base;
+    change(f);
+    return f;
+  };
+  const std::vector<Look> looks = {
+      {"plain", base, 0},
+      {"larger", with([](FontSpec& f) { f.size = 8.5; }), 0},
+      {"bold", with([](FontSpec& f) { f.bold = true; }), 0},
+      {"italic bold", with([](FontSpec& f) { f.bold = f.italic = true; }), 0},
+      {"other family", with([](FontSpec& f) { f.family = "DejaVu Sans Mono"; }), 0},
+      {"wrapped", base, 20},
+      {"wrapped narrower", base, 12},
+  };
+  auto measure = [&](const Look& l) {
+    double w = 0, h = 0;
+    MeasureText(texto, l.font, l.wrap, w, h);
+    return std::pair{w, h};
+  };
+  std::vector<std::pair<double, double>> first;
+  for (const Look& l : looks) first.push_back(measure(l));
+  for (size_t i = looks.size(); i-- > 0;) {
+    SCOPED_TRACE(looks[i].name);
+    EXPECT_EQ(measure(looks[i]), first[i]) << "measured again after the other looks";
+    if (i > 0) {
+      EXPECT_NE(first[i], first[0]) << "measured as the plain look";
+    }
+  }
+  EXPECT_NE(first[6], first[5]);
 }
