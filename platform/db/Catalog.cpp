@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace db {
 
@@ -14,11 +15,7 @@ bool AsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 bool AsciiDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-std::string UpperName(const std::string& s) {
-  std::string r = s;
-  for (auto& c : r) c = UpperAscii(c);
-  return r;
-}
+std::string UpperName(const std::string& s) { return rtl::UpperCase(s); }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

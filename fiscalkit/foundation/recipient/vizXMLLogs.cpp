@@ -286,11 +286,6 @@ namespace {
 bool SoAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-std::string MaiusculasAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 }  // namespace
 
 TNotasAssinadasDoLog::TNotasAssinadasDoLog(bool aNFCe, const std::string& aLog, std::string aPathLog)
@@ -308,7 +303,7 @@ TNotasAssinadasDoLog::TNotasAssinadasDoLog(bool aNFCe, const std::string& aLog, 
   }
   for (std::size_t i = 0; i < fNotas.size(); ++i) {
     if (!SoAscii(fNotas[i].first)) fOutras.push_back(i);
-    else fPorId.emplace(MaiusculasAscii(fNotas[i].first), i);
+    else fPorId.emplace(rtl::UpperCase(fNotas[i].first), i);
   }
 }
 
@@ -322,7 +317,7 @@ std::string TNotasAssinadasDoLog::Acha(const std::string& aId) const {
   const std::string procurado = "NFe" + aId;
   std::size_t achado = fNotas.size();
   if (SoAscii(procurado)) {
-    if (const auto it = fPorId.find(MaiusculasAscii(procurado)); it != fPorId.end()) achado = it->second;
+    if (const auto it = fPorId.find(rtl::UpperCase(procurado)); it != fPorId.end()) achado = it->second;
     for (const std::size_t i : fOutras) {
       if (i >= achado) break;
       if (rtl::SameText(fNotas[i].first, procurado)) achado = i;
