@@ -298,6 +298,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
                           const std::function<void(int, const std::string&, U_KORDA::TRetornoManager&)>& montar,
                           U_KORDA::TRetornoManager& retorno);
+  // The outcome `montar` builds for the selected row of the access key, without applying it
+  // (false: no selected row has the key).
+  bool montarRetornoLote(db::TQuery& rows, const std::string& chave,
+                         const std::function<void(int, const std::string&, U_KORDA::TRetornoManager&)>& montar,
+                         U_KORDA::TRetornoManager& saida);
   // Settles the invoices of rows left in processing (the EPEC list calls it too).
   void resolverNFeFacade(db::TQuery& rows);
   virtual void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);

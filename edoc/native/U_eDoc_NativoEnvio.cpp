@@ -47,6 +47,10 @@ std::string Trecho(const std::string& s, std::size_t inicio, std::size_t n) {
 
 bool Contem(const std::string& s, const char* parte) { return s.find(parte) != std::string::npos; }
 
+// An NF-e issued in EPEC (model 55, emission form 4 in its key): its authorisation also takes its
+// registered event.
+bool NFeEmEPEC(const std::string& chave) { return Trecho(chave, 21, 2) == "55" && Trecho(chave, 35, 1) == "4"; }
+
 // The lines of a document's TX2 that describe the document: the printer and mail lines are
 // addressed to the document server (this screen prints and mails by itself), and the component's
 // model has no field for them.
@@ -235,14 +239,21 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   transmitirLoteNFe(rows, lote, numeroLote, qtd, retorno);
 }
 
-bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
-                                        const std::function<void(int, const std::string&, TRetornoManager&)>& montar,
-                                        TRetornoManager& retorno) {
+bool TF_eDoc_Nativo::montarRetornoLote(db::TQuery& rows, const std::string& chave,
+                                       const std::function<void(int, const std::string&, TRetornoManager&)>& montar,
+                                       TRetornoManager& saida) {
   if (chave.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(chave))) return false;
   Edoc::TFormaEmissao forma;
   retornarFormaEmissao(forma);
-  TRetornoManager saida;
   montar(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), forma.descricao, saida);
+  return true;
+}
+
+bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
+                                        const std::function<void(int, const std::string&, TRetornoManager&)>& montar,
+                                        TRetornoManager& retorno) {
+  TRetornoManager saida;
+  if (!montarRetornoLote(rows, chave, montar, saida)) return false;
   atualizarSituacaoNFe(saida, true);
   registrarRetornoLog(saida, "NFe");
   retorno = saida;
@@ -350,14 +361,14 @@ void TEnvioNativo::aplicarRecibo(db::TQuery& rows, const std::vector<TRetornoMan
   };
   try {
     for (const TRetornoManager& entrada : protocolos) {
-      if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
-      Edoc::TFormaEmissao forma;
-      t_.retornarFormaEmissao(forma);
       TRetornoManager saida;
-      t_.montarRetornoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), entrada, saida, forma.descricao);
+      if (!t_.montarRetornoLote(
+              rows, entrada.chaveAcesso,
+              [&](int id, const std::string& modo, TRetornoManager& s) { t_.montarRetornoNFe(id, entrada, s, modo); },
+              saida))
+        continue;
       // An EPEC invoice's authorisation also takes its registered event (atualizarSituacaoNFe).
-      const bool epec = Trecho(saida.chaveAcesso, 21, 2) == "55" && Trecho(saida.chaveAcesso, 35, 1) == "4";
-      if (saida.situacao == "A" && !epec) {
+      if (saida.situacao == "A" && !NFeEmEPEC(saida.chaveAcesso)) {
         autorizadas.push_back(std::move(saida));
         continue;
       }
@@ -649,7 +660,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
     gravarXmlAutorizada(r);
     // An NF-e issued in EPEC whose EPEC answer was lost: its registered event joins its list now.
-    if (Trecho(r.chaveAcesso, 21, 2) == "55" && Trecho(r.chaveAcesso, 35, 1) == "4")
+    if (NFeEmEPEC(r.chaveAcesso))
       fEnvio.recuperarEventoEPEC(static_cast<int>(id), r.chaveAcesso);
   } else if (r.situacao == "G") {
     setarSituacaoNFeDenegada(id);
