@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "edoc/common/ConsultasEdoc.h"
 #include "frame/U_KORDA.h"
@@ -108,17 +110,50 @@ void Bloco(const char* sql, const std::string& prefixo, const std::function<void
   executarBlocoSituacao(sql, prefixo + "\r", parametros);
 }
 
-// The same statement for `quantos` documents, committed together by one block per up to 500 of
-// them: `comando` gives the statement whose parameters end with the suffix ("_0", "_1", ... in its
-// block) and `parametros` binds the document's under it.
-void BlocoPorDocumentos(std::size_t quantos, const std::string& prefixo,
-                        const std::function<std::string(const std::string& sufixo)>& comando,
+constexpr std::string_view kInicioBloco = "BEGIN /*PRG #6751*/\n", kFimBloco = "  COMMIT;\nEND;";
+
+// The statements of a one-document block (between its BEGIN line and its COMMIT), and where the
+// name of each of their parameters ends (a colon outside quotes, then a name).
+struct ComandosDoBloco {
+  std::string_view corpo;
+  std::vector<std::size_t> finsDeNomes;
+  explicit ComandosDoBloco(std::string_view bloco) {
+    if (bloco.size() < kInicioBloco.size() + kFimBloco.size() || bloco.substr(0, kInicioBloco.size()) != kInicioBloco ||
+        bloco.substr(bloco.size() - kFimBloco.size()) != kFimBloco)
+      throw rtl::Exception("Bloco de situação fora do formato esperado.");
+    corpo = bloco.substr(kInicioBloco.size(), bloco.size() - kInicioBloco.size() - kFimBloco.size());
+    auto letra = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    bool aspas = false;
+    for (std::size_t i = 0; i < corpo.size(); ++i) {
+      if (corpo[i] == '\'') aspas = !aspas;
+      if (aspas || corpo[i] != ':' || i + 1 >= corpo.size() || !letra(corpo[i + 1])) continue;
+      while (i + 1 < corpo.size() && (letra(corpo[i + 1]) || (corpo[i + 1] >= '0' && corpo[i + 1] <= '9'))) ++i;
+      finsDeNomes.push_back(i + 1);
+    }
+  }
+  // The statements with `sufixo` after each parameter's name.
+  void Acrescentar(std::string& bloco, const std::string& sufixo) const {
+    std::size_t de = 0;
+    for (const std::size_t fim : finsDeNomes) {
+      bloco.append(corpo, de, fim - de);
+      bloco += sufixo;
+      de = fim;
+    }
+    bloco.append(corpo, de);
+  }
+};
+
+// The one-document block `sql` for `quantos` documents, committed together by one block per up to
+// 500 of them: the statements of each document with the suffix "_0", "_1", ... (its place in its
+// block) after their parameters' names, which `parametros` binds.
+void BlocoPorDocumentos(std::size_t quantos, const char* sql, const std::string& prefixo,
                         const std::function<void(db::TQuery&, std::size_t, const std::string& sufixo)>& parametros) {
+  const ComandosDoBloco comandos(sql);
   for (std::size_t inicio = 0; inicio < quantos; inicio += kDocumentosPorComando) {
     const std::size_t fim = std::min(quantos, inicio + kDocumentosPorComando);
-    std::string bloco = "BEGIN /*PRG #6751*/\n";
-    for (std::size_t i = inicio; i < fim; ++i) bloco += comando("_" + std::to_string(i - inicio));
-    bloco += "  COMMIT;\nEND;";
+    std::string bloco(kInicioBloco);
+    for (std::size_t i = inicio; i < fim; ++i) comandos.Acrescentar(bloco, "_" + std::to_string(i - inicio));
+    bloco += kFimBloco;
     Bloco(bloco.c_str(), prefixo, [&](db::TQuery& q) {
       for (std::size_t i = inicio; i < fim; ++i) parametros(q, i, "_" + std::to_string(i - inicio));
     });
@@ -160,13 +195,7 @@ void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string&
 
 void setarSituacaoNFeAutorizada(const std::vector<TAutorizacaoNFe>& autorizacoes) {
   BlocoPorDocumentos(
-      autorizacoes.size(), kFalhaAutorizada,
-      [](const std::string& n) {
-        return "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
-               "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao" + n + ", 'dd/MM/YYYY HH24:MI:ss'),\n"
-               "         PROTOCOLO = :numero_protocolo" + n + "\n"
-               "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal" + n + ";\n";
-      },
+      autorizacoes.size(), kAutorizada, kFalhaAutorizada,
       [&](db::TQuery& q, std::size_t i, const std::string& n) {
         q.ParamByName("data_autorizacao" + n).SetAsString(autorizacoes[i].dataAutorizacao);
         q.ParamByName("numero_protocolo" + n).SetAsString(autorizacoes[i].protocolo);
@@ -227,11 +256,7 @@ void setarXmlNFe(const std::vector<std::pair<double, std::string>>& xmls) {
   for (const auto& x : xmls)
     if (!x.second.empty()) comXml.push_back(&x);
   BlocoPorDocumentos(
-      comXml.size(), "Problemas ao setar o XML na NFe!",
-      [](const std::string& n) {
-        return "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe" + n + " WHERE ID_NOTA_FISCAL = :id_nota_fiscal" +
-               n + ";\n";
-      },
+      comXml.size(), kXml, "Problemas ao setar o XML na NFe!",
       [&](db::TQuery& q, std::size_t i, const std::string& n) {
         q.ParamByName("arquivo_nfe" + n).SetAsMemo(comXml[i]->second);
         q.ParamByName("id_nota_fiscal" + n).SetAsFloat(comXml[i]->first);
