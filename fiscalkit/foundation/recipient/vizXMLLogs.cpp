@@ -226,17 +226,21 @@ struct Familia {
     return {};
   }
 
-  void ListaRecibo(const std::string& aLog, int cStat, rtl::TStringList* aListOut, const std::string& aLogDir) const {
-    if (cStat <= 0) Params("O cStat deve ser informado.");
+  // The keys of each status in turn, from one reading of the answer.
+  void ListaRecibo(const std::string& aLog, std::initializer_list<int> cStats, rtl::TStringList* aListOut,
+                   const std::string& aLogDir) const {
+    for (const int cStat : cStats)
+      if (cStat <= 0) Params("O cStat deve ser informado.");
     if (!aListOut) Params("Lista não foi instanciada.");
     std::string log = Load(aLog, aLogDir);
     auto prots = Selecionar(log, ".//tec:protNFe", kTecNFe);
     if (!prots) return;
-    for (const auto& p : *prots) {
-      std::string st = nfce ? Filho(p, "cStat") : vizNFeUtils::GetValueTag("cStat", p);
-      if (rtl::StrToInt(rtl::Trim(st)) == cStat)
-        aListOut->Add(nfce ? Filho(p, "chNFe") : vizNFeUtils::GetValueTag("chNFe", p));
-    }
+    for (const int cStat : cStats)
+      for (const auto& p : *prots) {
+        std::string st = nfce ? Filho(p, "cStat") : vizNFeUtils::GetValueTag("cStat", p);
+        if (rtl::StrToInt(rtl::Trim(st)) == cStat)
+          aListOut->Add(nfce ? Filho(p, "chNFe") : vizNFeUtils::GetValueTag("chNFe", p));
+      }
   }
 
   void ListaEnv(const std::string& aLog, rtl::TStringList* aListOut, const std::string& aLogDir) const {
@@ -306,7 +310,13 @@ std::string TvizNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe, cons
 
 void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                           const std::string& aLogDir, const std::string& aPathLog) {
-  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, {cStat}, aListOut, aLogDir);
+}
+
+void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                          rtl::TStringList* aListOut, const std::string& aLogDir,
+                                          const std::string& aPathLog) {
+  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, cStats, aListOut, aLogDir);
 }
 
 void TvizNFeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,
@@ -394,7 +404,13 @@ std::string TvizNFCeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFCe, co
 
 void TvizNFCeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                            const std::string& aLogDir, const std::string& aPathLogErro) {
-  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, {cStat}, aListOut, aLogDir);
+}
+
+void TvizNFCeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                           rtl::TStringList* aListOut, const std::string& aLogDir,
+                                           const std::string& aPathLogErro) {
+  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, cStats, aListOut, aLogDir);
 }
 
 void TvizNFCeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,

@@ -144,7 +144,15 @@ TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
     TvizNFeXMLLogs::ListaChavesLogRecibo(ret, c.cStat, &l, "", "");
     EXPECT_EQ(l.Count(), c.n) << c.cStat;
   }
+  // Several statuses: the keys of the first, then those of the next, as one call per status lists them.
+  for (const bool nfce : {false, true}) {
+    rtl::TStringList varios;
+    if (nfce) TvizNFCeXMLLogs::ListaChavesLogRecibo(ret, {110, 150, 100}, &varios, "", "");
+    else TvizNFeXMLLogs::ListaChavesLogRecibo(ret, {110, 150, 100}, &varios, "", "");
+    EXPECT_EQ(varios.Lines(), (std::vector<std::string>{Chave(3), Chave(1), Chave(2)})) << nfce;
+  }
   rtl::TStringList l;
+  EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, {100, 0}, &l, "", ""), vizNFe::EvizNFeCheckParams);
   EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 0, &l, "", ""), vizNFe::EvizNFeCheckParams);
   EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 100, nullptr, "", ""), vizNFe::EvizNFeCheckParams);
   TvizNFeXMLLogs::ListaChavesLogEnv(EnviNFe({NFeAssinada(Chave(4), "")}), &l, "", "");
