@@ -64,15 +64,26 @@ std::string CopyMarkup(xmlNodePtr raw, int aRecursive) {
   return out;
 }
 
+// True when ns is declared on n or on an element above it below top.
+bool DeclaredBelow(xmlNodePtr top, xmlNodePtr n, xmlNsPtr ns) {
+  for (; n && n != top; n = n->parent)
+    for (xmlNsPtr d = n->nsDef; d; d = d->next)
+      if (d == ns) return true;
+  return false;
+}
+
 // The element's subtree serializes in place as it does in its scratch copy, and the elements named
 // aName below it are children of it: no namespace below it but its own (the copy would declare any
 // other on its top element in an order of its own), nothing the document's encoding or type changes
-// (the scratch document has neither), no such element deeper down.
+// (the scratch document has neither), no such element deeper down. With no name, only the top
+// element is copied: an element below may also be in a namespace declared below the top (on itself
+// or between), which the copy finds where the document has it.
 bool SerializesAsItsCopy(xmlNodePtr top, const std::string& aName) {
   if (top->doc && (top->doc->encoding || top->doc->intSubset)) return false;
   for (xmlNodePtr c = top->children; c;) {
     if (c->type == XML_ELEMENT_NODE) {
-      if (c->ns != top->ns || c->nsDef) return false;
+      if (aName.empty() ? c->ns != top->ns && !DeclaredBelow(top, c, c->ns) : c->ns != top->ns || c->nsDef)
+        return false;
       if (c->parent != top && S(c->name) == aName) return false;
       for (xmlAttrPtr a = c->properties; a; a = a->next)
         if (a->ns) return false;
@@ -90,6 +101,35 @@ std::string StartTagOfCopy(xmlNodePtr raw) {
   std::string tag = CopyMarkup(raw, 2);
   tag.resize(tag.size() - 2);
   return tag + ">";
+}
+
+// Where a child named in InPlaceMarkup stands in its text, from its body's start.
+struct Span {
+  xmlNodePtr node;
+  std::size_t from, to;
+};
+struct Serialized {
+  std::string out;
+  std::size_t body;  // where the children start
+};
+// The element as its copy serializes when SerializesAsItsCopy holds: the copy's start tag, then each
+// child as it serializes in place, which is how it serializes in the copy, and the end tag; the span
+// of each child named aName (none when empty) goes to spans.
+Serialized InPlaceMarkup(xmlNodePtr top, const std::string& aName, std::vector<Span>& spans) {
+  std::string out = StartTagOfCopy(top);
+  const std::size_t name = out.find_first_of(" />", 1);
+  const std::string end = "</" + out.substr(1, name - 1) + ">";
+  xmlBufferPtr buf = xmlBufferCreate();
+  for (xmlNodePtr c = top->children; c; c = c->next) {
+    const auto from = static_cast<std::size_t>(xmlBufferLength(buf));
+    xmlNodeDump(buf, top->doc, c, 0, 0);
+    if (!aName.empty() && c->type == XML_ELEMENT_NODE && S(c->name) == aName)
+      spans.push_back(Span{c, from, static_cast<std::size_t>(xmlBufferLength(buf))});
+  }
+  const std::size_t body = out.size();
+  out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return {out + end, body};
 }
 
 // Where the start tag serialized at p ends (after its '>'): attribute values are in double quotes
@@ -259,8 +299,12 @@ std::string Node::Markup() const {
     xmlBufferFree(buf);
     return out;
   }
-  // Copy into a scratch document so that the fragment carries every namespace in scope.
-  return CopyMarkup(raw_, 1);
+  // As a copy into a scratch document would serialize it, carrying every namespace in scope: its
+  // start tag copied alone, then its children dumped where they stand, when they serialize there as
+  // in the copy (without copying a whole subtree); else the copy itself.
+  if (!raw_->children || !SerializesAsItsCopy(raw_, std::string())) return CopyMarkup(raw_, 1);
+  std::vector<Span> nenhum;
+  return InPlaceMarkup(raw_, std::string(), nenhum).out;
 }
 
 std::string Node::Markup(const std::string& aName, std::vector<std::string>& aMarkups) const {
@@ -269,28 +313,9 @@ std::string Node::Markup(const std::string& aName, std::vector<std::string>& aMa
     for (const Node& d : Descendants(aName)) aMarkups.push_back(d.Markup());
     return Markup();
   }
-  // The copy's start tag, then each child as it serializes in place, which is how it serializes in
-  // the copy; each named child keeps its span, and its own markup is its copy's start tag and the
-  // rest of that span.
-  std::string out = StartTagOfCopy(raw_);
-  const std::size_t name = out.find_first_of(" />", 1);
-  const std::string end = "</" + out.substr(1, name - 1) + ">";
-  struct Span {
-    xmlNodePtr node;
-    std::size_t from, to;
-  };
+  // Each named child's own markup is its copy's start tag and the rest of its span.
   std::vector<Span> spans;
-  xmlBufferPtr buf = xmlBufferCreate();
-  for (xmlNodePtr c = raw_->children; c; c = c->next) {
-    const auto from = static_cast<std::size_t>(xmlBufferLength(buf));
-    xmlNodeDump(buf, raw_->doc, c, 0, 0);
-    if (c->type == XML_ELEMENT_NODE && S(c->name) == aName)
-      spans.push_back(Span{c, from, static_cast<std::size_t>(xmlBufferLength(buf))});
-  }
-  const std::size_t body = out.size();
-  out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
-  out += end;
+  const auto [out, body] = InPlaceMarkup(raw_, aName, spans);
   for (const Span& span : spans) {
     if (!span.node->children) {
       aMarkups.push_back(CopyMarkup(span.node, 2));

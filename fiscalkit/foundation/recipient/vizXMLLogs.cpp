@@ -1,6 +1,7 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,38 @@ const NosDoLog& NosDaBusca(const std::string& log, const Busca& busca) {
   return lidos.back();
 }
 
+// A batch's send log is read by two steps, each where it stands on disk at that step: its pointer
+// files list its keys when it is written, and its receipt's recipient files take each key's signed
+// document. The last log parsed on this thread is kept with its document, so that the second step,
+// given the very same bytes, walks that document instead of parsing them again; other bytes (a log
+// changed or replaced since) are parsed for what they now hold. Nothing but the bytes is compared,
+// and the document answers nothing the bytes do not say. Null for a text that is not XML.
+struct LogAnalisado {
+  bool lido = false;
+  std::string texto;
+  std::optional<xml::Document> doc;
+};
+LogAnalisado& UltimoLogAnalisado() {
+  thread_local LogAnalisado ultimo;
+  return ultimo;
+}
+xml::Document* DocumentoDoLog(const std::string& log) {
+  LogAnalisado& u = UltimoLogAnalisado();
+  if (!u.lido || u.texto != log) {
+    u.lido = false;
+    u.doc.reset();
+    u.texto = log;
+    try {
+      u.doc = xml::Document::Parse(log);
+    } catch (const std::exception&) {
+    }
+    u.lido = true;
+  }
+  return u.doc ? &*u.doc : nullptr;
+}
+// The log kept is let go once the receipt's index has taken what it needs from it.
+void EsquecerLogAnalisado() { UltimoLogAnalisado() = LogAnalisado{}; }
+
 std::string NomeArquivo(const std::string& s) {
   auto p = s.find_last_of("/\\");
   return p == std::string::npos ? s : s.substr(p + 1);
@@ -193,17 +226,21 @@ struct Familia {
     return {};
   }
 
-  void ListaRecibo(const std::string& aLog, int cStat, rtl::TStringList* aListOut, const std::string& aLogDir) const {
-    if (cStat <= 0) Params("O cStat deve ser informado.");
+  // The keys of each status in turn, from one reading of the answer.
+  void ListaRecibo(const std::string& aLog, std::initializer_list<int> cStats, rtl::TStringList* aListOut,
+                   const std::string& aLogDir) const {
+    for (const int cStat : cStats)
+      if (cStat <= 0) Params("O cStat deve ser informado.");
     if (!aListOut) Params("Lista não foi instanciada.");
     std::string log = Load(aLog, aLogDir);
     auto prots = Selecionar(log, ".//tec:protNFe", kTecNFe);
     if (!prots) return;
-    for (const auto& p : *prots) {
-      std::string st = nfce ? Filho(p, "cStat") : vizNFeUtils::GetValueTag("cStat", p);
-      if (rtl::StrToInt(rtl::Trim(st)) == cStat)
-        aListOut->Add(nfce ? Filho(p, "chNFe") : vizNFeUtils::GetValueTag("chNFe", p));
-    }
+    for (const int cStat : cStats)
+      for (const auto& p : *prots) {
+        std::string st = nfce ? Filho(p, "cStat") : vizNFeUtils::GetValueTag("cStat", p);
+        if (rtl::StrToInt(rtl::Trim(st)) == cStat)
+          aListOut->Add(nfce ? Filho(p, "chNFe") : vizNFeUtils::GetValueTag("chNFe", p));
+      }
   }
 
   void ListaEnv(const std::string& aLog, rtl::TStringList* aListOut, const std::string& aLogDir) const {
@@ -215,10 +252,11 @@ struct Familia {
       // lists nothing.
       std::vector<std::string> chaves;
       try {
-        xml::Document doc = xml::Document::Parse(log);
-        doc.SetSelectionNamespaces(kTecNFe);
-        for (const xml::Node& n : doc.SelectNodes(".//tec:infNFe")) {
-          const xml::Node id = doc.SelectSingleNode("@Id", n);
+        xml::Document* doc = DocumentoDoLog(log);
+        if (!doc) return;
+        doc->SetSelectionNamespaces(kTecNFe);
+        for (const xml::Node& n : doc->SelectNodes(".//tec:infNFe")) {
+          const xml::Node id = doc->SelectSingleNode("@Id", n);
           const std::string texto = id ? id.Text() : std::string();
           chaves.push_back(texto.size() > 3 ? texto.substr(3) : std::string());
         }
@@ -272,7 +310,13 @@ std::string TvizNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe, cons
 
 void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                           const std::string& aLogDir, const std::string& aPathLog) {
-  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, {cStat}, aListOut, aLogDir);
+}
+
+void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                          rtl::TStringList* aListOut, const std::string& aLogDir,
+                                          const std::string& aPathLog) {
+  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, cStats, aListOut, aLogDir);
 }
 
 void TvizNFeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,
@@ -294,13 +338,17 @@ TNotasAssinadasDoLog::TNotasAssinadasDoLog(bool aNFCe, const std::string& aLog, 
   fVazio = PrimeiroNaoBranco(log) == '\0';
   if (fVazio) return;
   try {
-    const xml::Document doc = xml::Document::Parse(log);
-    Buscar(doc.Root(), {"NFe", "", "infNFe", "Id"}, fNotas);
-    fValido = true;
+    const xml::Document* doc = DocumentoDoLog(log);
+    if (doc) {
+      Buscar(doc->Root(), {"NFe", "", "infNFe", "Id"}, fNotas);
+      fValido = true;
+    }
   } catch (const std::exception&) {
     fNotas.clear();
-    return;
+    fValido = false;
   }
+  EsquecerLogAnalisado();
+  if (!fValido) return;
   for (std::size_t i = 0; i < fNotas.size(); ++i) {
     if (!SoAscii(fNotas[i].first)) fOutras.push_back(i);
     else fPorId.emplace(rtl::UpperCase(fNotas[i].first), i);
@@ -356,7 +404,13 @@ std::string TvizNFCeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFCe, co
 
 void TvizNFCeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                            const std::string& aLogDir, const std::string& aPathLogErro) {
-  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, {cStat}, aListOut, aLogDir);
+}
+
+void TvizNFCeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                           rtl::TStringList* aListOut, const std::string& aLogDir,
+                                           const std::string& aPathLogErro) {
+  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, cStats, aListOut, aLogDir);
 }
 
 void TvizNFCeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,

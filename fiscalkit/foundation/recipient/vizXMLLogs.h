@@ -3,6 +3,7 @@
 // document of a key in a send log, the protocol of a key in a receipt or key-query answer, the keys
 // of a send log and the keys a receipt answered with a given status. A log reference is a full
 // path, a bare file name in the log folder, or the log's XML itself.
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -39,6 +40,9 @@ class TvizNFeXMLLogs {
   // Appends the keys whose protocol in the receipt answer has status cStat.
   static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                    const std::string& aLogDir, const std::string& aPathLog);
+  // The keys of each status in turn (those of the first, then those of the next...), the answer read once.
+  static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                   rtl::TStringList* aListOut, const std::string& aLogDir, const std::string& aPathLog);
   // Appends the 44-digit key of every infNFe of the send log.
   static void ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut, const std::string& aLogDir,
                                 const std::string& aPathLog);
@@ -61,6 +65,9 @@ class TvizNFCeXMLLogs {
   // Appends the keys whose protocol in the receipt answer has status cStat.
   static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
                                    const std::string& aLogDir, const std::string& aPathLogErro);
+  static void ListaChavesLogRecibo(const std::string& aLogConsRecibo, std::initializer_list<int> cStats,
+                                   rtl::TStringList* aListOut, const std::string& aLogDir,
+                                   const std::string& aPathLogErro);
   // Appends the 44-digit key of every infNFe of the send log.
   static void ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut, const std::string& aLogDir,
                                 const std::string& aPathLogErro);

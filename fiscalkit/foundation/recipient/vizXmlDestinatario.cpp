@@ -221,10 +221,8 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
   if (aNumDoc.size() == 15) {
     auto lista = [&](std::initializer_list<int> stats) {
       rtl::TStringList l;
-      for (int st : stats) {
-        if (fNFCe) vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
-        else vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
-      }
+      if (fNFCe) vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogRecibo(LogConsRec, stats, &l, DiretorioLog, pathLog);
+      else vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogRecibo(LogConsRec, stats, &l, DiretorioLog, pathLog);
       return l;
     };
     // The receipt's files go to disk together; each key's index goes only after its file is there,

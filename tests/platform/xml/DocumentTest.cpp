@@ -140,6 +140,51 @@ TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
   }
 }
 
+// An element's markup is what a copy of it alone in a document of its own serializes to, carrying
+// the namespaces in scope: whatever namespaces are declared below it, above it or both, on
+// attributes too, with entities, a declared encoding, CDATA, comments and instructions.
+TEST(DocumentXPath, ElementMarkupIsThatOfItsCopy) {
+  const std::string kDsig = "http://www.w3.org/2000/09/xmldsig#";
+  struct Case {
+    std::string text, name, expect;
+  };
+  const Case cases[] = {
+      // A signature's own namespace below the document's, and namespaces declared between.
+      {"<enviNFe xmlns=\"" + kNfeNs + "\"><NFe xmlns=\"" + kNfeNs +
+           "\"><infNFe Id=\"NFe1\"><ide>x</ide></infNFe>"
+           "<Signature xmlns=\"" +
+           kDsig + "\"><SignedInfo><Reference URI=\"#NFe1\"/></SignedInfo></Signature></NFe></enviNFe>",
+       "NFe",
+       "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe1\"><ide>x</ide></infNFe><Signature xmlns=\"" + kDsig +
+           "\"><SignedInfo><Reference URI=\"#NFe1\"/></SignedInfo></Signature></NFe>"},
+      {"<enviNFe xmlns=\"" + kNfeNs + "\"><NFe><infNFe Id=\"NFe1\"/><Signature xmlns=\"" + kDsig +
+           "\"><SignatureValue>v</SignatureValue></Signature></NFe></enviNFe>",
+       "NFe",
+       "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe1\"/><Signature xmlns=\"" + kDsig +
+           "\"><SignatureValue>v</SignatureValue></Signature></NFe>"},
+      {"<r xmlns:a=\"urn:a\"><e><b:s xmlns:b=\"urn:b\"><b:t>1 &amp; 2</b:t><c xmlns=\"urn:c\"><d/></c></b:s></e></r>",
+       "e", "<e xmlns:a=\"urn:a\"><b:s xmlns:b=\"urn:b\"><b:t>1 &amp; 2</b:t><c xmlns=\"urn:c\"><d/></c></b:s></e>"},
+      // A prefix declared above the element used below it, a prefix redeclared below, an attribute in a
+      // namespace, a default namespace undeclared below, a declared encoding.
+      {"<r xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:z=\"urn:z\"><e><a:s/><t/></e></r>", "e",
+       "<e xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:z=\"urn:z\"><a:s/><t/></e>"},
+      {"<r xmlns:a=\"urn:a\"><a:e><s xmlns:a=\"urn:b\"><a:t/></s></a:e></r>", "e",
+       "<a:e xmlns:a=\"urn:a\"><s xmlns:a=\"urn:b\"><a:t/></s></a:e>"},
+      {"<r xmlns:a=\"urn:a\"><e><s a:k=\"1\"/></e></r>", "e", "<e xmlns:a=\"urn:a\"><s a:k=\"1\"/></e>"},
+      {"<r xmlns=\"urn:d\"><e><s xmlns=\"\"><t/></s></e></r>", "e", "<e xmlns=\"urn:d\"><s xmlns=\"\"><t/></s></e>"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><e><s>CAF\xc3\x89</s></e></r>", "e", "<e><s>CAF\xc3\x89</s></e>"},
+      {"<r xmlns=\"urn:d\"><e>t<![CDATA[<x>]]><!-- c --><?p d?><s xmlns=\"urn:s\">\xc3\xa9</s></e></r>", "e",
+       "<e xmlns=\"urn:d\">t<![CDATA[<x>]]><!-- c --><?p d?><s xmlns=\"urn:s\">\xc3\xa9</s></e>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto doc = xml::Document::Parse(c.text);
+    const xml::Node node = doc.Root().Find(c.name);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node.Markup(), c.expect);
+  }
+}
+
 // An element's markup with those of its items from one serialization is, byte for byte, its own
 // Markup() and each item's: where the items are its children and where they are not, under a
 // namespace declared above, with prefixes declared above it, with text and attributes that

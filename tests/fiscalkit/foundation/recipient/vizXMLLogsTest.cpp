@@ -89,6 +89,49 @@ TEST(vizXMLLogs, SendLogIndexAnswersAsTheLookupOfEachKey) {
   EXPECT_NE(TNotasAssinadasDoLog(false, lote, "").Acha(k3).find("D3"), std::string::npos);
 }
 
+// A batch's send log is read when its pointer files are written and again when its receipt's
+// recipient files are: the second reading answers from the log as it is on disk then, the very
+// same bytes or a log changed in between (a document replaced, the file cut short, made empty),
+// and answers as a lookup of each key in what it then holds.
+TEST(vizXMLLogs, ReceiptIndexReadsTheSendLogAsItIsOnDisk) {
+  const std::string k1 = Chave(1), k2 = Chave(2);
+  const std::string lote = EnviNFe({NFeAssinada(k1, "D1"), NFeAssinada(k2, "D2")});
+  const std::vector<std::string> depois = {lote, EnviNFe({NFeAssinada(k1, "D9"), NFeAssinada(k2, "D2")}),
+                                           lote.substr(0, lote.size() / 2), "", "\xEF\xBB\xBF" + lote};
+  for (const std::string& agora : depois) {
+    TempDir d;
+    const std::string arquivo = d.Write("Log/env-lot.xml", lote);
+    rtl::TStringList chaves;
+    TvizNFeXMLLogs::ListaChavesLogEnv(arquivo, &chaves, d.Path() + "Log", "");
+    EXPECT_EQ(chaves.Lines(), (std::vector<std::string>{k1, k2}));
+    d.Write("Log/env-lot.xml", agora);
+    const TNotasAssinadasDoLog indice(false, TvizNFeXMLLogs::LoadLog(arquivo, d.Path() + "Log"), "");
+    for (const std::string& chave : {k1, k2}) {
+      std::string esperado, obtido;
+      try {
+        esperado = TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(chave, agora, "", "");
+      } catch (const rtl::Exception& e) {
+        esperado = e.Message();
+      }
+      try {
+        obtido = indice.Acha(chave);
+      } catch (const rtl::Exception& e) {
+        obtido = e.Message();
+      }
+      EXPECT_EQ(obtido, esperado) << "[" << agora << "] " << chave;
+    }
+  }
+  // The document replaced is the one the receipt finds, its text as it was signed.
+  TempDir d;
+  const std::string arquivo = d.Write("Log/env-lot.xml", lote);
+  rtl::TStringList chaves;
+  TvizNFeXMLLogs::ListaChavesLogEnv(arquivo, &chaves, d.Path() + "Log", "");
+  d.Write("Log/env-lot.xml", depois[1]);
+  const TNotasAssinadasDoLog indice(false, TvizNFeXMLLogs::LoadLog(arquivo, d.Path() + "Log"), "");
+  EXPECT_NE(indice.Acha(k1).find("D9"), std::string::npos);
+  EXPECT_EQ(indice.Acha(k1).find("D1"), std::string::npos);
+}
+
 TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
   std::string ret =
       RetConsReci({ProtNFe(Chave(1), "100", ""), ProtNFe(Chave(2), "100", ""), ProtNFe(Chave(3), "110", "")});
@@ -101,7 +144,15 @@ TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
     TvizNFeXMLLogs::ListaChavesLogRecibo(ret, c.cStat, &l, "", "");
     EXPECT_EQ(l.Count(), c.n) << c.cStat;
   }
+  // Several statuses: the keys of the first, then those of the next, as one call per status lists them.
+  for (const bool nfce : {false, true}) {
+    rtl::TStringList varios;
+    if (nfce) TvizNFCeXMLLogs::ListaChavesLogRecibo(ret, {110, 150, 100}, &varios, "", "");
+    else TvizNFeXMLLogs::ListaChavesLogRecibo(ret, {110, 150, 100}, &varios, "", "");
+    EXPECT_EQ(varios.Lines(), (std::vector<std::string>{Chave(3), Chave(1), Chave(2)})) << nfce;
+  }
   rtl::TStringList l;
+  EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, {100, 0}, &l, "", ""), vizNFe::EvizNFeCheckParams);
   EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 0, &l, "", ""), vizNFe::EvizNFeCheckParams);
   EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 100, nullptr, "", ""), vizNFe::EvizNFeCheckParams);
   TvizNFeXMLLogs::ListaChavesLogEnv(EnviNFe({NFeAssinada(Chave(4), "")}), &l, "", "");
