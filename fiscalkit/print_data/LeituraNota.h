@@ -35,6 +35,7 @@ class IndiceTags {
 
   const std::string& Texto() const { return texto_; }
   // The first "<aTag>" (or "</aTag>") that starts at aDe or later and ends by aAte; npos when none.
+  // aTag is a name that does not begin with '/' (an end tag is found by Fechamento).
   std::size_t Abertura(std::string_view aTag, std::size_t aDe, std::size_t aAte) const;
   std::size_t Fechamento(std::string_view aTag, std::size_t aDe, std::size_t aAte) const;
 

@@ -119,7 +119,7 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     ValidarNota(infNFes->size(), processadas);
   }
   for (size_t n = 0; n < infNFes->size(); ++n) {
-    const Lida& infNFe = (*infNFes)[n];
+    Lida& infNFe = (*infNFes)[n];
     // Each note is checked by its own emission type.
     const std::string tpEmis = Tag("tpEmis", infNFe.markup);
     const Lida* nota = &infNFe;
@@ -139,7 +139,7 @@ void TvizNFeDanfeDados::PopulaDataSet() {
 }
 
 void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
-                                      const Itens& aItens) {
+                                      Itens& aItens) {
   std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
   Novo("Dados");
   PreencherEmitente(nota);
@@ -149,7 +149,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherVolumes(nota);
   PreencherVeiculo(nota);
   PreencherInformacoesComplementares(nota);
-  nota = SemCDATA(nota);
+  TirarCDATA(nota);
   leitura::PreencherParte(FTabelas, Nota(nota), leitura::kEntrega, {"CNPJ", "CPF"});
   PreencherTotais(nota);
   PreencherTransporte(nota);

@@ -95,11 +95,12 @@ class TvizNFeDanfeDados {
   void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
   std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
-  // A note's items read with the note: each det's markup and its number.
+  // A note's items read with the note: each det's markup and its number (the markups are taken by
+  // the reading of the items).
   using Itens = std::vector<std::pair<std::string, std::string>>;
   // aId: the Id of the first infNFe of aNota that has one (the access key with its prefix).
   void PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
-                     const Itens& aItens);
+                     Itens& aItens);
   void PreencherIdentificacao(const std::string& aNota);
   void PreencherEmitente(const std::string& aNota);
   void PreencherDestinatario(const std::string& aNota);
@@ -110,7 +111,7 @@ class TvizNFeDanfeDados {
   void PreencherTotais(const std::string& aNota);
   void PreencherTransporte(const std::string& aNota);
   void PreencherProtocolo(const std::string& aNota);
-  void PreencherItens(const Itens& aItens);
+  void PreencherItens(Itens& aItens);
   void PreencherItem(const leitura::Trecho& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);

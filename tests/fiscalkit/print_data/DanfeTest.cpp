@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
+#include "fiscalkit/print_data/TvizNFeDanfeDadosInterno.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
@@ -79,6 +81,32 @@ TEST(TextoSemCaixa, FindsAndReplacesAsWritten) {
   for (const auto& c : casos) EXPECT_EQ(BuscarSemCaixa(c.texto, c.padrao, c.inicio), c.esperado) << c.texto;
   EXPECT_EQ(TrocarSemCaixa("<a><![CDATA[1]]><![cdata[2]]></a>", "<![CDATA[", ""), "<a>1]]>2]]></a>");
   EXPECT_EQ(TrocarSemCaixa("aaaa", "AA", "b"), "bb");
+}
+
+// An item's markup made ready in its own buffer is what the namespace taken out of a copy and the
+// markers replaced in further copies gave: markers of either case, side by side, at the ends, made
+// by taking another out, and the declaration under either quote (the first one only).
+TEST(TextoSemCaixa, ItemMadeReadyInPlaceAsByCopies) {
+  const std::string ns = vizXmlUtils::kNsNFe;
+  const std::string casos[] = {
+      "",
+      "<det nItem=\"1\"><prod><xProd>X</xProd></prod></det>",
+      "<det xmlns=\"" + ns + "\" nItem=\"1\"><infAdProd><![CDATA[a]]><![cdata[b]]></infAdProd></det>",
+      "<![CDATA[<![CDATA[]]>]]>",
+      "<![CD<![CDATA[ATA[x]]]]>>",
+      "]]]>>]]><![CDATA[",
+      "<det xmlns='" + ns + "'><a xmlns=\"" + ns + "\">1</a></det>",
+      "<det xmlns=\"" + ns + "\"><a xmlns=\"" + ns + "\">]]></a></det>",
+      "<nfe:det xmlns:nfe=\"" + ns + "\" xmlns=\"outro\">Éé<![cData[ç]]></nfe:det>",
+  };
+  for (const std::string& c : casos) {
+    std::string esperado = vizXmlUtils::RemoverNamespacePadrao(c, vizXmlUtils::kNsNFe);
+    for (const char* m : {"<![CDATA[", "]]>"}) esperado = TrocarSemCaixa(esperado, m, "");
+    std::string item = c;
+    danfe::PrepararItem(item);
+    EXPECT_EQ(item, esperado) << c;
+    EXPECT_EQ(danfe::SemCDATA(c), TrocarSemCaixa(TrocarSemCaixa(c, "<![CDATA[", ""), "]]>", "")) << c;
+  }
 }
 
 TEST(DanfeDados, TablesAndFieldsOfEachLayout) {
