@@ -17,6 +17,7 @@ namespace vizPrintData {
 
 namespace leitura {
 class IndiceTags;
+class NotaIndexada;
 class Trecho;
 }
 
@@ -106,7 +107,7 @@ class TvizNFeDanfeDados {
   void PreencherDestinatario(const std::string& aNota);
   void PreencherCodigoBarras(const std::string& aNota, const std::string& aId);
   void PreencherVolumes(const std::string& aNota);
-  void PreencherVeiculo(std::string& aNota);
+  void PreencherVeiculo(const std::string& aNota);
   void PreencherInformacoesComplementares(const std::string& aNota);
   void PreencherTotais(const std::string& aNota);
   void PreencherTransporte(const std::string& aNota);
@@ -119,10 +120,10 @@ class TvizNFeDanfeDados {
   void PreencherReferencias(const std::string& aInfNFe);
   void PreencherDetalhesItem(const leitura::Trecho& aItem);
   std::string ObservacaoItem(const leitura::Trecho& aItem, const leitura::Trecho& aIcms) const;
-  // The note's text indexed for its reads of groups past the items: indexed again only when the
-  // text read is another.
+  // The note's text indexed for its reads of groups past the items: the note being filled (FNota),
+  // indexed again after each write; any other text is indexed for the read alone.
   leitura::Trecho Nota(const std::string& aNota) const;
-  mutable std::shared_ptr<const leitura::IndiceTags> FNotaIndexada;
+  std::unique_ptr<leitura::NotaIndexada> FNota;
 
   TVersaoManual FVersao;
   TabelasImpressao FTabelas;

@@ -45,9 +45,10 @@ bool Positivo(const char* aTag, const Texto& aXml) {
 
 // Every occurrence of the marker taken out of the text where it stands (letters compared without
 // regard to case, as TrocarSemCaixa does): what is kept moves down over what is dropped, no copy.
-inline void TirarSemCaixa(std::string& s, const std::string& aMarca) {
+// False when there was none.
+inline bool TirarSemCaixa(std::string& s, const std::string& aMarca) {
   size_t p = BuscarSemCaixa(s, aMarca);
-  if (p == std::string::npos) return;
+  if (p == std::string::npos) return false;
   size_t escrito = p;
   for (size_t de = p + aMarca.size();; de = p + aMarca.size()) {
     p = BuscarSemCaixa(s, aMarca, de);
@@ -58,13 +59,15 @@ inline void TirarSemCaixa(std::string& s, const std::string& aMarca) {
     if (p == std::string::npos) break;
   }
   s.resize(escrito);
+  return true;
 }
 
 // The CDATA markers taken out, in the text itself: the opening ones first, then the closing ones.
-inline void TirarCDATA(std::string& s) {
+// False when there was none.
+inline bool TirarCDATA(std::string& s) {
   static const std::string kAbre = "<![CDATA[", kFecha = "]]>";
-  TirarSemCaixa(s, kAbre);
-  TirarSemCaixa(s, kFecha);
+  const bool abre = TirarSemCaixa(s, kAbre);
+  return TirarSemCaixa(s, kFecha) || abre;
 }
 
 inline std::string SemCDATA(std::string s) {
@@ -75,8 +78,9 @@ inline std::string SemCDATA(std::string s) {
 // An item's markup made ready to read, in its own buffer: the first declaration of the NF-e
 // namespace (its copy's start tag declares it) and the CDATA markers taken out.
 inline void PrepararItem(std::string& aDet) {
-  for (const char* q : {"\"", "'"}) {
-    const std::string decl = std::string(" xmlns=") + q + vizXmlUtils::kNsNFe + q;
+  static const std::string kDeclaracoes[] = {std::string(" xmlns=\"") + vizXmlUtils::kNsNFe + "\"",
+                                             std::string(" xmlns='") + vizXmlUtils::kNsNFe + "'"};
+  for (const std::string& decl : kDeclaracoes) {
     if (const size_t p = aDet.find(decl); p != std::string::npos) {
       aDet.erase(p, decl.size());
       break;

@@ -109,6 +109,32 @@ TEST(TextoSemCaixa, ItemMadeReadyInPlaceAsByCopies) {
   }
 }
 
+// The note's reads past the items see the text as last written: a second note of the same length
+// read by the same object, and the delivery place read after the CDATA markers are taken out.
+TEST(DanfeDados, EachReadSeesTheNoteAsLastWritten) {
+  TvizNFeDanfeDados40 d;
+  const std::string entrega =
+      "</dest><entrega><CNPJ>06929383000163</CNPJ><xLgr><![CDATA[RUA DO FRIGORÍFICO]]></xLgr><nro>9</nro>"
+      "<xBairro>CENTRO</xBairro><cMun>4314902</cMun><xMun>PORTO ALEGRE</xMun><UF>RS</UF></entrega>";
+  const struct {
+    std::string xml;
+    const char* total;
+    const char* rua;
+  } casos[] = {
+      {Amostra(), "500,00", ""},
+      {Trocar(Amostra(), "<vNF>500.00</vNF>", "<vNF>600.00</vNF>"), "600,00", ""},
+      {Trocar(Amostra(), "</dest>", entrega), "500,00", "RUA DO FRIGORÍFICO"},
+  };
+  ASSERT_EQ(casos[0].xml.size(), casos[1].xml.size());
+  for (const auto& c : casos) {
+    d.Xml = c.xml;
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    EXPECT_EQ(Campo(d, "Dados", "ValorTotNota"), c.total);
+    EXPECT_EQ(Campo(d, "Dados", "EntEnd"), c.rua);
+  }
+}
+
 TEST(DanfeDados, TablesAndFieldsOfEachLayout) {
   struct Caso {
     TVersaoManual versao;
