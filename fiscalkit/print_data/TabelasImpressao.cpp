@@ -188,7 +188,17 @@ data::TField* TabelasImpressao::Campo(const std::string& aTabela, const std::str
 
 void TabelasImpressao::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
   data::TField* f = Campo(aTabela, aCampo);
+  // An empty text stores no value: written to a field of the row being filled that holds none (most
+  // of a new row's, the many tags a note leaves out) it changes nothing, and nothing is written.
+  // Every row is recorded by Gravar, whether any of its fields were written or not.
+  if (aValor.empty() && SemEfeito(*f)) return;
   f->SetAsString(CortarTexto(aValor, static_cast<size_t>(f->Size())));
+}
+
+bool TabelasImpressao::SemEfeito(const data::TField& f) {
+  const data::TDataSet* ds = f.DataSet();
+  return ds && (ds->State() == data::dsInsert || ds->State() == data::dsEdit) && !f.ReadOnly() && !f.Calculated() &&
+         !f.OnValidate && !f.OnChange && f.IsNull();
 }
 
 std::string TabelasImpressao::Get(const std::string& aTabela, const std::string& aCampo) const {

@@ -53,6 +53,9 @@ class TabelasImpressao {
     std::unordered_map<std::string, data::TField*> campos;
   };
   data::TField* Campo(const std::string& aTabela, const std::string& aCampo) const;
+  // Writing an empty text to the field would leave it as it is: it holds no value in a row being
+  // filled, and no handler of its own is told of a write.
+  static bool SemEfeito(const data::TField& f);
   std::vector<std::string> FOrdem;
   mutable std::unordered_map<std::string, Tabela> FTabelas;  // in creation order: FOrdem
 };

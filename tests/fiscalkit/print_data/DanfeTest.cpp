@@ -109,6 +109,38 @@ TEST(TextoSemCaixa, ItemMadeReadyInPlaceAsByCopies) {
   }
 }
 
+// An empty text written to a print table's field empties it: a value it holds (its own or the one a
+// detail's new row takes from its master) is cleared, a handler of the field is told, a row written
+// nothing but empty texts is still recorded, and a table not being filled still refuses the write.
+TEST(TabelasImpressao, EmptyTextEmptiesTheField) {
+  TabelasImpressao t;
+  t.Criar("M", std::vector<std::string>{"k", "a"});
+  t.Criar("D", std::vector<std::string>{"k", "b"});
+  t.Ligar("D", "M", "k");
+  t.Novo("M");
+  t.Set("M", "k", "7");
+  t.Set("M", "a", "1");
+  t.Set("M", "a", "");
+  EXPECT_EQ(t.Get("M", "a"), "");
+  t.Gravar("M");
+  t.Novo("D");
+  ASSERT_EQ(t.Get("D", "k"), "7");
+  t.Set("D", "k", "");
+  EXPECT_EQ(t.Get("D", "k"), "");
+  t.Set("D", "b", "");
+  t.Gravar("D");
+  int avisos = 0;
+  t.DataSet("M")->FieldByName("a")->OnChange = [&](data::TField&) { ++avisos; };
+  t.Novo("M");
+  t.Set("M", "a", "");
+  t.Set("M", "k", "");
+  t.Gravar("M");
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(t.DataSet("M")->RecordCount(), 2);
+  EXPECT_EQ(t.Get("M", "k"), "");
+  EXPECT_NE(Erro([&] { t.Set("M", "k", ""); }).find("não está em edição ou inclusão"), std::string::npos);
+}
+
 // The note's reads past the items see the text as last written: a second note of the same length
 // read by the same object, and the delivery place read after the CDATA markers are taken out.
 TEST(DanfeDados, EachReadSeesTheNoteAsLastWritten) {
