@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -177,16 +178,23 @@ data::TDataSource* TabelasImpressao::Source(const std::string& aNome) const {
   return it == FTabelas.end() ? nullptr : it->second.src.get();
 }
 
-data::TField* TabelasImpressao::Campo(const std::string& aTabela, const std::string& aCampo) const {
-  Tabela& t = FTabelas.at(aTabela);
+TabelasImpressao::Tabela& TabelasImpressao::Buscar(std::string_view aTabela) const {
+  auto it = FTabelas.find(aTabela);
+  if (it == FTabelas.end()) throw std::out_of_range("tabela de impressão desconhecida: " + std::string(aTabela));
+  return it->second;
+}
+
+data::TField* TabelasImpressao::Campo(std::string_view aTabela, std::string_view aCampo) const {
+  Tabela& t = Buscar(aTabela);
   auto it = t.campos.find(aCampo);
   if (it != t.campos.end()) return it->second;
-  data::TField* f = t.ds->FieldByName(aCampo);
-  t.campos.emplace(aCampo, f);
+  std::string nome(aCampo);
+  data::TField* f = t.ds->FieldByName(nome);
+  t.campos.emplace(std::move(nome), f);
   return f;
 }
 
-void TabelasImpressao::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+void TabelasImpressao::Set(std::string_view aTabela, std::string_view aCampo, const std::string& aValor) {
   data::TField* f = Campo(aTabela, aCampo);
   // An empty text stores no value: written to a field of the row being filled that holds none (most
   // of a new row's, the many tags a note leaves out) it changes nothing, and nothing is written.
@@ -201,13 +209,13 @@ bool TabelasImpressao::SemEfeito(const data::TField& f) {
          !f.OnValidate && !f.OnChange && f.IsNull();
 }
 
-std::string TabelasImpressao::Get(const std::string& aTabela, const std::string& aCampo) const {
+std::string TabelasImpressao::Get(std::string_view aTabela, std::string_view aCampo) const {
   return Campo(aTabela, aCampo)->AsString();
 }
 
-void TabelasImpressao::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
-void TabelasImpressao::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
-void TabelasImpressao::Esvaziar(const std::string& aTabela) { FTabelas.at(aTabela).ds->EmptyDataSet(); }
+void TabelasImpressao::Novo(std::string_view aTabela) { Buscar(aTabela).ds->Append(); }
+void TabelasImpressao::Gravar(std::string_view aTabela) { Buscar(aTabela).ds->Post(); }
+void TabelasImpressao::Esvaziar(std::string_view aTabela) { Buscar(aTabela).ds->EmptyDataSet(); }
 
 void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF) {
   // Most notes refer to none: without the name in the text the note need not be read again.

@@ -89,12 +89,12 @@ class TvizNFeDanfeDados {
   void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
     FTabelas.Ligar(aDetalhe, aMestre, aCampo);
   }
-  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+  void Set(std::string_view aTabela, std::string_view aCampo, const std::string& aValor) {
     FTabelas.Set(aTabela, aCampo, aValor);
   }
-  void Novo(const std::string& aTabela) { FTabelas.Novo(aTabela); }
-  void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
-  std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
+  void Novo(std::string_view aTabela) { FTabelas.Novo(aTabela); }
+  void Gravar(std::string_view aTabela) { FTabelas.Gravar(aTabela); }
+  std::string Get(std::string_view aTabela, std::string_view aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
   // A note's items read with the note: each det's markup and its number (the markups are taken by
   // the reading of the items).
