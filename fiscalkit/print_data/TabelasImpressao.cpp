@@ -60,6 +60,22 @@ void PreencherVolumesCabecalho(TabelasImpressao& aTabelas, bool aImprimirVolume)
 
 namespace {
 char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool Letra(char c) { return Minuscula(c) >= 'a' && Minuscula(c) <= 'z'; }
+
+// The place of the pattern's character a search looks for first: one of a single case (one memchr
+// instead of two), and of those the first that markup is not full of; else the first character.
+size_t Ancora(const std::string& aPadrao) {
+  size_t ancora = 0;
+  bool semCaixa = false;
+  for (size_t i = 0; i < aPadrao.size(); ++i) {
+    const char c = aPadrao[i];
+    if (Letra(c)) continue;
+    if (!std::strchr("<>/\"= \t\r\n", c)) return i;
+    if (!semCaixa) ancora = i;
+    semCaixa = true;
+  }
+  return ancora;
+}
 }  // namespace
 
 size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio) {
@@ -67,23 +83,26 @@ size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, siz
   const size_t n = aPadrao.size();
   if (aInicio >= aTexto.size() || aTexto.size() - aInicio < n) return std::string::npos;
   const char* const ini = aTexto.data();
-  const char* const ultimo = ini + (aTexto.size() - n);  // the last place a match can start
-  // Each place where the first character stands, in either case, is compared; memchr finds them.
-  const char minuscula = Minuscula(aPadrao[0]);
-  const char maiuscula = minuscula >= 'a' && minuscula <= 'z' ? static_cast<char>(minuscula - 'a' + 'A') : minuscula;
+  // Each place where the anchor character stands, in either case, is compared from where the
+  // pattern would start there: in the order of those places, which is the order of the starts.
+  const size_t k = Ancora(aPadrao);
+  const char* const ultimo = ini + (aTexto.size() - n) + k;  // the anchor of the last place a match can start
+  const char minuscula = Minuscula(aPadrao[k]);
+  const char maiuscula = Letra(minuscula) ? static_cast<char>(minuscula - 'a' + 'A') : minuscula;
   auto proximo = [&](const char* de, char c) -> const char* {
     if (de > ultimo) return nullptr;
     return static_cast<const char*>(std::memchr(de, c, static_cast<size_t>(ultimo - de) + 1));
   };
-  const char* a = proximo(ini + aInicio, minuscula);
-  const char* b = maiuscula == minuscula ? nullptr : proximo(ini + aInicio, maiuscula);
+  const char* a = proximo(ini + aInicio + k, minuscula);
+  const char* b = maiuscula == minuscula ? nullptr : proximo(ini + aInicio + k, maiuscula);
   while (a || b) {
-    const char* p = !b || (a && a < b) ? a : b;
-    size_t i = 1;
+    const char* q = !b || (a && a < b) ? a : b;
+    const char* p = q - k;
+    size_t i = 0;
     while (i < n && Minuscula(p[i]) == Minuscula(aPadrao[i])) ++i;
     if (i == n) return static_cast<size_t>(p - ini);
-    if (p == a) a = proximo(p + 1, minuscula);
-    else b = proximo(p + 1, maiuscula);
+    if (q == a) a = proximo(q + 1, minuscula);
+    else b = proximo(q + 1, maiuscula);
   }
   return std::string::npos;
 }

@@ -77,6 +77,15 @@ TEST(TextoSemCaixa, FindsAndReplacesAsWritten) {
       {"abc", "c", 9, std::string::npos},
       {"ab", "abc", 0, std::string::npos},
       {"x[Placa] [PLACA]", "[placa]", 2, 9},
+      // Found by a character past the pattern's first: a match that starts before the start given,
+      // one that ends the text, and the first of several.
+      {"x<![CDATA[", "<![CDATA[", 1, 1},
+      {"<![CDATA[", "<![CDATA[", 1, std::string::npos},
+      {"a[ba[b", "A[B", 1, 3},
+      {"zzab[", "AB[", 0, 2},
+      {"ab[", "AB[X", 0, std::string::npos},
+      {"<x versao=\"4.01\" versao=\"4.00\">", "VERSAO=\"4.00\"", 0, 17},
+      {"</A></a>", "</a>", 1, 4},
   };
   for (const auto& c : casos) EXPECT_EQ(BuscarSemCaixa(c.texto, c.padrao, c.inicio), c.esperado) << c.texto;
   EXPECT_EQ(TrocarSemCaixa("<a><![CDATA[1]]><![cdata[2]]></a>", "<![CDATA[", ""), "<a>1]]>2]]></a>");
