@@ -198,8 +198,10 @@ data::TDataSource* TabelasImpressao::Source(const std::string& aNome) const {
 }
 
 TabelasImpressao::Tabela& TabelasImpressao::Buscar(std::string_view aTabela) const {
+  if (FUltima && FUltima->first == aTabela) return FUltima->second;
   auto it = FTabelas.find(aTabela);
   if (it == FTabelas.end()) throw std::out_of_range("tabela de impressão desconhecida: " + std::string(aTabela));
+  FUltima = &*it;
   return it->second;
 }
 

@@ -66,6 +66,9 @@ class TabelasImpressao {
   static bool SemEfeito(const data::TField& f);
   std::vector<std::string> FOrdem;
   mutable std::unordered_map<std::string, Tabela, Espalhamento, std::equal_to<>> FTabelas;  // in creation order: FOrdem
+  // The table last looked up: a reader writes a row's fields one after the other. Tables are never
+  // dropped, and a table of the map stays where it is when others are added.
+  mutable std::pair<const std::string, Tabela>* FUltima = nullptr;
 };
 
 // One row in each of the five reference tables per NFref element of the note (whatever kind of

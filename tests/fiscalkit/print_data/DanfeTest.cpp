@@ -121,6 +121,8 @@ TEST(TextoSemCaixa, ItemMadeReadyInPlaceAsByCopies) {
 // An empty text written to a print table's field empties it: a value it holds (its own or the one a
 // detail's new row takes from its master) is cleared, a handler of the field is told, a row written
 // nothing but empty texts is still recorded, and a table not being filled still refuses the write.
+// Each write goes to the table it names, however many tables are made in between; an unknown one
+// is named in the refusal.
 TEST(TabelasImpressao, EmptyTextEmptiesTheField) {
   TabelasImpressao t;
   t.Criar("M", std::vector<std::string>{"k", "a"});
@@ -148,6 +150,16 @@ TEST(TabelasImpressao, EmptyTextEmptiesTheField) {
   EXPECT_EQ(t.DataSet("M")->RecordCount(), 2);
   EXPECT_EQ(t.Get("M", "k"), "");
   EXPECT_NE(Erro([&] { t.Set("M", "k", ""); }).find("não está em edição ou inclusão"), std::string::npos);
+  // Tables made after a write, while one is being filled, leave it where the writes find it.
+  t.Novo("D");
+  t.Set("D", "b", "x");
+  for (int i = 0; i < 40; ++i) t.Criar("T" + std::to_string(i), std::vector<std::string>{"b"});
+  t.Novo("T7");
+  t.Set("T7", "b", "7");
+  t.Set("D", "b", "y");
+  EXPECT_EQ(t.Get("T7", "b"), "7");
+  EXPECT_EQ(t.Get("D", "b"), "y");
+  EXPECT_NE(Erro([&] { t.Novo("X"); }).find("X"), std::string::npos);
 }
 
 // The note's reads past the items see the text as last written: a second note of the same length
