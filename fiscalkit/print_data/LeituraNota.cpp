@@ -41,18 +41,25 @@ std::size_t Espalhar(std::string_view s) {
 }  // namespace
 
 IndiceTags::IndiceTags(std::string aTexto) : texto_(std::move(aTexto)) {
-  tabela_.assign(128, -1);
+  // Room for a tag in every score of bytes, a name in every few tags: a note's markup, indented or
+  // not, grows the lists seldom.
+  ocorrencias_.reserve(texto_.size() / 20 + 8);
+  nomes_.reserve(texto_.size() / 64 + 16);
+  std::size_t slots = 128;
+  while (slots < 2 * nomes_.capacity()) slots *= 2;
+  tabela_.assign(slots, -1);
   const char* const ini = texto_.data();
   const char* const fim = ini + texto_.size();
-  // Each '<' starts at most one "<name>" (and one "</name>"): its name runs to the next '>'.
+  // Each '<' starts at most one "<name>" or one "</name>": its name runs to the next '>'. The text
+  // "/name" of an end tag is no plain name, which is all the index is asked for: only the end is kept.
   for (const char* p = ini; p < fim;) {
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(fim - p)));
     if (!p || p + 1 >= fim) break;
     const char* q = static_cast<const char*>(std::memchr(p + 1, '>', static_cast<std::size_t>(fim - p - 1)));
     if (!q) break;
     const auto posicao = static_cast<std::size_t>(p - ini);
-    Registrar(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)), posicao, false);
     if (p[1] == '/') Registrar(std::string_view(p + 2, static_cast<std::size_t>(q - p - 2)), posicao, true);
+    else Registrar(std::string_view(p + 1, static_cast<std::size_t>(q - p - 1)), posicao, false);
     ++p;
   }
 }

@@ -35,6 +35,7 @@ class IndiceTags {
 
   const std::string& Texto() const { return texto_; }
   // The first "<aTag>" (or "</aTag>") that starts at aDe or later and ends by aAte; npos when none.
+  // aTag is a name that does not begin with '/' (an end tag is found by Fechamento).
   std::size_t Abertura(std::string_view aTag, std::size_t aDe, std::size_t aAte) const;
   std::size_t Fechamento(std::string_view aTag, std::size_t aDe, std::size_t aAte) const;
 
@@ -83,6 +84,32 @@ class Trecho {
   std::size_t de_ = 0, ate_ = 0;
   std::string grupo_;  // the group's tag; empty for the whole text
   std::shared_ptr<const IndiceTags> proprio_;
+};
+
+// A note's text and its tag index, made at the first read after a write: every write goes through
+// Escrever, which drops the index, so no read is ever answered from another text (nor is the whole
+// text compared to learn whether it is the same).
+class NotaIndexada {
+ public:
+  const std::string& Texto() const { return texto_; }
+  void Escrever(std::string aTexto) {
+    texto_ = std::move(aTexto);
+    indice_.reset();
+  }
+  // The text changed where it stands by aMudar, which answers whether it changed it.
+  template <typename Mudanca>
+  void Mudar(Mudanca&& aMudar) {
+    if (aMudar(texto_)) indice_.reset();
+  }
+  Trecho Ler() const { return Trecho(Indice()); }
+  std::shared_ptr<const IndiceTags> Indice() const {
+    if (!indice_) indice_ = std::make_shared<const IndiceTags>(texto_);
+    return indice_;
+  }
+
+ private:
+  std::string texto_;
+  mutable std::shared_ptr<const IndiceTags> indice_;
 };
 
 std::string ValorTag(const std::string& aTag, const Trecho& aTrecho);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -59,6 +60,22 @@ void PreencherVolumesCabecalho(TabelasImpressao& aTabelas, bool aImprimirVolume)
 
 namespace {
 char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool Letra(char c) { return Minuscula(c) >= 'a' && Minuscula(c) <= 'z'; }
+
+// The place of the pattern's character a search looks for first: one of a single case (one memchr
+// instead of two), and of those the first that markup is not full of; else the first character.
+size_t Ancora(const std::string& aPadrao) {
+  size_t ancora = 0;
+  bool semCaixa = false;
+  for (size_t i = 0; i < aPadrao.size(); ++i) {
+    const char c = aPadrao[i];
+    if (Letra(c)) continue;
+    if (!std::strchr("<>/\"= \t\r\n", c)) return i;
+    if (!semCaixa) ancora = i;
+    semCaixa = true;
+  }
+  return ancora;
+}
 }  // namespace
 
 size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio) {
@@ -66,23 +83,26 @@ size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, siz
   const size_t n = aPadrao.size();
   if (aInicio >= aTexto.size() || aTexto.size() - aInicio < n) return std::string::npos;
   const char* const ini = aTexto.data();
-  const char* const ultimo = ini + (aTexto.size() - n);  // the last place a match can start
-  // Each place where the first character stands, in either case, is compared; memchr finds them.
-  const char minuscula = Minuscula(aPadrao[0]);
-  const char maiuscula = minuscula >= 'a' && minuscula <= 'z' ? static_cast<char>(minuscula - 'a' + 'A') : minuscula;
+  // Each place where the anchor character stands, in either case, is compared from where the
+  // pattern would start there: in the order of those places, which is the order of the starts.
+  const size_t k = Ancora(aPadrao);
+  const char* const ultimo = ini + (aTexto.size() - n) + k;  // the anchor of the last place a match can start
+  const char minuscula = Minuscula(aPadrao[k]);
+  const char maiuscula = Letra(minuscula) ? static_cast<char>(minuscula - 'a' + 'A') : minuscula;
   auto proximo = [&](const char* de, char c) -> const char* {
     if (de > ultimo) return nullptr;
     return static_cast<const char*>(std::memchr(de, c, static_cast<size_t>(ultimo - de) + 1));
   };
-  const char* a = proximo(ini + aInicio, minuscula);
-  const char* b = maiuscula == minuscula ? nullptr : proximo(ini + aInicio, maiuscula);
+  const char* a = proximo(ini + aInicio + k, minuscula);
+  const char* b = maiuscula == minuscula ? nullptr : proximo(ini + aInicio + k, maiuscula);
   while (a || b) {
-    const char* p = !b || (a && a < b) ? a : b;
-    size_t i = 1;
+    const char* q = !b || (a && a < b) ? a : b;
+    const char* p = q - k;
+    size_t i = 0;
     while (i < n && Minuscula(p[i]) == Minuscula(aPadrao[i])) ++i;
     if (i == n) return static_cast<size_t>(p - ini);
-    if (p == a) a = proximo(p + 1, minuscula);
-    else b = proximo(p + 1, maiuscula);
+    if (q == a) a = proximo(q + 1, minuscula);
+    else b = proximo(q + 1, maiuscula);
   }
   return std::string::npos;
 }
@@ -177,27 +197,46 @@ data::TDataSource* TabelasImpressao::Source(const std::string& aNome) const {
   return it == FTabelas.end() ? nullptr : it->second.src.get();
 }
 
-data::TField* TabelasImpressao::Campo(const std::string& aTabela, const std::string& aCampo) const {
-  Tabela& t = FTabelas.at(aTabela);
+TabelasImpressao::Tabela& TabelasImpressao::Buscar(std::string_view aTabela) const {
+  if (FUltima && FUltima->first == aTabela) return FUltima->second;
+  auto it = FTabelas.find(aTabela);
+  if (it == FTabelas.end()) throw std::out_of_range("tabela de impressão desconhecida: " + std::string(aTabela));
+  FUltima = &*it;
+  return it->second;
+}
+
+data::TField* TabelasImpressao::Campo(std::string_view aTabela, std::string_view aCampo) const {
+  Tabela& t = Buscar(aTabela);
   auto it = t.campos.find(aCampo);
   if (it != t.campos.end()) return it->second;
-  data::TField* f = t.ds->FieldByName(aCampo);
-  t.campos.emplace(aCampo, f);
+  std::string nome(aCampo);
+  data::TField* f = t.ds->FieldByName(nome);
+  t.campos.emplace(std::move(nome), f);
   return f;
 }
 
-void TabelasImpressao::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+void TabelasImpressao::Set(std::string_view aTabela, std::string_view aCampo, const std::string& aValor) {
   data::TField* f = Campo(aTabela, aCampo);
+  // An empty text stores no value: written to a field of the row being filled that holds none (most
+  // of a new row's, the many tags a note leaves out) it changes nothing, and nothing is written.
+  // Every row is recorded by Gravar, whether any of its fields were written or not.
+  if (aValor.empty() && SemEfeito(*f)) return;
   f->SetAsString(CortarTexto(aValor, static_cast<size_t>(f->Size())));
 }
 
-std::string TabelasImpressao::Get(const std::string& aTabela, const std::string& aCampo) const {
+bool TabelasImpressao::SemEfeito(const data::TField& f) {
+  const data::TDataSet* ds = f.DataSet();
+  return ds && (ds->State() == data::dsInsert || ds->State() == data::dsEdit) && !f.ReadOnly() && !f.Calculated() &&
+         !f.OnValidate && !f.OnChange && f.IsNull();
+}
+
+std::string TabelasImpressao::Get(std::string_view aTabela, std::string_view aCampo) const {
   return Campo(aTabela, aCampo)->AsString();
 }
 
-void TabelasImpressao::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
-void TabelasImpressao::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
-void TabelasImpressao::Esvaziar(const std::string& aTabela) { FTabelas.at(aTabela).ds->EmptyDataSet(); }
+void TabelasImpressao::Novo(std::string_view aTabela) { Buscar(aTabela).ds->Append(); }
+void TabelasImpressao::Gravar(std::string_view aTabela) { Buscar(aTabela).ds->Post(); }
+void TabelasImpressao::Esvaziar(std::string_view aTabela) { Buscar(aTabela).ds->EmptyDataSet(); }
 
 void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF) {
   // Most notes refer to none: without the name in the text the note need not be read again.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,23 +39,36 @@ class TabelasImpressao {
   const std::vector<std::string>& Nomes() const { return FOrdem; }
 
   // The value is cut at the field's size on a character boundary (the report prints the field's box).
-  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor);
-  std::string Get(const std::string& aTabela, const std::string& aCampo) const;
-  void Novo(const std::string& aTabela);
-  void Gravar(const std::string& aTabela);
-  void Esvaziar(const std::string& aTabela);
+  // Tables and fields are named as the readers write them, without a text made for the look-up.
+  void Set(std::string_view aTabela, std::string_view aCampo, const std::string& aValor);
+  std::string Get(std::string_view aTabela, std::string_view aCampo) const;
+  void Novo(std::string_view aTabela);
+  void Gravar(std::string_view aTabela);
+  void Esvaziar(std::string_view aTabela);
 
  private:
+  // Names hashed as the texts they are, whatever holds them.
+  struct Espalhamento {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   struct Tabela {
     std::unique_ptr<data::TClientDataSet> ds;
     std::unique_ptr<data::TDataSource> src;
     // The fields by the names the readers write them with (the fields live as long as the table).
     // Hashed: a DANFE looks a field up for every value it writes.
-    std::unordered_map<std::string, data::TField*> campos;
+    std::unordered_map<std::string, data::TField*, Espalhamento, std::equal_to<>> campos;
   };
-  data::TField* Campo(const std::string& aTabela, const std::string& aCampo) const;
+  Tabela& Buscar(std::string_view aTabela) const;
+  data::TField* Campo(std::string_view aTabela, std::string_view aCampo) const;
+  // Writing an empty text to the field would leave it as it is: it holds no value in a row being
+  // filled, and no handler of its own is told of a write.
+  static bool SemEfeito(const data::TField& f);
   std::vector<std::string> FOrdem;
-  mutable std::unordered_map<std::string, Tabela> FTabelas;  // in creation order: FOrdem
+  mutable std::unordered_map<std::string, Tabela, Espalhamento, std::equal_to<>> FTabelas;  // in creation order: FOrdem
+  // The table last looked up: a reader writes a row's fields one after the other. Tables are never
+  // dropped, and a table of the map stays where it is when others are added.
+  mutable std::pair<const std::string, Tabela>* FUltima = nullptr;
 };
 
 // One row in each of the five reference tables per NFref element of the note (whatever kind of

@@ -119,7 +119,7 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     ValidarNota(infNFes->size(), processadas);
   }
   for (size_t n = 0; n < infNFes->size(); ++n) {
-    const Lida& infNFe = (*infNFes)[n];
+    Lida& infNFe = (*infNFes)[n];
     // Each note is checked by its own emission type.
     const std::string tpEmis = Tag("tpEmis", infNFe.markup);
     const Lida* nota = &infNFe;
@@ -135,12 +135,13 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     }
     PreencherNota(nota->markup, infNFe.markup, nota->id, infNFe.itens);
   }
-  FNotaIndexada.reset();
+  FNota->Escrever({});
 }
 
 void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
-                                      const Itens& aItens) {
-  std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
+                                      Itens& aItens) {
+  FNota->Escrever(vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe));
+  const std::string& nota = FNota->Texto();
   Novo("Dados");
   PreencherEmitente(nota);
   PreencherDestinatario(nota);
@@ -149,7 +150,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherVolumes(nota);
   PreencherVeiculo(nota);
   PreencherInformacoesComplementares(nota);
-  nota = SemCDATA(nota);
+  FNota->Mudar(TirarCDATA);
   leitura::PreencherParte(FTabelas, Nota(nota), leitura::kEntrega, {"CNPJ", "CPF"});
   PreencherTotais(nota);
   PreencherTransporte(nota);
@@ -280,7 +281,7 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
   PreencherVolumesCabecalho(FTabelas, ImprimirVolume);
 }
 
-void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
+void TvizNFeDanfeDados::PreencherVeiculo(const std::string& aNota) {
   std::string g = ValorTag("veicTransp", Nota(aNota));
   if (g.empty()) g = ValorTag("reboque", Nota(aNota));
   Set("Dados", "VeiCodigoANTT", Tag("RNTC", g));
@@ -298,7 +299,7 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
   const size_t ini = aNota.find("<infCpl>");
   const size_t fim = aNota.find("</infCpl>", ini);
   if (ini != std::string::npos && fim != std::string::npos)
-    aNota = aNota.substr(0, ini) + Trocar(aNota.substr(ini, fim - ini), marca, "", false) + aNota.substr(fim);
+    FNota->Escrever(aNota.substr(0, ini) + Trocar(aNota.substr(ini, fim - ini), marca, "", false) + aNota.substr(fim));
   t = rtl::Trim(Trocar(t, "[", "", false));
   t = rtl::Trim(Trocar(t, "]", "", false));
   t = t.substr(t.find("PLACA"));
@@ -501,7 +502,8 @@ void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
   const std::string cobr = Grupo("cobr", nota).Texto();
   const std::string nNF = Get("Dados", "nNF");
   // Each bill is known by where its closing tag stands in the note (1-based), in document order.
-  const IndiceTags& indice = *FNotaIndexada;
+  const auto indexada = FNota->Indice();
+  const IndiceTags& indice = *indexada;
   const size_t ini = indice.Abertura("cobr", 0, aNota.size()), fim = indice.Fechamento("cobr", 0, aNota.size());
   for (size_t p = ini; ini != std::string::npos && fim != std::string::npos && p < fim;) {
     const size_t a = aNota.find("<dup>", p);
@@ -548,8 +550,8 @@ void TvizNFeDanfeDados::PreencherPagamentos(const std::string& aNota) {
 }
 
 Trecho TvizNFeDanfeDados::Nota(const std::string& aNota) const {
-  if (!FNotaIndexada || FNotaIndexada->Texto() != aNota) FNotaIndexada = std::make_shared<const IndiceTags>(aNota);
-  return Trecho(FNotaIndexada);
+  if (&aNota == &FNota->Texto()) return FNota->Ler();
+  return Trecho(std::make_shared<const IndiceTags>(aNota));
 }
 
 std::unique_ptr<TvizNFeDanfeDados> CriarDanfeDados(TVersaoManual aVersao) {

@@ -17,6 +17,7 @@ namespace vizPrintData {
 
 namespace leitura {
 class IndiceTags;
+class NotaIndexada;
 class Trecho;
 }
 
@@ -88,29 +89,30 @@ class TvizNFeDanfeDados {
   void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
     FTabelas.Ligar(aDetalhe, aMestre, aCampo);
   }
-  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+  void Set(std::string_view aTabela, std::string_view aCampo, const std::string& aValor) {
     FTabelas.Set(aTabela, aCampo, aValor);
   }
-  void Novo(const std::string& aTabela) { FTabelas.Novo(aTabela); }
-  void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
-  std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
+  void Novo(std::string_view aTabela) { FTabelas.Novo(aTabela); }
+  void Gravar(std::string_view aTabela) { FTabelas.Gravar(aTabela); }
+  std::string Get(std::string_view aTabela, std::string_view aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
-  // A note's items read with the note: each det's markup and its number.
+  // A note's items read with the note: each det's markup and its number (the markups are taken by
+  // the reading of the items).
   using Itens = std::vector<std::pair<std::string, std::string>>;
   // aId: the Id of the first infNFe of aNota that has one (the access key with its prefix).
   void PreencherNota(const std::string& aNota, const std::string& aInfNFe, const std::string& aId,
-                     const Itens& aItens);
+                     Itens& aItens);
   void PreencherIdentificacao(const std::string& aNota);
   void PreencherEmitente(const std::string& aNota);
   void PreencherDestinatario(const std::string& aNota);
   void PreencherCodigoBarras(const std::string& aNota, const std::string& aId);
   void PreencherVolumes(const std::string& aNota);
-  void PreencherVeiculo(std::string& aNota);
+  void PreencherVeiculo(const std::string& aNota);
   void PreencherInformacoesComplementares(const std::string& aNota);
   void PreencherTotais(const std::string& aNota);
   void PreencherTransporte(const std::string& aNota);
   void PreencherProtocolo(const std::string& aNota);
-  void PreencherItens(const Itens& aItens);
+  void PreencherItens(Itens& aItens);
   void PreencherItem(const leitura::Trecho& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);
@@ -118,10 +120,10 @@ class TvizNFeDanfeDados {
   void PreencherReferencias(const std::string& aInfNFe);
   void PreencherDetalhesItem(const leitura::Trecho& aItem);
   std::string ObservacaoItem(const leitura::Trecho& aItem, const leitura::Trecho& aIcms) const;
-  // The note's text indexed for its reads of groups past the items: indexed again only when the
-  // text read is another.
+  // The note's text indexed for its reads of groups past the items: the note being filled (FNota),
+  // indexed again after each write; any other text is indexed for the read alone.
   leitura::Trecho Nota(const std::string& aNota) const;
-  mutable std::shared_ptr<const leitura::IndiceTags> FNotaIndexada;
+  std::unique_ptr<leitura::NotaIndexada> FNota;
 
   TVersaoManual FVersao;
   TabelasImpressao FTabelas;

@@ -56,17 +56,19 @@ std::string ValorDeCentavos(long long n) {
 
 }  // namespace
 
-void TvizNFeDanfeDados::PreencherItens(const Itens& aItens) {
+void TvizNFeDanfeDados::PreencherItens(Itens& aItens) {
   // The note's totals of the items' bases, in cents so that nothing is lost to rounding: each
   // summed from the one it holds over the items, and written once after the last.
   std::vector<std::pair<const std::pair<const char*, const char*>*, long long>> somas;
   if (!aItens.empty())
     for (const auto& t : kTotaisItem)
       if (DataSet("DadosItens")->FindField(t.second)) somas.emplace_back(&t, Centavos(Get("Dados", t.first)));
-  for (const auto& [det, numero] : aItens) {
+  for (auto& [det, numero] : aItens) {
     Novo("DadosItens");
-    // The item's many reads go through one index of its tags.
-    const IndiceTags indice(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)));
+    // The item's many reads go through one index of its tags, which takes over its markup made
+    // ready in place.
+    PrepararItem(det);
+    const IndiceTags indice(std::move(det));
     PreencherItem(Trecho(indice), numero);
     for (auto& [t, soma] : somas) soma += Centavos(Get("DadosItens", t->second));
     Gravar("DadosItens");

@@ -237,7 +237,8 @@ int TamanhoBlob(const std::string& campo) { return campo == "ItemObs" ? 500 : 80
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
+TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao)
+    : FNota(std::make_unique<leitura::NotaIndexada>()), FVersao(aVersao) {
   const bool v60 = FVersao == vizNFeUtils::vm60;
   CriarTabela("Dados", kCamposDados);
   CriarTabela("DadosItens", CamposItens(FVersao));

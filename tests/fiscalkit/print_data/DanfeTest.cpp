@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
+#include "fiscalkit/print_data/TvizNFeDanfeDadosInterno.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
@@ -75,10 +77,115 @@ TEST(TextoSemCaixa, FindsAndReplacesAsWritten) {
       {"abc", "c", 9, std::string::npos},
       {"ab", "abc", 0, std::string::npos},
       {"x[Placa] [PLACA]", "[placa]", 2, 9},
+      // Found by a character past the pattern's first: a match that starts before the start given,
+      // one that ends the text, and the first of several.
+      {"x<![CDATA[", "<![CDATA[", 1, 1},
+      {"<![CDATA[", "<![CDATA[", 1, std::string::npos},
+      {"a[ba[b", "A[B", 1, 3},
+      {"zzab[", "AB[", 0, 2},
+      {"ab[", "AB[X", 0, std::string::npos},
+      {"<x versao=\"4.01\" versao=\"4.00\">", "VERSAO=\"4.00\"", 0, 17},
+      {"</A></a>", "</a>", 1, 4},
   };
   for (const auto& c : casos) EXPECT_EQ(BuscarSemCaixa(c.texto, c.padrao, c.inicio), c.esperado) << c.texto;
   EXPECT_EQ(TrocarSemCaixa("<a><![CDATA[1]]><![cdata[2]]></a>", "<![CDATA[", ""), "<a>1]]>2]]></a>");
   EXPECT_EQ(TrocarSemCaixa("aaaa", "AA", "b"), "bb");
+}
+
+// An item's markup made ready in its own buffer is what the namespace taken out of a copy and the
+// markers replaced in further copies gave: markers of either case, side by side, at the ends, made
+// by taking another out, and the declaration under either quote (the first one only).
+TEST(TextoSemCaixa, ItemMadeReadyInPlaceAsByCopies) {
+  const std::string ns = vizXmlUtils::kNsNFe;
+  const std::string casos[] = {
+      "",
+      "<det nItem=\"1\"><prod><xProd>X</xProd></prod></det>",
+      "<det xmlns=\"" + ns + "\" nItem=\"1\"><infAdProd><![CDATA[a]]><![cdata[b]]></infAdProd></det>",
+      "<![CDATA[<![CDATA[]]>]]>",
+      "<![CD<![CDATA[ATA[x]]]]>>",
+      "]]]>>]]><![CDATA[",
+      "<det xmlns='" + ns + "'><a xmlns=\"" + ns + "\">1</a></det>",
+      "<det xmlns=\"" + ns + "\"><a xmlns=\"" + ns + "\">]]></a></det>",
+      "<nfe:det xmlns:nfe=\"" + ns + "\" xmlns=\"outro\">Éé<![cData[ç]]></nfe:det>",
+  };
+  for (const std::string& c : casos) {
+    std::string esperado = vizXmlUtils::RemoverNamespacePadrao(c, vizXmlUtils::kNsNFe);
+    for (const char* m : {"<![CDATA[", "]]>"}) esperado = TrocarSemCaixa(esperado, m, "");
+    std::string item = c;
+    danfe::PrepararItem(item);
+    EXPECT_EQ(item, esperado) << c;
+    EXPECT_EQ(danfe::SemCDATA(c), TrocarSemCaixa(TrocarSemCaixa(c, "<![CDATA[", ""), "]]>", "")) << c;
+  }
+}
+
+// An empty text written to a print table's field empties it: a value it holds (its own or the one a
+// detail's new row takes from its master) is cleared, a handler of the field is told, a row written
+// nothing but empty texts is still recorded, and a table not being filled still refuses the write.
+// Each write goes to the table it names, however many tables are made in between; an unknown one
+// is named in the refusal.
+TEST(TabelasImpressao, EmptyTextEmptiesTheField) {
+  TabelasImpressao t;
+  t.Criar("M", std::vector<std::string>{"k", "a"});
+  t.Criar("D", std::vector<std::string>{"k", "b"});
+  t.Ligar("D", "M", "k");
+  t.Novo("M");
+  t.Set("M", "k", "7");
+  t.Set("M", "a", "1");
+  t.Set("M", "a", "");
+  EXPECT_EQ(t.Get("M", "a"), "");
+  t.Gravar("M");
+  t.Novo("D");
+  ASSERT_EQ(t.Get("D", "k"), "7");
+  t.Set("D", "k", "");
+  EXPECT_EQ(t.Get("D", "k"), "");
+  t.Set("D", "b", "");
+  t.Gravar("D");
+  int avisos = 0;
+  t.DataSet("M")->FieldByName("a")->OnChange = [&](data::TField&) { ++avisos; };
+  t.Novo("M");
+  t.Set("M", "a", "");
+  t.Set("M", "k", "");
+  t.Gravar("M");
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(t.DataSet("M")->RecordCount(), 2);
+  EXPECT_EQ(t.Get("M", "k"), "");
+  EXPECT_NE(Erro([&] { t.Set("M", "k", ""); }).find("não está em edição ou inclusão"), std::string::npos);
+  // Tables made after a write, while one is being filled, leave it where the writes find it.
+  t.Novo("D");
+  t.Set("D", "b", "x");
+  for (int i = 0; i < 40; ++i) t.Criar("T" + std::to_string(i), std::vector<std::string>{"b"});
+  t.Novo("T7");
+  t.Set("T7", "b", "7");
+  t.Set("D", "b", "y");
+  EXPECT_EQ(t.Get("T7", "b"), "7");
+  EXPECT_EQ(t.Get("D", "b"), "y");
+  EXPECT_NE(Erro([&] { t.Novo("X"); }).find("X"), std::string::npos);
+}
+
+// The note's reads past the items see the text as last written: a second note of the same length
+// read by the same object, and the delivery place read after the CDATA markers are taken out.
+TEST(DanfeDados, EachReadSeesTheNoteAsLastWritten) {
+  TvizNFeDanfeDados40 d;
+  const std::string entrega =
+      "</dest><entrega><CNPJ>06929383000163</CNPJ><xLgr><![CDATA[RUA DO FRIGORÍFICO]]></xLgr><nro>9</nro>"
+      "<xBairro>CENTRO</xBairro><cMun>4314902</cMun><xMun>PORTO ALEGRE</xMun><UF>RS</UF></entrega>";
+  const struct {
+    std::string xml;
+    const char* total;
+    const char* rua;
+  } casos[] = {
+      {Amostra(), "500,00", ""},
+      {Trocar(Amostra(), "<vNF>500.00</vNF>", "<vNF>600.00</vNF>"), "600,00", ""},
+      {Trocar(Amostra(), "</dest>", entrega), "500,00", "RUA DO FRIGORÍFICO"},
+  };
+  ASSERT_EQ(casos[0].xml.size(), casos[1].xml.size());
+  for (const auto& c : casos) {
+    d.Xml = c.xml;
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    EXPECT_EQ(Campo(d, "Dados", "ValorTotNota"), c.total);
+    EXPECT_EQ(Campo(d, "Dados", "EntEnd"), c.rua);
+  }
 }
 
 TEST(DanfeDados, TablesAndFieldsOfEachLayout) {

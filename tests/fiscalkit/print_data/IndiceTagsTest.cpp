@@ -101,4 +101,23 @@ TEST(IndiceTags, LeOQueABuscaNoTextoLe) {
   }
 }
 
+// A note's index answers for the text as last written: rewritten with the same length, changed
+// where it stands, or left as it was by a change that found nothing to do.
+TEST(NotaIndexada, ReadsTheTextAsLastWritten) {
+  NotaIndexada nota;
+  nota.Escrever("<a>1</a><b>x</b>");
+  EXPECT_EQ(ValorTag("a", nota.Ler()), "1");
+  nota.Escrever("<a>2</a><b>x</b>");
+  EXPECT_EQ(ValorTag("a", nota.Ler()), "2");
+  const auto antes = nota.Indice();
+  nota.Mudar([](std::string& t) { return t.find('#') != std::string::npos; });
+  EXPECT_EQ(nota.Indice(), antes);
+  nota.Mudar([](std::string& t) {
+    t[3] = '3';
+    return true;
+  });
+  EXPECT_EQ(ValorTag("a", nota.Ler()), "3");
+  EXPECT_EQ(Grupo("b", nota.Ler()).Texto(), "<b>x</b>");
+}
+
 }  // namespace
