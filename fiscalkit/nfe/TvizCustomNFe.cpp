@@ -68,8 +68,16 @@ TvizCustomNFe::TOperacaoPastas::TOperacaoPastas(const TvizCustomNFe& aComponente
   ++fComponente.fOperacoesAbertas;
 }
 TvizCustomNFe::TOperacaoPastas::~TOperacaoPastas() {
-  if (--fComponente.fOperacoesAbertas == 0)
+  if (--fComponente.fOperacoesAbertas == 0) {
     for (auto& p : fComponente.fPastasDaOperacao) p.Valida = false;
+    fComponente.fTrabalhoDaOperacao.reset();
+  }
+}
+
+std::string TvizCustomNFe::PastaDeTrabalho() const {
+  if (fOperacoesAbertas == 0) return vizPaths::WorkDir();
+  if (!fTrabalhoDaOperacao) fTrabalhoDaOperacao = vizPaths::WorkDir();
+  return *fTrabalhoDaOperacao;
 }
 
 template <class F>
@@ -81,7 +89,7 @@ std::string TvizCustomNFe::PastaDaOperacao(TQualPasta aQual, const std::string& 
   // What the answer is worked out from besides the value: none of these looks at the disk but the
   // working folder's (the host folder's write access when none is set).
   std::string origem = vizPaths::HostDir() + '\n' + vizPaths::MapPath(aValor);
-  if (aDoTrabalho) origem += '\n' + vizPaths::WorkDir();
+  if (aDoTrabalho) origem += '\n' + PastaDeTrabalho();
   p.Valida = false;
   if (!mesmoValor || p.Origem != origem || !vizPaths::vizDirectoryExists(p.Pasta)) {
     p.Conhecida = false;
@@ -106,7 +114,7 @@ std::string TvizCustomNFe::DiretorioEsquemas() const {
 
 std::string TvizCustomNFe::DiretorioLog() const {
   return PastaDaOperacao(qpLog, FDiretorioLog, FDiretorioLog.empty(), [&] {
-    return ComBarra(ExpandPath(FDiretorioLog.empty() ? vizPaths::WorkDir() + "Log/" : FDiretorioLog));
+    return ComBarra(ExpandPath(FDiretorioLog.empty() ? PastaDeTrabalho() + "Log/" : FDiretorioLog));
   });
 }
 void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {

@@ -237,8 +237,12 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   // aDoTrabalho: the answer may lie under the working folder, which is then part of its origin.
   template <class F>
   std::string PastaDaOperacao(TQualPasta aQual, const std::string& aValor, bool aDoTrabalho, F&& aCalcular) const;
+  // The working folder (vizPaths::WorkDir, which looks at the host folder's write access when none
+  // is set): worked out once in an open operation, as the folders under it are, and anew outside one.
+  std::string PastaDeTrabalho() const;
   mutable int fOperacoesAbertas = 0;
   mutable TPastaDaOperacao fPastasDaOperacao[qpQuantas];
+  mutable std::optional<std::string> fTrabalhoDaOperacao;
 };
 
 class TvizNFe : public TvizCustomNFe {

@@ -139,34 +139,39 @@ std::string ReadPkcs12File(const std::string& path) {
   return bytes;
 }
 
-// The certificates opened by OpenPkcs12File, the last used first, each under the digest of its
-// file's bytes and the salted digest of its password (the salt drawn once per process).
+// The certificates opened by OpenPkcs12File, the last used first, each beside its file's bytes as
+// they were opened and the salted digest of its password (the salt drawn once per process): an
+// entry serves only a file whose bytes are all the same now, compared whole (a digest of them cost
+// more than the comparison, and the bytes are the file as it stands on disk), and the same password.
 class OpenedPkcs12 {
  public:
   static OpenedPkcs12& Instance() {
     static OpenedPkcs12 opened;
     return opened;
   }
-  std::string Key(const std::string& bytes, const std::string& password) const {
-    return Digest("SHA256", bytes) + Hmac("SHA256", salt_, password);
-  }
-  bool Find(const std::string& key, Certificate& out) {
+  std::string PasswordTag(const std::string& password) const { return Hmac("SHA256", salt_, password); }
+  bool Find(const std::string& bytes, const std::string& passwordTag, Certificate& out) {
     std::lock_guard<std::mutex> lock(lock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first != key) continue;
-      out = it->second;
+      if (it->bytes != bytes || it->passwordTag != passwordTag) continue;
+      out = it->certificate;
       std::rotate(entries_.begin(), it, it + 1);
       return true;
     }
     return false;
   }
-  void Keep(std::string key, const Certificate& c) {
+  void Keep(std::string bytes, std::string passwordTag, const Certificate& c) {
     std::lock_guard<std::mutex> lock(lock_);
-    entries_.insert(entries_.begin(), {std::move(key), c});
+    entries_.insert(entries_.begin(), Entry{std::move(bytes), std::move(passwordTag), c});
     if (entries_.size() > kEntries) entries_.pop_back();
   }
 
  private:
+  struct Entry {
+    std::string bytes;
+    std::string passwordTag;
+    Certificate certificate;
+  };
   static constexpr std::size_t kEntries = 8;
   OpenedPkcs12() : salt_(32, '\0') {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt_.data()), static_cast<int>(salt_.size())) != 1)
@@ -174,7 +179,7 @@ class OpenedPkcs12 {
   }
   std::string salt_;
   std::mutex lock_;
-  std::vector<std::pair<std::string, Certificate>> entries_;
+  std::vector<Entry> entries_;
 };
 
 // A PKCS#12 file's bytes opened; a failure names the file.
@@ -193,13 +198,13 @@ Certificate Certificate::LoadPkcs12File(const std::string& path, const std::stri
 }
 
 Certificate Certificate::OpenPkcs12File(const std::string& path, const std::string& password) {
-  const std::string bytes = ReadPkcs12File(path);
+  std::string bytes = ReadPkcs12File(path);
   OpenedPkcs12& opened = OpenedPkcs12::Instance();
-  std::string key = opened.Key(bytes, password);
+  std::string tag = opened.PasswordTag(password);
   Certificate c;
-  if (opened.Find(key, c)) return c;
+  if (opened.Find(bytes, tag, c)) return c;
   c = OpenPkcs12Bytes(bytes, password, path);
-  opened.Keep(std::move(key), c);
+  opened.Keep(std::move(bytes), std::move(tag), c);
   return c;
 }
 

@@ -158,12 +158,11 @@ std::string MapPath(const std::string& aPath) {
 
 bool vizDirectoryExists(const std::string& aDirectoryPath) {
   if (aDirectoryPath.empty()) return false;
-  const std::string p = MapPath(aDirectoryPath);
-  struct stat st {};
-  // stat follows links, so a link whose target is gone or unreachable answers false here.
-  if (::stat(p.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) return false;
-  // A folder we may not enter or list is of no use to any caller.
+  // One look: "." under the path resolves only when the path (its links followed) is a folder, so
+  // a file, a missing entry or a link whose target is gone or unreachable answers false; and a
+  // folder we may not enter or list, of no use to any caller, fails the access asked.
+  std::string p = MapPath(aDirectoryPath);
+  p += EndsWithDelimiter(p) ? "." : "/.";
   return ::access(p.c_str(), R_OK | X_OK) == 0;
 }
 

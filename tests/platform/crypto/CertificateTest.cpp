@@ -152,14 +152,21 @@ TEST_F(CertificateTest, Pkcs12FilesAreReadAsTheyStandAndFailuresNameThem) {
     EXPECT_EQ(abrir(arquivo, "segredo").SerialHex(), set_->company.serialHex);
     escrever(set_->revoked.pkcs12);
     EXPECT_EQ(abrir(arquivo, "segredo").SerialHex(), set_->revoked.serialHex);
-    const auto erro = [&](const std::string& aCaminho) {
+    const auto erro = [&](const std::string& aCaminho, const std::string& aSenha = "segredo") {
       try {
-        abrir(aCaminho, "segredo");
+        abrir(aCaminho, aSenha);
       } catch (const crypto::ECryptoError& e) {
         return std::string(e.what());
       }
       return std::string("(sem erro)");
     };
+    // Just opened, the same file asks its own password again; and a file of the same size with
+    // one byte changed (its integrity check broken) is opened anew, and refused.
+    EXPECT_EQ(erro(arquivo, "outra"), "Senha do certificado incorreta ou arquivo PKCS#12 inválido: " + arquivo);
+    std::string mudado = set_->revoked.pkcs12;
+    mudado[mudado.size() - 1] = static_cast<char>(mudado.back() ^ 0x01);
+    escrever(mudado);
+    EXPECT_EQ(erro(arquivo), "Senha do certificado incorreta ou arquivo PKCS#12 inválido: " + arquivo);
     EXPECT_EQ(erro(pasta + "nao-existe.pfx"), "Não foi possível abrir o certificado " + pasta + "nao-existe.pfx");
     escrever("");
     const std::string invalido = "Arquivo de certificado PKCS#12 inválido ou danificado: ";

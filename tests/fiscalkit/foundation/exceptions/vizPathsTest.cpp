@@ -32,12 +32,14 @@ TEST(vizPaths, DirectoryExistsOnlyForUsableFolders) {
   std::filesystem::create_directories(tmp.Path() + "pasta");
   std::filesystem::create_symlink(tmp.Path() + "sumiu", tmp.Path() + "link");
   std::filesystem::create_directory_symlink(tmp.Path() + "pasta", tmp.Path() + "linkbom");
-  EXPECT_TRUE(vizPaths::vizDirectoryExists(tmp.Path() + "pasta"));
-  EXPECT_TRUE(vizPaths::vizDirectoryExists(tmp.Path() + "linkbom"));
-  EXPECT_FALSE(vizPaths::vizDirectoryExists(file));
-  EXPECT_FALSE(vizPaths::vizDirectoryExists(tmp.Path() + "nada"));
-  EXPECT_FALSE(vizPaths::vizDirectoryExists(tmp.Path() + "link"));
-  EXPECT_FALSE(vizPaths::vizDirectoryExists(""));
+  std::filesystem::create_symlink(file, tmp.Path() + "linkarquivo");
+  const std::pair<std::string, bool> casos[] = {
+      {tmp.Path() + "pasta", true},        {tmp.Path() + "pasta/", true},      {tmp.Path() + "linkbom", true},
+      {tmp.Path() + "linkbom/", true},     {"/", true},                        {file, false},
+      {file + "/", false},                 {tmp.Path() + "linkarquivo", false}, {tmp.Path() + "nada", false},
+      {tmp.Path() + "nada/", false},       {tmp.Path() + "link", false},       {"", false},
+  };
+  for (const auto& [caminho, pasta] : casos) EXPECT_EQ(vizPaths::vizDirectoryExists(caminho), pasta) << caminho;
   if (::geteuid() != 0) {  // root may enter any folder
     std::filesystem::create_directories(tmp.Path() + "fechada");
     std::filesystem::permissions(tmp.Path() + "fechada", std::filesystem::perms::none);
