@@ -52,8 +52,8 @@ void PutMember(std::string& out, const char* key, const std::string& value) {
 }
 
 // The text as the report reads it back from the JSON: bytes that are not UTF-8 become the Latin-1
-// characters PutString writes for them. A text of ASCII alone is handed back as it came.
-std::string Texto(std::string s) {
+// characters PutString writes for them.
+std::string Texto(const std::string& s) {
   if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s;
   std::string out;
   out.reserve(s.size() + 8);
