@@ -9,7 +9,10 @@
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 namespace xml {
@@ -20,15 +23,12 @@ thread_local bool tDenyExternal = false;
 thread_local const std::map<std::string, std::string>* tFilesInMemory = nullptr;
 xmlExternalEntityLoader gDefaultLoader = nullptr;
 
-// A file of tFilesInMemory, read from its text with its path as its name (relative includes resolve
-// from it); null when the url is not one of them.
-xmlParserInputPtr FromMemory(const std::string& url, xmlParserCtxtPtr ctxt) {
-  if (!tFilesInMemory || !ctxt) return nullptr;
-  std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-  const auto found = tFilesInMemory->find(path);
-  if (found == tFilesInMemory->end()) return nullptr;
-  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
-      found->second.data(), static_cast<int>(found->second.size()), XML_CHAR_ENCODING_NONE);
+thread_local std::map<std::string, std::string>* tFilesRead = nullptr;
+
+// A text read as the file at path, with the path as its name (relative includes resolve from it).
+xmlParserInputPtr InputOf(const std::string& path, const std::string& text, xmlParserCtxtPtr ctxt) {
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
   if (!buffer) return nullptr;
   xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
   if (!input) {
@@ -37,6 +37,31 @@ xmlParserInputPtr FromMemory(const std::string& url, xmlParserCtxtPtr ctxt) {
   }
   input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(path.c_str())));
   return input;
+}
+
+// A file of tFilesInMemory, read from its text; null when the url is not one of them.
+xmlParserInputPtr FromMemory(const std::string& url, xmlParserCtxtPtr ctxt) {
+  if (!tFilesInMemory || !ctxt) return nullptr;
+  const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  const auto found = tFilesInMemory->find(path);
+  if (found == tFilesInMemory->end()) return nullptr;
+  return InputOf(path, found->second, ctxt);
+}
+
+// A file read whole into tFilesRead and parsed from those bytes; null when there is no record, the
+// url is not a plain path, or the file cannot be read (the default loader then says why).
+xmlParserInputPtr ReadAndNoted(const std::string& url, xmlParserCtxtPtr ctxt) {
+  if (!tFilesRead || !ctxt) return nullptr;
+  const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  if (path.empty() || path.find('%') != std::string::npos) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return nullptr;
+  std::string& kept = (*tFilesRead)[path];
+  kept = bytes.str();
+  return InputOf(path, kept, ctxt);
 }
 
 // Documents we parse come from outside (peers, users' files): they never pull another resource.
@@ -48,6 +73,7 @@ xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPt
     return nullptr;
   }
   if (xmlParserInputPtr input = FromMemory(u, ctxt)) return input;
+  if (xmlParserInputPtr input = ReadAndNoted(u, ctxt)) return input;
   return gDefaultLoader(url, id, ctxt);
 }
 
@@ -362,5 +388,12 @@ SchemaFilesInMemory::SchemaFilesInMemory(const std::map<std::string, std::string
 }
 
 SchemaFilesInMemory::~SchemaFilesInMemory() { tFilesInMemory = nullptr; }
+
+SchemaFilesRead::SchemaFilesRead(std::map<std::string, std::string>& files) {
+  EnsureXmlInitialized();
+  tFilesRead = &files;
+}
+
+SchemaFilesRead::~SchemaFilesRead() { tFilesRead = nullptr; }
 
 }  // namespace xml

@@ -84,6 +84,17 @@ class SchemaFilesInMemory {
   SchemaFilesInMemory& operator=(const SchemaFilesInMemory&) = delete;
 };
 
+// While alive, each file this thread loads from disk (a schema and what it includes) is read whole
+// into the given map under its path, and parsed from those bytes: what was compiled is what the map
+// holds.
+class SchemaFilesRead {
+ public:
+  explicit SchemaFilesRead(std::map<std::string, std::string>& files);
+  ~SchemaFilesRead();
+  SchemaFilesRead(const SchemaFilesRead&) = delete;
+  SchemaFilesRead& operator=(const SchemaFilesRead&) = delete;
+};
+
 // Makes sure libxml2 is set up and external resources can only be local files (never the network),
 // and none at all while ParseText runs.
 void EnsureXmlInitialized();

@@ -7,9 +7,14 @@
 #include <libxml/schemasInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 namespace xml {
 
@@ -17,11 +22,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One file a schema was compiled from: the bytes compiled and how the file looked then.
+struct FileMark {
+  std::string path;
+  std::string bytes;
+  struct stat look {};
+  // The look alone tells the file unchanged: its bytes were found the same at a look taken well
+  // after the file's last change (a change within the same tick of the clock keeps the times).
+  bool settled = false;
+};
+
+bool SameLook(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// True when the file still holds the bytes compiled: one look when it is settled, else its bytes
+// read again and compared (then the look is kept, settled once the file's change is two seconds old).
+bool StillAsCompiled(FileMark& m) {
+  struct stat now {};
+  if (::stat(m.path.c_str(), &now) != 0) return false;
+  if (m.settled && SameLook(now, m.look)) return true;
+  std::ifstream in(m.path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in || bytes.str() != m.bytes) return false;
+  m.look = now;
+  m.settled = std::time(nullptr) - now.st_ctim.tv_sec > 2;
+  return true;
+}
+
+struct Compiled {
+  std::shared_ptr<CompiledSchema> schema;
+  std::vector<FileMark> files;
+};
+
 std::mutex gCacheMutex;
 // Compiled schemas live for the process: the NF-e schemas take a while to compile and every
-// document of a run is checked against the same few.
-std::map<std::string, std::shared_ptr<CompiledSchema>>& Cache() {
-  static std::map<std::string, std::shared_ptr<CompiledSchema>> cache;
+// document of a run is checked against the same few. A schema is compiled again when one of its
+// files no longer holds the bytes it was compiled from.
+std::map<std::string, Compiled>& Cache() {
+  static std::map<std::string, Compiled> cache;
   return cache;
 }
 
@@ -107,21 +149,39 @@ void SchemaValidator::SetSchemaFolder(const std::string& folder) {
 std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path) {
   const std::string key = fs::absolute(path).lexically_normal().string();
   std::lock_guard lock(gCacheMutex);
-  if (auto found = Cache().find(key); found != Cache().end()) return found->second;
+  if (auto found = Cache().find(key); found != Cache().end()) {
+    bool same = true;
+    for (auto& f : found->second.files) same = same && StillAsCompiled(f);
+    if (same) return found->second.schema;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) throw EXmlError("Arquivo de schema não encontrado: " + key);
   ErrorCollector errors;
   const auto compiledAt = fs::file_time_type::clock::now();
-  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(key.c_str());
-  xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
-  if (parser) xmlSchemaFreeParserCtxt(parser);
+  std::map<std::string, std::string> read;
+  xmlSchemaPtr schema = nullptr;
+  {
+    const SchemaFilesRead noted(read);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(key.c_str());
+    schema = parser ? xmlSchemaParse(parser) : nullptr;
+    if (parser) xmlSchemaFreeParserCtxt(parser);
+  }
   if (!schema) {
     std::string reasons;
     for (const auto& m : errors.Messages()) reasons += (reasons.empty() ? "" : "; ") + m.text;
     throw EXmlError("Schema inválido " + key + ": " + reasons, 0, reasons);
   }
   auto compiled = std::make_shared<CompiledSchema>(schema, key, compiledAt);
-  Cache()[key] = compiled;
+  Compiled entry{compiled, {}};
+  for (auto& [file, bytes] : read) {
+    FileMark m;
+    m.path = file;
+    m.bytes = std::move(bytes);
+    // A file that cannot be looked at now is compiled again at the next call.
+    if (::stat(file.c_str(), &m.look) != 0) m.look.st_ino = 0;
+    entry.files.push_back(std::move(m));
+  }
+  Cache()[key] = std::move(entry);
   return compiled;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/xml/XmlError.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,46 @@ TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
   EXPECT_THROW(v.AddSchema(kNfeNs, kSchemas + "/nao_existe.xsd"), xml::EXmlError);
   // With no schema nothing is checked.
   EXPECT_TRUE(v.ValidateText("<qualquer/>").empty());
+}
+
+// A compiled schema serves while its files hold the bytes it was compiled from: the same bytes
+// written again keep it, and a change to a file it includes, or that file removed, is seen at the
+// next call.
+TEST(SchemaValidatorSetup, ASchemaIsCompiledAgainWhenOneOfItsFilesChanges) {
+  namespace fs = std::filesystem;
+  const fs::path pasta = fs::temp_directory_path() / ("korda-xsd-" + std::to_string(::getpid()));
+  fs::remove_all(pasta);
+  fs::copy(kSchemas, pasta);
+  const std::string raiz = (pasta / "procNFe_v4.00.xsd").string(), leiaute = (pasta / "leiauteNFe_v4.00.xsd").string();
+  const auto escrever = [](const std::string& aArquivo, const std::string& aTexto) {
+    std::ofstream(aArquivo, std::ios::binary | std::ios::trunc) << aTexto;
+  };
+  const std::string nota = ReadFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml");
+  const auto erros = [&] {
+    xml::SchemaValidator v;
+    v.AddSchema(kNfeNs, raiz);
+    return v.ValidateText(nota);
+  };
+  ASSERT_TRUE(erros().empty());
+  const auto primeira = xml::SchemaValidator::Compile(raiz);
+  const std::string original = ReadFile(leiaute);
+  escrever(leiaute, original);
+  EXPECT_EQ(xml::SchemaValidator::Compile(raiz).get(), primeira.get());
+  // natOp allowed one character at most: the sample's is refused.
+  const size_t natOp = original.find("name=\"natOp\"");
+  ASSERT_NE(natOp, std::string::npos);
+  std::string curto = original;
+  curto.replace(curto.find("<xs:maxLength value=\"60\"/>", natOp), 27, "<xs:maxLength value=\"1\"/> ");
+  escrever(leiaute, curto);
+  EXPECT_NE(xml::SchemaValidator::Compile(raiz).get(), primeira.get());
+  const auto refusado = erros();
+  ASSERT_EQ(refusado.size(), 1u);
+  EXPECT_NE(refusado[0].text.find("natOp"), std::string::npos) << refusado[0].text;
+  escrever(leiaute, original);
+  EXPECT_TRUE(erros().empty());
+  fs::remove(leiaute);
+  EXPECT_THROW(erros(), xml::EXmlError);
+  fs::remove_all(pasta);
 }
 
 }  // namespace
