@@ -4,6 +4,7 @@
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/OpenSsl.h"
+#include "platform/rtl/Classes.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -11,13 +12,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -119,23 +116,13 @@ Certificate Certificate::FromPkcs12(const std::string& bytes, const std::string&
 
 namespace {
 
-// The file's bytes, read straight (each batch reads its certificate again: a stream's set-up
-// cost more than the read). What a read failure leaves (a folder's nothing) goes on to the
-// opening, which refuses it.
+// The file's bytes (each batch reads its certificate again). What a read failure leaves (a
+// folder's nothing) goes on to the opening, which refuses it.
 std::string ReadPkcs12File(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ECryptoError("Não foi possível abrir o certificado " + path);
   std::string bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  bool aberto = false;
+  if (rtl::ReadFileBytes(path, bytes, &aberto) != 0 && !aberto)
+    throw ECryptoError("Não foi possível abrir o certificado " + path);
   return bytes;
 }
 

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <set>
 #include <sys/file.h>
-#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +20,32 @@
 
 namespace rtl {
 
+int ReadFileBytes(const std::string& path, std::string& bytes, bool* opened) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened) *opened = fd >= 0;
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  int erro = 0;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) erro = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return erro;
+}
+
 std::string LoadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFOpenError("Não foi possível abrir o arquivo \"" + path + "\": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFOpenError("Não foi possível ler o arquivo \"" + path + "\"");
+  std::string bytes;
+  bool aberto = false;
+  if (const int erro = ReadFileBytes(path, bytes, &aberto))
+    throw EFOpenError(std::string(aberto ? "Não foi possível ler o arquivo \"" : "Não foi possível abrir o arquivo \"") +
+                      path + "\": " + std::strerror(erro));
   return bytes;
 }
 

@@ -9,8 +9,14 @@
 
 namespace rtl {
 
-// The file's bytes; raises EFOpenError "Não foi possível abrir o arquivo ..." when it cannot be read.
+// The file's bytes; raises EFOpenError, naming the file and the reason, when it cannot be opened
+// ("Não foi possível abrir o arquivo ...") or read whole ("Não foi possível ler o arquivo ...", a
+// folder among them).
 std::string LoadFileBytes(const std::string& path);
+// Reads the whole file at path into bytes, without raising: 0 when it was read whole, else the
+// errno of what failed. `opened` (when given) tells whether the file could be opened at all; after
+// a failed read, bytes holds what was read before it.
+int ReadFileBytes(const std::string& path, std::string& bytes, bool* opened = nullptr);
 // Writes the bytes, replacing the file through a temporary one in the same folder (flushed to
 // disk, then renamed over it) so a failure or a crash leaves the old file whole; raises
 // EFCreateError, naming the file, when it cannot be written. Every file the system writes whole

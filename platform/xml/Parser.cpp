@@ -1,5 +1,6 @@
 #include "platform/xml/Parser.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/xml/XmlError.h"
 
 #include <libxml/parser.h>
@@ -9,10 +10,8 @@
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 namespace xml {
@@ -54,13 +53,10 @@ xmlParserInputPtr ReadAndNoted(const std::string& url, xmlParserCtxtPtr ctxt) {
   if (!tFilesRead || !ctxt) return nullptr;
   const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
   if (path.empty() || path.find('%') != std::string::npos) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return nullptr;
+  std::string bytes;
+  if (rtl::ReadFileBytes(path, bytes) != 0) return nullptr;
   std::string& kept = (*tFilesRead)[path];
-  kept = bytes.str();
+  kept = std::move(bytes);
   return InputOf(path, kept, ctxt);
 }
 

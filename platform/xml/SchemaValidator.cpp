@@ -1,5 +1,6 @@
 #include "platform/xml/SchemaValidator.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/xml/SchemaTwin.h"
 #include "platform/xml/XmlError.h"
 
@@ -11,10 +12,8 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 namespace xml {
 
@@ -44,10 +43,8 @@ bool StillAsCompiled(FileMark& m) {
   struct stat now {};
   if (::stat(m.path.c_str(), &now) != 0) return false;
   if (m.settled && SameLook(now, m.look)) return true;
-  std::ifstream in(m.path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || bytes.str() != m.bytes) return false;
+  std::string bytes;
+  if (rtl::ReadFileBytes(m.path, bytes) != 0 || bytes != m.bytes) return false;
   m.look = now;
   m.settled = std::time(nullptr) - now.st_ctim.tv_sec > 2;
   return true;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,37 @@
 #include "tests/support/HalfWrite.h"
 
 namespace {
+
+// A file is read whole, whatever its size; one that cannot be opened or read raises the library's
+// own error naming it and the reason. A folder used to escape as the stream library's English
+// "basic_filebuf::underflow error reading the file" instead.
+TEST(LoadFileBytes, ReadsWholeOrSaysWhichFileAndWhy) {
+  TempDir tmp;
+  const std::string grande(3 * 16384 + 7, 'x');
+  rtl::SaveFilesBytes({{tmp.File("grande"), grande}, {tmp.File("vazio"), ""}});
+  EXPECT_EQ(rtl::LoadFileBytes(tmp.File("grande")), grande);
+  EXPECT_EQ(rtl::LoadFileBytes(tmp.File("vazio")), "");
+  ASSERT_EQ(::mkdir(tmp.File("pasta").c_str(), 0700), 0);
+  const struct {
+    std::string path, message;
+  } casos[] = {
+      {tmp.File("nao-existe"), "Não foi possível abrir o arquivo \"" + tmp.File("nao-existe") + "\": " + std::strerror(ENOENT)},
+      {tmp.File("pasta"), "Não foi possível ler o arquivo \"" + tmp.File("pasta") + "\": " + std::strerror(EISDIR)},
+  };
+  for (const auto& c : casos) {
+    try {
+      rtl::LoadFileBytes(c.path);
+      ADD_FAILURE() << "read " << c.path;
+    } catch (const rtl::EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    std::string bytes = "antes";
+    bool aberto = true;
+    EXPECT_NE(rtl::ReadFileBytes(c.path, bytes, &aberto), 0) << c.path;
+    EXPECT_EQ(aberto, c.path == tmp.File("pasta"));
+    EXPECT_EQ(bytes, "");
+  }
+}
 
 // A file is replaced whole or not at all, keeps its permissions, and a write that cannot be done
 // says which file.
