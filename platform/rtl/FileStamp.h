@@ -11,10 +11,11 @@
 
 namespace rtl {
 
-// Two stamps of one path differ when the file was written, replaced or removed in between.
+// Two stamps of one path differ when the file was written, replaced or removed in between (the
+// change time moves with any change of the file, even one whose modification time was set back).
 struct FileStamp {
   bool exists = false;
-  std::int64_t size = 0, mtimeNs = 0;
+  std::int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
   std::uint64_t inode = 0, device = 0;
   bool operator==(const FileStamp&) const = default;
   // The file as it is now (a missing or unreadable path gives a stamp that does not exist).

@@ -1,14 +1,13 @@
 #include "platform/xml/SchemaValidator.h"
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FileStamp.h"
 #include "platform/xml/SchemaTwin.h"
 #include "platform/xml/XmlError.h"
 
 #include <libxml/hash.h>
 #include <libxml/schemasInternals.h>
 #include <libxml/xmlschemas.h>
-
-#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -25,28 +24,22 @@ namespace {
 struct FileMark {
   std::string path;
   std::string bytes;
-  struct stat look {};
+  rtl::FileStamp look;
   // The look alone tells the file unchanged: its bytes were found the same at a look taken well
   // after the file's last change (a change within the same tick of the clock keeps the times).
   bool settled = false;
 };
 
-bool SameLook(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 // True when the file still holds the bytes compiled: one look when it is settled, else its bytes
 // read again and compared (then the look is kept, settled once the file's change is two seconds old).
 bool StillAsCompiled(FileMark& m) {
-  struct stat now {};
-  if (::stat(m.path.c_str(), &now) != 0) return false;
-  if (m.settled && SameLook(now, m.look)) return true;
+  const rtl::FileStamp now = rtl::FileStamp::Of(m.path);
+  if (!now.exists) return false;
+  if (m.settled && now == m.look) return true;
   std::string bytes;
   if (rtl::ReadFileBytes(m.path, bytes) != 0 || bytes != m.bytes) return false;
   m.look = now;
-  m.settled = std::time(nullptr) - now.st_ctim.tv_sec > 2;
+  m.settled = std::time(nullptr) - now.ctimeNs / 1000000000 > 2;
   return true;
 }
 
@@ -170,14 +163,8 @@ std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path
   }
   auto compiled = std::make_shared<CompiledSchema>(schema, key, compiledAt);
   Compiled entry{compiled, {}};
-  for (auto& [file, bytes] : read) {
-    FileMark m;
-    m.path = file;
-    m.bytes = std::move(bytes);
-    // A file that cannot be looked at now is compiled again at the next call.
-    if (::stat(file.c_str(), &m.look) != 0) m.look.st_ino = 0;
-    entry.files.push_back(std::move(m));
-  }
+  // Not settled yet: the next call compares each file's bytes.
+  for (auto& [file, bytes] : read) entry.files.push_back(FileMark{file, std::move(bytes), {}, false});
   Cache()[key] = std::move(entry);
   return compiled;
 }
