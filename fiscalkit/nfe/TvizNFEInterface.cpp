@@ -1,9 +1,7 @@
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/FileStamp.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
@@ -35,39 +34,28 @@ std::size_t Busca(const std::string& aTexto, std::string_view aBusca, std::size_
 }
 }  // namespace
 
-namespace {
-// A mapping file read: the state of the file it was read from and its text, as an ini.
-struct TMapeamentoLido {
-  long long tamanho = -1, segundos = 0, nanos = 0;
-  std::shared_ptr<const rtl::TMemIniFile> ini;
-};
-}  // namespace
-
 std::optional<std::string> EsquemaDoMapeamento(const std::string& aMapa, const std::string& aComando) {
-  struct stat st {};
-  if (aMapa.empty() || ::stat(vizPaths::MapPath(aMapa).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (aMapa.empty()) return std::nullopt;
+  // The look is taken before the file is read: a change while it is read shows at the next look.
+  const rtl::FileLook olhar = rtl::FileLook::Of(vizPaths::MapPath(aMapa));
+  if (!olhar.stamp.regular) return std::nullopt;
+  // A mapping file read: the look that preceded the reading, and its text as an ini.
+  struct TMapeamentoLido {
+    rtl::FileLook olhar;
+    std::shared_ptr<const rtl::TMemIniFile> ini;
+  };
   static std::mutex trava;
   static std::map<std::string, TMapeamentoLido> lidos;
   std::shared_ptr<const rtl::TMemIniFile> ini;
   {
     std::lock_guard<std::mutex> g(trava);
     const auto it = lidos.find(aMapa);
-    if (it != lidos.end() && it->second.tamanho == st.st_size && it->second.segundos == st.st_mtim.tv_sec &&
-        it->second.nanos == st.st_mtim.tv_nsec)
-      ini = it->second.ini;
+    if (it != lidos.end() && it->second.olhar.Unchanged(olhar.stamp)) ini = it->second.ini;
   }
   if (!ini) {
     ini = std::make_shared<const rtl::TMemIniFile>(aMapa);
-    // File times are coarser than the clock: a file written in the last moments could be written
-    // again with the same time and size, so it is read again next time.
-    const auto escrito = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     std::lock_guard<std::mutex> g(trava);
-    if (std::chrono::system_clock::now() - escrito > std::chrono::seconds(2))
-      lidos[aMapa] = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                      static_cast<long long>(st.st_mtim.tv_nsec), ini};
-    else
-      lidos.erase(aMapa);
+    lidos[aMapa] = {olhar, ini};
   }
   return ini->ReadString("ValidarXML", aComando, "");
 }

@@ -14,12 +14,24 @@ namespace rtl {
 // Two stamps of one path differ when the file was written, replaced or removed in between (the
 // change time moves with any change of the file, even one whose modification time was set back).
 struct FileStamp {
-  bool exists = false;
+  bool exists = false, regular = false;
   std::int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
   std::uint64_t inode = 0, device = 0;
   bool operator==(const FileStamp&) const = default;
   // The file as it is now (a missing or unreadable path gives a stamp that does not exist).
   static FileStamp Of(const std::string& aPath);
+};
+
+// The stamp of a file taken just before a value is made from its bytes, and whether that stamp
+// alone can later tell the file unchanged: only when the file's last change was well before the
+// look. File times are coarser than the clock, so a file written again within the same tick can
+// keep its size and times; such a file is read again at each use until its change is old.
+struct FileLook {
+  FileStamp stamp;
+  bool settled = false;
+  static FileLook Of(const std::string& aPath);
+  // True when the file whose stamp is now `aNow` is surely what it was at this look.
+  bool Unchanged(const FileStamp& aNow) const { return settled && aNow == stamp; }
 };
 
 // Values made from the contents of files (a parsed ini, a mapping), kept by the process: Get

@@ -9,7 +9,6 @@
 #include <libxml/schemasInternals.h>
 #include <libxml/xmlschemas.h>
 
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -20,26 +19,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One file a schema was compiled from: the bytes compiled and how the file looked then.
+// One file a schema was compiled from: the bytes compiled and the last look that found them there.
 struct FileMark {
   std::string path;
   std::string bytes;
-  rtl::FileStamp look;
-  // The look alone tells the file unchanged: its bytes were found the same at a look taken well
-  // after the file's last change (a change within the same tick of the clock keeps the times).
-  bool settled = false;
+  rtl::FileLook look;
 };
 
-// True when the file still holds the bytes compiled: one look when it is settled, else its bytes
-// read again and compared (then the look is kept, settled once the file's change is two seconds old).
+// True when the file still holds the bytes compiled: one look when the last one is settled, else
+// its bytes read again and compared.
 bool StillAsCompiled(FileMark& m) {
-  const rtl::FileStamp now = rtl::FileStamp::Of(m.path);
-  if (!now.exists) return false;
-  if (m.settled && now == m.look) return true;
+  const rtl::FileLook now = rtl::FileLook::Of(m.path);
+  if (!now.stamp.exists) return false;
+  if (m.look.Unchanged(now.stamp)) return true;
   std::string bytes;
   if (rtl::ReadFileBytes(m.path, bytes) != 0 || bytes != m.bytes) return false;
   m.look = now;
-  m.settled = std::time(nullptr) - now.ctimeNs / 1000000000 > 2;
   return true;
 }
 
@@ -164,7 +159,7 @@ std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path
   auto compiled = std::make_shared<CompiledSchema>(schema, key, compiledAt);
   Compiled entry{compiled, {}};
   // Not settled yet: the next call compares each file's bytes.
-  for (auto& [file, bytes] : read) entry.files.push_back(FileMark{file, std::move(bytes), {}, false});
+  for (auto& [file, bytes] : read) entry.files.push_back(FileMark{file, std::move(bytes), {}});
   Cache()[key] = std::move(entry);
   return compiled;
 }

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +18,7 @@
 #include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FileStamp.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/XmlEscape.h"
@@ -204,26 +204,21 @@ std::string TvizGovUtils::LoadFromFile(const std::string& aFileName) {
 }
 
 std::string TvizGovUtils::LoadFromFileCached(const std::string& aFileName) {
-  struct CacheEntry {
-    long long mtime = 0;
-    long long size = 0;
-    std::string content;
-  };
+  // The look is taken before the file is read, so a change while it is read, or within the
+  // coarse tick of file times, shows at the next look and the file is read again.
   static std::mutex lock;
-  static std::map<std::string, CacheEntry> cache;
+  static std::map<std::string, std::pair<rtl::FileLook, std::string>> cache;
   const std::string path = vizPaths::MapPath(aFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  const rtl::FileLook look = rtl::FileLook::Of(path);
+  {
     std::lock_guard<std::mutex> g(lock);
     auto it = cache.find(path);
-    if (it != cache.end() && it->second.mtime == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec &&
-        it->second.size == st.st_size)
-      return it->second.content;
+    if (it != cache.end() && it->second.first.Unchanged(look.stamp)) return it->second.second;
   }
   std::string content = LoadFromFile(aFileName);
-  if (::stat(path.c_str(), &st) == 0) {
+  if (look.stamp.exists) {
     std::lock_guard<std::mutex> g(lock);
-    cache[path] = CacheEntry{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size, content};
+    cache[path] = {look, content};
   }
   return content;
 }

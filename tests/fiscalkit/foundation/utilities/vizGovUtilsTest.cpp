@@ -3,8 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-
+#include <chrono>
 #include <filesystem>
 
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -236,6 +235,24 @@ TEST(vizGovUtils, AppendAndExpand) {
   EXPECT_EQ(u.LoadFromFileCached(tmp.Path() + "c.txt"), "um");
   tmp.Write("c.txt", "outro texto");
   EXPECT_EQ(u.LoadFromFileCached(tmp.Path() + "c.txt"), "outro texto") << "a changed file is read again";
+}
+
+// A file rewritten with its size and modification time kept (a copy that keeps times, a write
+// within the coarse tick of file times) is read again: the cache used to answer its old text, as
+// it went by size and modification time alone, and by the look taken after the read.
+TEST(vizGovUtils, ACachedFileRewrittenWithItsTimesKeptIsReadAgain) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  vizGov::TvizGovUtils u;
+  const std::string path = tmp.Path() + "c.txt";
+  tmp.Write("c.txt", "um");
+  const auto antes = fs::file_time_type::clock::now() - std::chrono::seconds(60);
+  fs::last_write_time(path, antes);
+  EXPECT_EQ(u.LoadFromFileCached(path), "um");
+  EXPECT_EQ(u.LoadFromFileCached(path), "um");
+  tmp.Write("c.txt", "ov");
+  fs::last_write_time(path, antes);
+  EXPECT_EQ(u.LoadFromFileCached(path), "ov");
 }
 
 }  // namespace
