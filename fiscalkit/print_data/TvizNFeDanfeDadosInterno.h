@@ -78,14 +78,7 @@ inline std::string SemCDATA(std::string s) {
 // An item's markup made ready to read, in its own buffer: the first declaration of the NF-e
 // namespace (its copy's start tag declares it) and the CDATA markers taken out.
 inline void PrepararItem(std::string& aDet) {
-  static const std::string kDeclaracoes[] = {std::string(" xmlns=\"") + vizXmlUtils::kNsNFe + "\"",
-                                             std::string(" xmlns='") + vizXmlUtils::kNsNFe + "'"};
-  for (const std::string& decl : kDeclaracoes) {
-    if (const size_t p = aDet.find(decl); p != std::string::npos) {
-      aDet.erase(p, decl.size());
-      break;
-    }
-  }
+  vizXmlUtils::TirarNamespacePadrao(aDet, vizXmlUtils::kNsNFe);
   TirarCDATA(aDet);
 }
 

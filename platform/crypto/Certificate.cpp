@@ -12,7 +12,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>

@@ -43,13 +43,20 @@ std::string SelecionarPrimeiro(const std::string& aXml, const std::string& aXPat
   return nos->front();
 }
 
-std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& aNamespace) {
+void TirarNamespacePadrao(std::string& aXml, const std::string& aNamespace) {
   for (const char* q : {"\"", "'"}) {
-    std::string decl = std::string(" xmlns=") + q + aNamespace + q;
-    auto p = aXml.find(decl);
-    if (p != std::string::npos) return aXml.substr(0, p) + aXml.substr(p + decl.size());
+    const std::string decl = std::string(" xmlns=") + q + aNamespace + q;
+    if (const auto p = aXml.find(decl); p != std::string::npos) {
+      aXml.erase(p, decl.size());
+      return;
+    }
   }
-  return aXml;
+}
+
+std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& aNamespace) {
+  std::string xml = aXml;
+  TirarNamespacePadrao(xml, aNamespace);
+  return xml;
 }
 
 std::string RemoverNamespacesNaoUsados(const std::string& aXml) {

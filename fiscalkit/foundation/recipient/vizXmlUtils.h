@@ -34,6 +34,8 @@ std::string SelecionarPrimeiro(const std::string& aXml, const std::string& aXPat
                                bool aTexto = false);
 // Removes the first declaration ` xmlns="<aNamespace>"` from the text.
 std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& aNamespace);
+// The same, in the text itself (no copy of it).
+void TirarNamespacePadrao(std::string& aXml, const std::string& aNamespace);
 // Removes from the first start tag of an element taken out of a larger document (a protocol out
 // of its SOAP answer) the prefixed namespace declarations ` xmlns:p="..."` that nothing in it uses.
 std::string RemoverNamespacesNaoUsados(const std::string& aXml);
