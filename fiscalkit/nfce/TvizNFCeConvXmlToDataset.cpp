@@ -43,10 +43,19 @@ std::string TextoDe(const xml::Node& aPai, const std::string& aNome) {
 }  // namespace
 
 void TvizNFCeConvXmlToDataset::Atribuir(const std::string& aCampo, const std::string& aValor) {
-  TvizNFCeXMLField* f = ds_->Campo(aCampo);
+  Gravar(ds_->Campo(aCampo), aValor);
+}
+
+void TvizNFCeConvXmlToDataset::Gravar(TvizNFCeXMLField* aCampo, const std::string& aValor) {
+  // The layout's texts hold no line break, and the batch holds one coupon per line: a value read
+  // with one is refused, naming its field, rather than written.
+  if (aValor.find_first_of("\r\n") != std::string::npos)
+    throw vizNFCe::EvizNFCeDataSetsException(
+        "O campo " + aCampo->Def().FieldName + " contém uma quebra de linha, que o leiaute da NFC-e não admite.",
+        DiretorioLogErro);
   // Groups outside the document's and item's parts are not opened by the verbs.
-  if (!f->DataSet()->Editing()) f->DataSet()->Edit();
-  f->SetAsString(aValor);
+  if (!aCampo->DataSet()->Editing()) aCampo->DataSet()->Edit();
+  aCampo->SetAsString(aValor);
 }
 
 void TvizNFCeConvXmlToDataset::Campo(const std::string& aCampo, const xml::Node& aElemento) {
@@ -63,9 +72,7 @@ void TvizNFCeConvXmlToDataset::Preencher(const std::string& aGrupo, const xml::N
     if (std::any_of(aExcluir.begin(), aExcluir.end(), [&](const std::string& e) { return rtl::SameText(e, nome); }))
       continue;
     const std::string v = TextoDe(aElemento, f->Tag());
-    if (v.empty()) continue;
-    if (!g->Editing()) g->Edit();
-    f->SetAsString(v);
+    if (!v.empty()) Gravar(f.get(), v);
   }
 }
 

@@ -44,14 +44,18 @@ std::string TvizNFeConvXmlToDataset::AttributeOf(const std::string& aElement, co
   return r;
 }
 
-namespace {
-void Assign(TvizNFeXMLField* aField, const std::string& aValue) {
+void TvizNFeConvXmlToDataset::Assign(TvizNFeXMLField* aField, const std::string& aValue) {
+  // The layout's texts hold no line break, and the batch holds one document per line: a value that
+  // carries one (raw in the text read) is refused, naming its field, rather than written.
+  if (aValue.find_first_of("\r\n") != std::string::npos)
+    throw vizNFe::EvizNFeDataSetException::CreateFmt(
+        "O campo %s contém uma quebra de linha, que o leiaute da NF-e não admite.", {aField->FieldName},
+        DiretorioLogErro);
   TXmlDataSetNFe* g = aField->DataSet();
   // Groups outside the document's and item's parts (cana, for one) are not opened by the verbs.
   if (!g->Editing()) g->Edit();
   aField->SetAsString(aValue);
 }
-}  // namespace
 
 void TvizNFeConvXmlToDataset::ReadField(TvizNFeXMLField* aField, const std::string& aXml) {
   Assign(aField, GetValueTag(aField->Tag(), aXml));

@@ -51,6 +51,8 @@ class TvizNFeConvXmlToDataset {
   // The value of attribute aAttr of the element text's root; empty when absent.
   std::string AttributeOf(const std::string& aElement, const std::string& aAttr);
   // Sets the field to its element's text in aXml, also when that is empty.
+  // Sets the field to the value read, opening its group for editing when needed.
+  void Assign(TvizNFeXMLField* aField, const std::string& aValue);
   void ReadField(TvizNFeXMLField* aField, const std::string& aXml);
   void ReadField(const char* aField, const std::string& aXml);
   // Fills every field of the group found with a non-empty text in the tag's content (taken from

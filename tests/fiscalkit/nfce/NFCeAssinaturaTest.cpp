@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "NFCeAmbiente.h"
@@ -281,6 +282,20 @@ TEST(NFCeAssinatura, XmlIsReadBackIntoTheDocumentSet) {
   EXPECT_EQ(ds->Campo("qrCode_ZX02")->AsString().rfind("https://", 0), 0u) << "held plain, without CDATA";
   EXPECT_EQ(Mensagem([&] { a.c.ConverterXmlParaDataSet("<retConsStatServ/>", pl_009o); }),
             "O XML informado não contém uma NFC-e (infNFe).");
+  // The layout's texts hold no line break and the batch is one document per line: a value read
+  // with one, raw or as a reference, in an element or an attribute, is refused, naming its field.
+  for (const auto& [de, para, campo] :
+       {std::tuple<std::string, std::string, std::string>{"<natOp>", "<natOp>VENDA\r\n", "natOp_B04"},
+        {"<xProd>", "<xProd>&#10;", "xProd_I04"},
+        {"<det nItem=\"1\">", "<det nItem=\"1&#13;\">", "nItem_H02"}}) {
+    std::string quebrada = proc;
+    ASSERT_NE(quebrada.find(de), std::string::npos) << de;
+    quebrada.replace(quebrada.find(de), de.size(), para);
+    const std::string msg = Mensagem([&] { a.c.ConverterXmlParaDataSet(quebrada, pl_009o); });
+    EXPECT_NE(msg.find("O campo " + campo + " contém uma quebra de linha, que o leiaute da NFC-e não admite."),
+              std::string::npos)
+        << msg;
+  }
 }
 
 }  // namespace

@@ -181,6 +181,38 @@ TEST(NFeXmlToDataset, RepeatedGroupsGetOneRecordEach) {
   EXPECT_EQ(lots, (std::vector<std::string>{"LOTE001", "LOTE002"}));
 }
 
+// The layout's texts hold no line break and the batch is one document per line: a value that
+// carries a raw line break (well-formed XML, an indented or hand-edited file) is refused, naming its
+// field, in the document's groups, its items and its attributes alike.
+TEST(NFeXmlToDataset, AValueWithALineBreakIsRefusedNamingItsField) {
+  const std::string golden = GoldenLines()[0];
+  struct Caso {
+    std::string de, para, campo;
+  };
+  const Caso casos[] = {
+      {"<natOp>VENDA DE PRODUCAO", "<natOp>VENDA\r\nDE PRODUCAO", "natOp_B04"},
+      {"<xProd>CARNE BOVINA", "<xProd>CARNE\nBOVINA", "xProd_I04"},
+      {"<dhEmi>2024-05-10T10:00:00-03:00", "<dhEmi>2024-05-10T10:00:00\r-03:00", "dhEmi_B09"},
+      {"<infCpl>Pedido 4711", "<infCpl>Pedido\n4711", "infCpl_Z03"},
+      {"<det nItem=\"1\">", "<det nItem=\"1&#10;\">", "nItem_H02"},  // a reference in an attribute
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.campo);
+    const std::string xml = Replace(golden, k.de, k.para);
+    try {
+      ReadXml(xml);
+      ADD_FAILURE() << "a line break read into " << k.campo;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), "O campo " + k.campo + " contém uma quebra de linha, que o leiaute da NF-e não admite.");
+    }
+  }
+  // Indentation between the elements is no value: an indented document reads as the line itself.
+  std::string indentado = golden;
+  for (const char* t : {"<ide>", "<emit>", "<det ", "<total>", "</infNFe>"})
+    indentado = Replace(indentado, t, std::string("\r\n  ") + t);
+  EXPECT_EQ(ReadXml(indentado).ds->LoteNFe().at(0), golden);
+}
+
 TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
   // The public NFC-e sample: its key's check digit is wrong as published. Read back it keeps its
   // own key (reported), its QR code and address, and writes a document the schema accepts.
