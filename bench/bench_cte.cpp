@@ -29,10 +29,13 @@ struct Ambiente {
     vizPaths::SetHostDir(pasta);
     const auto arquivos = crypto::WriteTestCertificates(certs, pasta + "certs");
     fs::create_directories(pasta + "Esquemas/4.00");
-    for (const auto& e : fs::directory_iterator(std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00"))
-      fs::copy_file(e.path(), pasta + "Esquemas/4.00/" + e.path().filename().string());
-    fs::copy(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/cte_mdfe/data", pasta + "Esquemas/4.00",
-             fs::copy_options::recursive);
+    // The shipped schemas and mappings are linked, not copied: as an installation's, they were
+    // written long before they are used (a file changed in the last moments is doubted, and read
+    // again at each use, by the caches that keep what was made of it).
+    for (const std::string origem :
+         {std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00", std::string(KORDA_SOURCE_DIR) + "/fiscalkit/cte_mdfe/data"})
+      for (const auto& e : fs::directory_iterator(origem))
+        fs::create_symlink(e.path(), pasta + "Esquemas/4.00/" + e.path().filename().string());
     for (const char* f : {"cteServidoresHom.ini", "cteServidoresProd.ini"}) std::ofstream(pasta + f) << "[SP]\n";
     std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/cte_rodo.tx2");
     std::stringstream s;

@@ -36,20 +36,16 @@ struct Ambiente {
     vizPaths::SetHostDir(pasta);
     const auto arquivos = crypto::WriteTestCertificates(certs, pasta + "certs");
     fs::create_directories(pasta + "Templates/vm60/Conversor");
-    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml",
-                  pasta + "Templates/vm60/Conversor/NFeDataSets.xml");
-    fs::create_directories(pasta + "Esquemas");
-    fs::copy(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4", pasta + "Esquemas/vm60");
-    // The copies keep their originals' times, as an installation's schemas are written long before
-    // they are used (a schema file written in the last moments is doubted by the validator's fast
-    // first pass, which then stands aside for good; a mapping file so written is read again).
-    for (const auto& f : fs::directory_iterator(pasta + "Esquemas/vm60"))
-      fs::last_write_time(f.path(), fs::last_write_time(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/" +
-                                                        f.path().filename().string()));
-    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt",
-                  pasta + "Esquemas/vm60/Mapping.txt");
-    fs::last_write_time(pasta + "Esquemas/vm60/Mapping.txt",
-                        fs::last_write_time(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt"));
+    // The shipped schemas, mapping and dictionary are linked, not copied: as an installation's, they
+    // were written long before they are used (a file changed in the last moments is doubted, and
+    // read again at each use, by the caches that keep what was made of it).
+    fs::create_symlink(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml",
+                       pasta + "Templates/vm60/Conversor/NFeDataSets.xml");
+    fs::create_directories(pasta + "Esquemas/vm60");
+    for (const auto& e : fs::directory_iterator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4"))
+      fs::create_symlink(e.path(), pasta + "Esquemas/vm60/" + e.path().filename().string());
+    fs::create_symlink(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt",
+                       pasta + "Esquemas/vm60/Mapping.txt");
     std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/batch.tx2");
     std::stringstream s;
     s << f.rdbuf();

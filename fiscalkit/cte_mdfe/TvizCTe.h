@@ -11,6 +11,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTeEventos.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 #include "fiscalkit/foundation/vizConfigTabela.h"
+#include "platform/rtl/FileStamp.h"
 
 namespace vizCTe {
 
@@ -303,9 +304,11 @@ class TvizCTe : public TvizCustomCTe {
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
   // The document model of the last conversion, kept for the next one while its mapping, version
-  // and kind stay the same (building it from the schemas is the costly part).
+  // and kind stay the same and its mapping file is as it was read (building it from the schemas is
+  // the costly part).
   std::unique_ptr<TvizCTeDataSet> FModeloTx2;
   std::string FChaveModeloTx2;
+  rtl::FileLook FOlharModeloTx2;
   TDacteSettings FDacteSettings;
   rtl::TStringList FParametrosImpressao;
   std::unique_ptr<TvizCTeDacte> FDacte;

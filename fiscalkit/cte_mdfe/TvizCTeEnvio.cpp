@@ -1,7 +1,6 @@
 // The send road of the CT-e component: TX2 or XML to the document model and back, signing, the
 // checks before a send, the synchronous send and the processed CT-e left for the service taker.
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
@@ -10,6 +9,7 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FileStamp.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
@@ -50,12 +50,14 @@ std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
         "Conteúdo inválido ou Arquivo TX2 não foi encontrado no caminho \"%s\"", {aTX2File}, DiretorioLogErro());
   const std::string mapeamento = GetDiretorioEsquemasVersao(false) + MappingFileName();
   const bool simplificado = TvizCTEUtils::isTx2Simplificado(aTX2File);
-  std::error_code ec;
-  const auto quando = std::filesystem::last_write_time(mapeamento, ec);
   const std::string chave = mapeamento + "|" + TvizCTEUtils::VersaoManualToStr(FVersaoManual) + "|" +
-                            (simplificado ? "S" : "N") + "|" + DiretorioLogErro() + "|" +
-                            (ec ? std::string() : std::to_string(quando.time_since_epoch().count()));
-  if (!FModeloTx2 || chave != FChaveModeloTx2) {
+                            (simplificado ? "S" : "N") + "|" + DiretorioLogErro();
+  // The look of the mapping the model reads (a simplified CT-e's is in the "SIMP" folder) is taken
+  // before the model reads it; the model kept is trusted only while that look is settled and the
+  // file still shows it (a mapping rewritten with its times kept is read again).
+  const rtl::FileLook olhar =
+      rtl::FileLook::Of(simplificado ? GetDiretorioEsquemasVersao(true) + MappingFileName() : mapeamento);
+  if (!FModeloTx2 || chave != FChaveModeloTx2 || !FOlharModeloTx2.Unchanged(olhar.stamp)) {
     FModeloTx2.reset();
     auto ds = std::make_unique<TvizCTeDataSet>();
     ds->SetDiretorioLogErro(DiretorioLogErro());
@@ -66,6 +68,7 @@ std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
     ds->CreateDataSets();
     FModeloTx2 = std::move(ds);
     FChaveModeloTx2 = chave;
+    FOlharModeloTx2 = olhar;
   }
   try {
     FModeloTx2->Limpar();

@@ -105,6 +105,39 @@ TEST(CTeDocumento, Tx2ReaderErrors) {
   }
 }
 
+// The model kept between conversions follows its mapping file: a mapping rewritten in place with
+// its size and times kept (as a copy that keeps times leaves it) builds the next CT-e by what it
+// now says, for the full and the simplified CT-e alike.
+TEST(CTeDocumento, AMappingRewrittenWithItsTimesKeptBuildsTheNextCTe) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* tx2;
+    const char* mapeamento;  // under the version's folder
+    std::string campo, trocado;
+  };
+  const Caso casos[] = {{"cte_rodo.tx2", "MappingCTe.txt", "xObs_87", "xObt_87"},
+                        {"cte_simp.tx2", "SIMP/MappingCTe.txt", "natOp_8", "natOq_8"}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.mapeamento);
+    AmbienteCTe a;
+    auto c = a.Componente();
+    const std::string tx2 = DadoCTe(k.tx2);
+    ASSERT_NE(c->GerarXMLporTX2(tx2).find("<infCte "), std::string::npos);
+    const std::string arquivo = a.tmp.Path() + "Esquemas/4.00/" + k.mapeamento;
+    const auto quando = fs::last_write_time(arquivo);
+    const std::string texto = rtl::LoadFileBytes(arquivo);
+    ASSERT_NE(texto.find(k.campo + "="), std::string::npos);
+    rtl::SaveFileBytes(arquivo, Trocar(texto, k.campo + "=", k.trocado + "="));
+    fs::last_write_time(arquivo, quando);
+    EXPECT_NE(Erro([&] { c->GerarXMLporTX2(tx2); }).find("Campo \"" + k.campo + "\" não encontrado no Dataset"),
+              std::string::npos);
+    // Put back, the mapping builds the CT-e again.
+    rtl::SaveFileBytes(arquivo, texto);
+    fs::last_write_time(arquivo, quando);
+    EXPECT_NE(c->GerarXMLporTX2(tx2).find("<infCte "), std::string::npos);
+  }
+}
+
 TEST(CTeDocumento, OnlyOneModeMayHoldData) {
   AmbienteCTe a;
   auto c = a.Componente();
