@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/foundation/XsdFields.h"
 #include "fiscalkit/foundation/vizCTeUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -460,6 +461,10 @@ void TvizCTeDataSet::CarregarTX2(const std::string& aTexto) {
     try {
       if (!EmEdicao(*ds))
         throw std::runtime_error("o grupo \"" + ds->Name() + "\" não está aberto (falta o comando de inclusão)");
+      // Broken UTF-8 or a control character is refused where it is read, not written into a
+      // document that could not be serialized whole.
+      if (const std::size_t d = vizTexto::PrimeiroDefeito(valor); d != std::string::npos)
+        throw std::runtime_error(vizTexto::DescreverDefeito(valor, d));
       f->SetAsString(valor);
     } catch (const std::exception& e) {
       // The field exists: say why the value was refused and where.

@@ -94,6 +94,12 @@ TEST(CTeDocumento, Tx2ReaderErrors) {
       // Beyond the schema's limit: refused, naming the field and the line.
       {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=" + std::string(2001, 'A')),
        "valor do campo \"xObs_87\" recusado na linha"},
+      // Bytes that are not UTF-8, or a control character: refused where they are read (the CT-e
+      // written from them came out as its empty root).
+      {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=CARGA \xff REFRIGERADA"),
+       "Erro: valor do campo \"xObs_87\" recusado na linha 35: UTF-8 inválido (byte 0xFF)"},
+      {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=CARGA \x01REFRIGERADA"),
+       "Erro: valor do campo \"xObs_87\" recusado na linha 35: caractere de controle 0x01"},
       // A field of a group that was not opened.
       {Trocar(base, "incluirinfQ\n", ""), "\"cUnid_274\""},
       {"Formato=tx2\nINCLUIRCTE=x", "nenhum comando"},
