@@ -461,8 +461,8 @@ void TvizCTeDataSet::CarregarTX2(const std::string& aTexto) {
     try {
       if (!EmEdicao(*ds))
         throw std::runtime_error("o grupo \"" + ds->Name() + "\" não está aberto (falta o comando de inclusão)");
-      // Broken UTF-8 or a control character is refused where it is read, not written into a
-      // document that could not be serialized whole.
+      // Broken UTF-8 or a control character is refused where it is read, not carried into the
+      // document, whose writing would fail on it.
       if (const std::size_t d = vizTexto::PrimeiroDefeito(valor); d != std::string::npos)
         throw std::runtime_error(vizTexto::DescreverDefeito(valor, d));
       f->SetAsString(valor);
