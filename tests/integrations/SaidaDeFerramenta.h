@@ -9,8 +9,9 @@
 
 namespace testes {
 
-// Runs `comando <file>` with the text in a temporary file; stdout and stderr, the last line break cut.
-inline std::string SaidaDeFerramenta(const std::string& comando, const std::string& texto) {
+// Runs `comando <file>` with the text in a temporary file of its own; stdout and (unless
+// `semAvisos`) stderr, the last line break cut.
+inline std::string SaidaDeFerramenta(const std::string& comando, const std::string& texto, bool semAvisos = false) {
   char nome[] = "/tmp/korda-ferramenta-XXXXXX";
   const int fd = mkstemp(nome);
   if (fd < 0) return "mkstemp falhou";
@@ -20,7 +21,7 @@ inline std::string SaidaDeFerramenta(const std::string& comando, const std::stri
   }
   close(fd);
   std::string saida;
-  if (FILE* p = popen((comando + " " + nome + " 2>&1").c_str(), "r")) {
+  if (FILE* p = popen((comando + " " + nome + (semAvisos ? " 2>/dev/null" : " 2>&1")).c_str(), "r")) {
     char buf[512];
     while (fgets(buf, sizeof buf, p)) saida += buf;
     pclose(p);

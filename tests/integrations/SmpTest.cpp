@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "platform/rtl/Variant.h"
 #include "peers/SmpPeer.h"
 #include "tests/platform/net/TestPki.h"
-#include "tests/support/Command.h"
+#include "tests/integrations/SaidaDeFerramenta.h"
 
 namespace {
 
@@ -40,13 +39,7 @@ peers::SmpPeerOptions Opcoes(bool mensagemSucesso = true) {
 
 // The result of an XPath expression over a captured request, by xmllint.
 std::string XPath(const std::string& xml, const std::string& expr) {
-  static int n = 0;
-  const std::string arquivo = std::string(KORDA_BINARY_DIR) + "/smp-pedido-" + std::to_string(++n) + ".xml";
-  std::ofstream(arquivo) << xml;
-  auto r = test_support::RunCommand("xmllint --xpath \"" + expr + "\" '" + arquivo + "' 2>&1");
-  std::remove(arquivo.c_str());
-  while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
-  return r.out;
+  return testes::SaidaDeFerramenta("xmllint --xpath \"" + expr + "\"", xml);
 }
 
 class Smp : public ::testing::Test {

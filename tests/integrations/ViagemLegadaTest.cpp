@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +19,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "peers/SiviraPeer.h"
 #include "tests/platform/net/TestPki.h"
-#include "tests/support/Command.h"
+#include "tests/integrations/SaidaDeFerramenta.h"
 
 namespace {
 
@@ -31,13 +29,7 @@ std::string Show(const rtl::Variant& v) { return v.IsNull() ? "<null>" : rtl::Va
 
 // The result of an XPath expression over an XML text, by xmllint (its warnings left out).
 std::string XPath(const std::string& xml, const std::string& expr) {
-  static int n = 0;
-  const std::string arquivo = std::string(KORDA_BINARY_DIR) + "/viagem-legada-" + std::to_string(++n) + ".xml";
-  std::ofstream(arquivo) << xml;
-  auto r = test_support::RunCommand("xmllint --xpath \"" + expr + "\" '" + arquivo + "' 2>/dev/null");
-  std::remove(arquivo.c_str());
-  while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
-  return r.out;
+  return testes::SaidaDeFerramenta("xmllint --xpath \"" + expr + "\"", xml, true);
 }
 
 struct Envio {
