@@ -7,6 +7,7 @@
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
 
 namespace vizNFeModel {
@@ -44,10 +45,20 @@ std::string TvizNFeConvXmlToDataset::AttributeOf(const std::string& aElement, co
   return r;
 }
 
+namespace {
+// Whether the value read (XML text) holds a line break: raw, or as a character reference (the
+// selected markup writes a CR of the text as "&#13;").
+bool TemQuebraDeLinha(const std::string& aValue) {
+  if (aValue.find_first_of("\r\n") != std::string::npos) return true;
+  return aValue.find("&#") != std::string::npos &&
+         xml::UnescapeText(aValue, xml::TBadReference::Keep).find_first_of("\r\n") != std::string::npos;
+}
+}  // namespace
+
 void TvizNFeConvXmlToDataset::Assign(TvizNFeXMLField* aField, const std::string& aValue) {
   // The layout's texts hold no line break, and the batch holds one document per line: a value that
-  // carries one (raw in the text read) is refused, naming its field, rather than written.
-  if (aValue.find_first_of("\r\n") != std::string::npos)
+  // carries one is refused, naming its field, rather than written.
+  if (TemQuebraDeLinha(aValue))
     throw vizNFe::EvizNFeDataSetException::CreateFmt(
         "O campo %s contém uma quebra de linha, que o leiaute da NF-e não admite.", {aField->FieldName},
         DiretorioLogErro);

@@ -194,6 +194,10 @@ TEST(NFeXmlToDataset, AValueWithALineBreakIsRefusedNamingItsField) {
       {"<xProd>CARNE BOVINA", "<xProd>CARNE\nBOVINA", "xProd_I04"},
       {"<dhEmi>2024-05-10T10:00:00-03:00", "<dhEmi>2024-05-10T10:00:00\r-03:00", "dhEmi_B09"},
       {"<infCpl>Pedido 4711", "<infCpl>Pedido\n4711", "infCpl_Z03"},
+      // As references: the selected markup writes a CR back as "&#13;", an LF as itself.
+      {"<xProd>CARNE BOVINA", "<xProd>CARNE&#13;BOVINA", "xProd_I04"},
+      {"<xProd>CARNE BOVINA", "<xProd>CARNE&#x0a;BOVINA", "xProd_I04"},
+      {"<infCpl>Pedido 4711", "<infCpl>Pedido&#xD;4711", "infCpl_Z03"},
       {"<det nItem=\"1\">", "<det nItem=\"1&#10;\">", "nItem_H02"},  // a reference in an attribute
   };
   for (const Caso& k : casos) {
@@ -211,6 +215,9 @@ TEST(NFeXmlToDataset, AValueWithALineBreakIsRefusedNamingItsField) {
   for (const char* t : {"<ide>", "<emit>", "<det ", "<total>", "</infNFe>"})
     indentado = Replace(indentado, t, std::string("\r\n  ") + t);
   EXPECT_EQ(ReadXml(indentado).ds->LoteNFe().at(0), golden);
+  // Other references are no line break ("&#130;" and "&#x10D;" begin as two of them do).
+  const Read outras = ReadXml(Replace(golden, "<xProd>CARNE BOVINA", "<xProd>CARNE&#130;&#x10D; BOVINA"));
+  EXPECT_EQ(outras.ds->LoteNFe().size(), 1u);
 }
 
 TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
