@@ -44,7 +44,8 @@ class TvizNFCeConvXmlToDataset {
   // The field takes the text of the first element of its tag inside aElemento (empty when none).
   void Campo(const std::string& aCampo, const xml::Node& aElemento);
   void Atribuir(const std::string& aCampo, const std::string& aValor);
-  // Sets the field to the value read, opening its group for editing when needed.
+  // Sets the field to the value read, opening its group for editing when needed; a value with a
+  // line break is refused naming the field.
   void Gravar(TvizNFCeXMLField* aCampo, const std::string& aValor);
   void LerItem(const xml::Node& aDet);
 

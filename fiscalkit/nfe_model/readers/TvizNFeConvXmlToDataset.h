@@ -50,9 +50,10 @@ class TvizNFeConvXmlToDataset {
   std::vector<std::string> SelectNodesXml(const std::string& aTag, const std::string& aXml = "");
   // The value of attribute aAttr of the element text's root; empty when absent.
   std::string AttributeOf(const std::string& aElement, const std::string& aAttr);
-  // Sets the field to its element's text in aXml, also when that is empty.
-  // Sets the field to the value read, opening its group for editing when needed.
+  // Sets the field to the value read, opening its group for editing when needed; a value with a
+  // line break, raw or as a character reference, is refused naming the field.
   void Assign(TvizNFeXMLField* aField, const std::string& aValue);
+  // Sets the field to its element's text in aXml, also when that is empty.
   void ReadField(TvizNFeXMLField* aField, const std::string& aXml);
   void ReadField(const char* aField, const std::string& aXml);
   // Fills every field of the group found with a non-empty text in the tag's content (taken from

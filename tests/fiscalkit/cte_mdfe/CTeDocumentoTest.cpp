@@ -94,8 +94,8 @@ TEST(CTeDocumento, Tx2ReaderErrors) {
       // Beyond the schema's limit: refused, naming the field and the line.
       {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=" + std::string(2001, 'A')),
        "valor do campo \"xObs_87\" recusado na linha"},
-      // Bytes that are not UTF-8, or a control character: refused where they are read (the CT-e
-      // written from them came out as its empty root).
+      // Bytes that are not UTF-8, or a control character: refused where they are read (they used
+      // to reach the document writer, which failed in the XML parser's words).
       {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=CARGA \xff REFRIGERADA"),
        "Erro: valor do campo \"xObs_87\" recusado na linha 35: UTF-8 inválido (byte 0xFF)"},
       {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=CARGA \x01REFRIGERADA"),

@@ -182,8 +182,8 @@ TEST(NFeXmlToDataset, RepeatedGroupsGetOneRecordEach) {
 }
 
 // The layout's texts hold no line break and the batch is one document per line: a value that
-// carries a raw line break (well-formed XML, an indented or hand-edited file) is refused, naming its
-// field, in the document's groups, its items and its attributes alike.
+// carries a line break, raw (an indented or hand-edited file) or as a character reference, is
+// refused, naming its field, in the document's groups, its items and its attributes alike.
 TEST(NFeXmlToDataset, AValueWithALineBreakIsRefusedNamingItsField) {
   const std::string golden = GoldenLines()[0];
   struct Caso {
