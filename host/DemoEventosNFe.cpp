@@ -26,7 +26,7 @@ namespace host {
 namespace {
 
 std::string CStatEvento(const std::string& aResposta) {
-  return vizNFeUtils::GetValueTag("cStat", vizNFeUtils::GetValueTag("infEvento", aResposta));
+  return vizNFeUtils::ValorDoRetEvento("cStat", aResposta);
 }
 
 // The recipient file checked against its official schema and its signature; raises when either fails.

@@ -162,7 +162,7 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
   const std::string nProt = vizNFeUtils::GetValueTag("nProt", sefaz.ProtNFe(chave));
   const std::string canc =
       nfe.CancelarNFeEvento("1", chave, nProt, "Cancelamento a pedido do cliente: pedido em duplicidade", "", 1, "");
-  const std::string cStatCanc = vizNFeUtils::GetValueTag("cStat", vizNFeUtils::GetValueTag("infEvento", canc));
+  const std::string cStatCanc = vizNFeUtils::ValorDoRetEvento("cStat", canc);
   linha("  NF-e " + chave + " cancelada por evento: cStat " + cStatCanc + " (" +
         (fs::exists(base / "XmlDestinatario" / (chave + "-caneve.xml")) ? "XmlDestinatario/" + chave + "-caneve.xml"
                                                                         : "cópia NÃO gravada") +

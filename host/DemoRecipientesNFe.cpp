@@ -55,7 +55,7 @@ int DemoRecipientesNFe(const std::string& outFolder, const std::string& loteTx2,
 
   // A correction letter of batch "1", then the first batch's invoices asked again by key.
   const std::string cce = nfe.EnviarCCe(chaves[0], "Peso bruto correto: 1.040,500 kg em 40 volumes", "", "50", "1", 1, "");
-  Linha("  carta de correção (lote 1): " + vizNFeUtils::GetValueTag("xMotivo", vizNFeUtils::GetValueTag("infEvento", cce)));
+  Linha("  carta de correção (lote 1): " + vizNFeUtils::ValorDoRetEvento("xMotivo", cce));
   conferir(destino / (chaves[0] + "-cce.xml"), "procCCeNFe_v1.00.xsd", "carta de correção da NF-e " + chaves[0]);
   for (const std::string& c : {chaves[0], chaves[1]})
     Linha("  consulta pela chave " + c + ": " + vizNFeUtils::GetValueTag("xMotivo", nfe.ConsultarNF(c)));
@@ -74,7 +74,7 @@ int DemoRecipientesNFe(const std::string& outFolder, const std::string& loteTx2,
   }
   const std::string reenvio = nfe.CancelarNFeEvento("1", chave, nProt, just, quando, 1, "-04:00");
   Linha("  o mesmo cancelamento enviado de novo: " +
-        vizNFeUtils::GetValueTag("xMotivo", vizNFeUtils::GetValueTag("infEvento", reenvio)) +
+        vizNFeUtils::ValorDoRetEvento("xMotivo", reenvio) +
         (nfe.ObterEventos().EventoJaRegistrado() ? "; a cópia registrada na SEFAZ é o arquivo do destinatário" : ""));
   conferir(destino / (chave + "-caneve.xml"), "procEventoCancNFe_v1.00.xsd", "cancelamento da NF-e " + chave);
   for (const auto& [c, n] : h.sefaz->AutorizacoesPorChave())

@@ -123,9 +123,8 @@ std::string Zip(const std::string& nome, const std::string& texto) {
 }
 
 std::string EnvelopeSefaz(const std::string& aCorpo) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-         "<soap:Body>" +
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope " + std::string(kDeclaracoesEnvelope) +
+         "><soap:Body>" +
          aCorpo + "</soap:Body></soap:Envelope>";
 }
 

@@ -108,6 +108,10 @@ std::unique_ptr<HttpPeer> IniciarPeerSefaz(
 bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply);
 // A zip archive holding one file (the kit's server-list downloads).
 std::string Zip(const std::string& nome, const std::string& texto);
+// The namespace declarations the authority's services write on their SOAP 1.2 envelope.
+inline constexpr const char* kDeclaracoesEnvelope =
+    "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
 // The SOAP 1.2 envelope of a body.
 std::string EnvelopeSefaz(const std::string& aCorpo);
 // Spoils the finished answer as the fault asks (late, dropped, malformed); true when the answer

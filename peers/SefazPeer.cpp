@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -16,6 +17,7 @@
 
 #include "fiscalkit/foundation/vizEsquemas.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
@@ -284,6 +286,12 @@ struct SefazPeer::Impl {
   static std::string Numero(const char* aPrefixo, long long aSeq) {
     const std::string n = std::to_string(aSeq);
     return aPrefixo + std::string(12 - n.size(), '0') + n;
+  }
+  // The authority's signature on an answer it keeps (the server's certificate signs it); the text
+  // unsigned when the peer runs without one.
+  std::optional<crypto::Certificate> assinante;
+  std::string Assinado(const std::string& aTexto, const char* aElemento = "infEvento") {
+    return assinante ? crypto::SignXml(aTexto, aElemento, *assinante) : aTexto;
   }
   std::string NovoRecibo() { return Numero("351", ++seqRecibo); }
   std::string NovoProt() { return Numero("135", ++seqProt); }
@@ -555,7 +563,12 @@ struct SefazPeer::Impl {
         }
         corpo += El("dhRegEvento", Agora());
         if (!nProt.empty()) corpo += El("nProt", nProt);
-        const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+        // A registered event's answer is signed by the authority where it writes it, with its Id,
+        // before it goes into the batch's answer and the envelope.
+        const std::string ret =
+            nProt.empty() ? "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>"
+                          : Assinado("<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID" + nProt +
+                                     "\">" + corpo + "</infEvento></retEvento>");
         rets += ret;
         // What it registered is answered again by the protocol query, as sent and signed.
         if (!nProt.empty())
@@ -727,8 +740,8 @@ struct SefazPeer::Impl {
     if (s.Base.Raiz != "retConsCad")
       for (std::size_t p = 0; (p = resposta.find("versao=\"4.00\"", p)) != std::string::npos; p += 8)
         resposta.replace(p + 8, 4, versao);
-    reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                 "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header><nfeCabecMsg xmlns=\"" +
+    reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope " + std::string(kDeclaracoesEnvelope) +
+                 "><soap:Header><nfeCabecMsg xmlns=\"" +
                  ns + "\"><cUF>35</cUF><versaoDados>" + versao + "</versaoDados></nfeCabecMsg></soap:Header><soap:Body><" +
                  s.ResultTag + " xmlns=\"" + ns + "\">" + resposta + "</" + s.ResultTag + "></soap:Body></soap:Envelope>";
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body>", reply)) troca.Resposta = resposta;
@@ -817,6 +830,9 @@ struct SefazPeer::Impl {
 SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->o = std::move(options);
   impl_->rnd.seed(impl_->o.Semente);
+  if (!impl_->o.CertFile.empty() && !impl_->o.KeyFile.empty())
+    impl_->assinante = crypto::Certificate::FromPem(vizPaths::LoadFromFile(impl_->o.CertFile),
+                                                    vizPaths::LoadFromFile(impl_->o.KeyFile));
   std::vector<std::string> caminhos;
   for (const auto& [path, s] : Servicos()) {
     caminhos.push_back(path);

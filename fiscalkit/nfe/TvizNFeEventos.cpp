@@ -432,8 +432,7 @@ bool TvizNFeEventos::EventoAutorizado(const std::string& aXmlOuArquivo) {
   if (!texto.empty() && texto.find('<') == std::string::npos && vizPaths::FileExists(texto))
     texto = vizPaths::LoadFromFile(texto);
   if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto = texto.substr(3);
-  const auto p = texto.find("<retEvento");
-  const std::string cStat = p == std::string::npos ? std::string() : GetValueTag("cStat", texto.substr(p));
+  const std::string cStat = ValorDoRetEvento("cStat", texto);
   return cStat == "135" || cStat == "136";
 }
 
@@ -445,7 +444,7 @@ std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::str
       EnviarLoteEvento(aIdLote, "envioCCe.xml", "ENVIOCCE", aXmlCCe, "env-lot", "rec", &logEnvio, &logRetorno);
   fEventoJaRegistrado = false;
   fEventoRegistrado.clear();
-  const std::string cStat = GetValueTag("cStat", GetValueTag("infEvento", resposta));
+  const std::string cStat = ValorDoRetEvento("cStat", resposta);
   if (cStat == "573") {
     const std::string chave = GetValueTag("chNFe", aXmlCCe);
     if (rtl::IsDigitName(chave, {44}))
@@ -456,7 +455,7 @@ std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::str
   if (cStat != "135") return resposta;
   // The letter is registered whatever happens to its copy: a copy that fails is reported apart.
   const std::string arquivo = FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) +
-                              GetValueTag("chNFe", GetValueTag("infEvento", resposta)) + "-cce.xml";
+                              ValorDoRetEvento("chNFe", resposta) + "-cce.xml";
   try {
     const std::string pedido =
         TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate("envioCCe.xml"), {aIdLote, aXmlCCe}));

@@ -178,7 +178,7 @@ std::string TvizNFeEventos::EnviarEventoFamilia(const TFamiliaEvento& aFamilia, 
   const std::string resposta = EnviarLoteEvento(aIdLote, "evento_envio.xml", aFamilia.Comando, aXml, envio, retorno,
                                                 &logEnvio, &logRetorno, aFamilia.ChecarAssinatura);
   if (!*aFamilia.SufixoArquivo) return resposta;
-  const std::string cStat = GetValueTag("cStat", GetValueTag("infEvento", resposta));
+  const std::string cStat = ValorDoRetEvento("cStat", resposta);
   // Only a key of 44 digits names a file.
   if (!rtl::IsDigitName(chave, {44})) return resposta;
   const std::string arquivo =

@@ -42,20 +42,16 @@ xmlNodePtr NextBelow(xmlNodePtr top, xmlNodePtr c) {
 }
 
 // The scratch copy Markup() serializes: the node copied alone (aRecursive 2: its attributes and
-// namespaces, no children) or with its subtree (1), with every namespace in scope declared on it.
+// namespaces, no children) or with its subtree (1). The copy keeps the declarations made on the node
+// and below it, and declares on its top element those of the namespaces declared above that it uses
+// (by an element's or an attribute's name); a namespace it does not use is not carried. A signed
+// element of an answer (the authority's protocol, an event) was signed where those namespaces were
+// not in scope, and its inclusive canonical form, so its digest, would change with each one carried
+// (the SOAP envelope's soap, xsi and xsd).
 std::string CopyMarkup(xmlNodePtr raw, int aRecursive) {
   xmlDocPtr scratch = xmlNewDoc(X(std::string("1.0")));
   xmlNodePtr copy = xmlDocCopyNode(raw, scratch, aRecursive);
   xmlDocSetRootElement(scratch, copy);
-  if (xmlNsPtr* inScope = xmlGetNsList(raw->doc, raw)) {
-    for (xmlNsPtr* ns = inScope; *ns; ++ns) {
-      bool declared = false;
-      for (xmlNsPtr d = copy->nsDef; d; d = d->next)
-        if (S(d->prefix) == S((*ns)->prefix)) declared = true;
-      if (!declared) xmlNewNs(copy, (*ns)->href, (*ns)->prefix);
-    }
-    xmlFree(inScope);
-  }
   xmlBufferPtr buf = xmlBufferCreate();
   xmlNodeDump(buf, scratch, copy, 0, 0);
   std::string out = S(xmlBufferContent(buf));
@@ -299,7 +295,7 @@ std::string Node::Markup() const {
     xmlBufferFree(buf);
     return out;
   }
-  // As a copy into a scratch document would serialize it, carrying every namespace in scope: its
+  // As a copy into a scratch document would serialize it, with the namespaces it uses: its
   // start tag copied alone, then its children dumped where they stand, when they serialize there as
   // in the copy (without copying a whole subtree); else the copy itself.
   if (!raw_->children || !SerializesAsItsCopy(raw_, std::string())) return CopyMarkup(raw_, 1);

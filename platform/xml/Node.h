@@ -72,7 +72,8 @@ class Node {
   // The elements with this local name below this node, at any depth, in document order.
   std::vector<Node> Descendants(const std::string& localName) const;
 
-  // The node's markup, with the namespaces in scope declared on its top element so that it parses alone.
+  // The node's markup as a copy of it alone serializes, so that it parses alone: the namespaces it
+  // uses that are declared above it are declared on its top element; those it does not use are not.
   std::string Markup() const;
   // The element's markup as Markup() gives it, and in aMarkups that of each element named aName
   // below it (as Descendants gives them), each as its own Markup() gives it, byte for byte: from one

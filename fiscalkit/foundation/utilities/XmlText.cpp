@@ -152,6 +152,16 @@ std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTag
   return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
 }
 
+std::string ValorDoRetEvento(const std::string& aTag, const std::string& aXml) {
+  // "<retEvento" followed by a blank or ">": never the batch's "<retEnvEvento".
+  for (std::size_t p = aXml.find("<retEvento"); p != std::string::npos; p = aXml.find("<retEvento", p + 1)) {
+    const char depois = p + 10 < aXml.size() ? aXml[p + 10] : '\0';
+    if (depois == '>' || depois == ' ' || depois == '\t' || depois == '\r' || depois == '\n' || depois == '/')
+      return GetValueTag(aTag, aXml.substr(p, aXml.find("</retEvento>", p) - p));
+  }
+  return {};
+}
+
 std::string ObterNumeroRecibo(const std::string& aXml) { return GetValueTag("nRec", aXml); }
 
 std::string EscapeXml(const std::string& aTexto) {

@@ -21,6 +21,10 @@ namespace vizNFeUtils {
 std::string GetValueTag(const std::string& aTag, const std::string& aXml);
 // GetValueTag of the child inside the parent's content.
 std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml);
+// GetValueTag of the element inside the first retEvento of the text (an event batch's answer, a
+// procEventoNFe): the authority's own answer to the event, whatever attributes its start tag and its
+// infEvento carry (the authority writes infEvento with its Id); empty when there is no retEvento.
+std::string ValorDoRetEvento(const std::string& aTag, const std::string& aXml);
 // The nRec of an answer.
 std::string ObterNumeroRecibo(const std::string& aXml);
 // Quotes, apostrophes, ampersands and (outside CDATA texts) angle brackets as entities, without

@@ -149,6 +149,16 @@ std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAt
       arquivo + ".out");
 }
 
+std::string VerificarRetEventoComXmlsec(const std::string& aXml, const std::string& aPasta) {
+  static int n = 0;
+  const std::string arquivo = aPasta + "xmlsec-ret-" + std::to_string(++n) + ".xml";
+  vizPaths::SaveToFile(aXml, arquivo);
+  return Rodar("xmlsec1 --verify --trusted-pem '" + aPasta +
+                   "certs/ca.pem' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento --node-xpath "
+                   "\"//*[local-name()='retEvento']/*[local-name()='Signature']\" '" + arquivo + "'",
+               arquivo + ".out");
+}
+
 vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, int aPorta) {
   auto& m = aComponente.EmailSettings();
   m.ServidorSmtp = "127.0.0.1";

@@ -48,5 +48,8 @@ int PastasDeEmail();
 std::string ValidarComXmllint(const std::string& aXml, const std::string& aEsquema, const std::string& aPasta);
 // Runs xmlsec1 --verify on the text; empty when valid, else its output.
 std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAttr, const std::string& aPasta);
+// The same for the signature of the tax authority's event answer (the retEvento's), signed by the
+// peer's server certificate.
+std::string VerificarRetEventoComXmlsec(const std::string& aXml, const std::string& aPasta);
 
 }  // namespace nfeteste

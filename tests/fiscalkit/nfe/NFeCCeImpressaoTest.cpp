@@ -33,7 +33,7 @@ struct NFeCCeImpressao : ::testing::Test {
                   amb.Pasta() + "Templates/cce/Impressao/ModeloCCe.rtm");
   }
   static std::string CStat(const std::string& aResposta) {
-    return GetValueTag("cStat", GetValueTag("infEvento", aResposta));
+    return ValorDoRetEvento("cStat", aResposta);
   }
   // A key with an authorised letter and its recipient file.
   std::string ChaveComCarta() {

@@ -26,7 +26,7 @@ struct NFeCCe : ::testing::Test {
   std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
   std::string Arquivo(const std::string& aChave) { return amb.Pasta() + "XmlDestinatario/" + aChave + "-cce.xml"; }
   static std::string CStat(const std::string& aResposta) {
-    return GetValueTag("cStat", GetValueTag("infEvento", aResposta));
+    return ValorDoRetEvento("cStat", aResposta);
   }
 };
 
@@ -70,8 +70,8 @@ TEST_F(NFeCCe, BuildChecksAndCorrectionText) {
   }
   // An 11-digit issuer writes a CPF element; the Id is the letter's even after a cancellation
   // set the component's event type.
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", c->CancelarNFeEvento("", chave, "135000000000001",
-                                                                               "justificativa de teste", "", 1, ""))),
+  EXPECT_EQ(ValorDoRetEvento("cStat", c->CancelarNFeEvento("", chave, "135000000000001",
+                                                                               "justificativa de teste", "", 1, "")),
             "217");
   c->CNPJ = "12345678909";
   const std::string cpf = c->MontarXmlCCe(chave, kTexto, "", "35", 1, "");
@@ -113,6 +113,9 @@ TEST_F(NFeCCe, LetterRegisteredOnceWithItsRecipientFile) {
   const std::string proc = amb.tmp.Read("XmlDestinatario/" + chaves[0] + "-cce.xml");
   EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procCCeNFe_v1.00.xsd", amb.Pasta()), "") << proc;
   EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+  // The authority's answer is kept as it signed it (its infEvento with its Id): the SOAP envelope's
+  // namespaces carried onto it broke its signature.
+  EXPECT_EQ(nfeteste::VerificarRetEventoComXmlsec(proc, amb.Pasta()), "") << proc;
   EXPECT_NE(proc.find("Correcao do peso &amp; da descricao"), std::string::npos) << proc;
   // Each request and answer against its schema.
   for (const auto& t : sefaz.Trocas()) {

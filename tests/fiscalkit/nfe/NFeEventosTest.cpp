@@ -28,7 +28,7 @@ struct NFeEventosFamilias : ::testing::Test {
   std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
   TvizNFeEventos& E() { return c->ObterEventos(); }
   static std::string CStat(const std::string& aResposta) {
-    return GetValueTag("cStat", GetValueTag("infEvento", aResposta));
+    return ValorDoRetEvento("cStat", aResposta);
   }
   std::string Destino(const std::string& aNome) { return amb.Pasta() + "XmlDestinatario/" + aNome; }
   // The last event request the peer received.
@@ -119,6 +119,7 @@ TEST_F(NFeEventosFamilias, EveryFamilyRegisteredOnceWithItsRecipientFile) {
     const std::string proc = amb.tmp.Read("XmlDestinatario/" + chave + f.sufixo);
     EXPECT_EQ(nfeteste::ValidarComXmllint(proc, f.esquemaProc, amb.Pasta()), "") << proc;
     EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+    EXPECT_EQ(nfeteste::VerificarRetEventoComXmlsec(proc, amb.Pasta()), "") << proc;
     EXPECT_EQ(E().ErroArquivoDestinatario(), "");
     fs::remove(Destino(chave + f.sufixo));
     EXPECT_EQ(CStat(f.enviar(*this, chave, 1)), "573");

@@ -64,8 +64,8 @@ TEST_F(NFeLogs, BatchesOfTheSameNumberKeepTheirOwnLogs) {
   EXPECT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(envioA))), "104");
   for (const auto& chave : chavesA) NotaCompleta(chave);
   // A letter of batch "1" on the first note, then the second batch's key query and receipt.
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", c->EnviarCCe(chavesA[0], "Peso bruto correto e 1500 kg",
-                                                                         "", "35", "1", 1, ""))),
+  EXPECT_EQ(ValorDoRetEvento("cStat", c->EnviarCCe(chavesA[0], "Peso bruto correto e 1500 kg",
+                                                                         "", "35", "1", 1, "")),
             "135");
   EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chavesB[0])), "100");
   NotaCompleta(chavesB[0]);
@@ -107,7 +107,7 @@ TEST_F(NFeLogs, CancellationResentAfterALostAnswerKeepsTheRegisteredCopy) {
   EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
   EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-caneve.xml"));
   const std::string r = c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, "");
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", r)), "573") << r;
+  EXPECT_EQ(ValorDoRetEvento("cStat", r), "573") << r;
   EXPECT_TRUE(c->ObterEventos().EventoJaRegistrado());
   const std::string proc = Destinatario(chaves[0] + "-caneve.xml");
   EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "") << proc;

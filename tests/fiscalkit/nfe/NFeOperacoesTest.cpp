@@ -323,6 +323,8 @@ TEST_F(NFeOperacoes, AKeyQueryOfACancelledNoteKeepsTheRegisteredCancellation) {
   const std::string proc = Destinatario(chaves[0] + "-caneve.xml");
   EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
   EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, "http://www.portalfiscal.inf.br/nfe:infEvento", amb.Pasta()), "");
+  // Built from the situation query's answer: the authority's signature on its event answer holds.
+  EXPECT_EQ(nfeteste::VerificarRetEventoComXmlsec(proc, amb.Pasta()), "") << proc;
   amb.tmp.Write("XmlDestinatario/" + chaves[0] + "-caneve.xml", "<kept/>");
   c->ConsultarNF(chaves[0]);
   EXPECT_EQ(Destinatario(chaves[0] + "-caneve.xml"), "<kept/>");
@@ -339,7 +341,7 @@ TEST_F(NFeOperacoes, CancellationByEvent) {
   const std::string just = "Erro de digitacao: valor & <quantidade> errados";
   const std::string nProt = GetValueTag("nProt", sefaz.ProtNFe(chaves[0]));
   const std::string resp = c->CancelarNFeEvento("", chaves[0], nProt, just, "", 1, "");
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", resp)), "135") << resp;
+  EXPECT_EQ(ValorDoRetEvento("cStat", resp), "135") << resp;
   EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
   const std::string proc = Destinatario(chaves[0] + "-caneve.xml");
   EXPECT_EQ(arquivoEvento, amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-caneve.xml");
@@ -358,11 +360,11 @@ TEST_F(NFeOperacoes, CancellationByEvent) {
   fs::create_directories(amb.Pasta() + "XmlDestinatario/" + chaves[2] + "-caneve.xml");
   const std::string r3 =
       c->CancelarNFeEvento("", chaves[2], GetValueTag("nProt", sefaz.ProtNFe(chaves[2])), just, "", 1, "");
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", r3)), "135");
+  EXPECT_EQ(ValorDoRetEvento("cStat", r3), "135");
   EXPECT_NE(c->ObterEventos().ErroArquivoDestinatario().find(chaves[2] + "-caneve.xml"), std::string::npos);
   // One "Not Found (404)" is retried; a 503 is not.
   sefaz.FalharProximos({{peers::SefazFalha::NaoEncontrado}});
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", c->CancelarNFeEvento("", chaves[0], nProt, just, "", 2, ""))),
+  EXPECT_EQ(ValorDoRetEvento("cStat", c->CancelarNFeEvento("", chaves[0], nProt, just, "", 2, "")),
             "573");
   sefaz.FalharProximos({{peers::SefazFalha::Erro5xx}});
   EXPECT_THROW(c->CancelarNFeEvento("", chaves[0], nProt, just, "", 3, ""), EvizNFeException);
@@ -492,7 +494,7 @@ TEST_F(NFeOperacoes, EventBaseBatchIdAndRecipientFile) {
   std::string logEnvio, logRetorno;
   const std::string resp =
       e.EnviarLoteEvento("9", "evento_enviocancelar.xml", "ENVIOCANCEVENTO", evento, "", "", &logEnvio, &logRetorno);
-  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", resp)), "135") << resp;
+  EXPECT_EQ(ValorDoRetEvento("cStat", resp), "135") << resp;
   const std::string destino = amb.Pasta() + "XmlDestinatario/" + chave + "-generico.xml";
   const std::string proc = e.GerarXmlDestinatarioEvento(e.ObterIdEvento(evento).substr(1), logEnvio, logRetorno,
                                                         destino, "eventoxml_dest.xml");

@@ -123,10 +123,10 @@ TEST(NFeVersoesAntigas, EveryServiceRunsWithTheShippedTemplates) {
     // recipient file valid against the official schema and its signature verified.
     const std::string cce =
         nfe->EnviarCCe(chaves[1], "Peso bruto correto: 1.040,500 kg em 40 volumes", "", "35", "1", 1, "");
-    EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", cce)), "135") << cce;
+    EXPECT_EQ(ValorDoRetEvento("cStat", cce), "135") << cce;
     const std::string canc = nfe->CancelarNFeEvento("", chaves[0], GetValueTag("nProt", sefaz.ProtNFe(chaves[0])),
                                                     "Pedido cancelado pelo cliente", "", 1, "");
-    EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", canc)), "135") << canc;
+    EXPECT_EQ(ValorDoRetEvento("cStat", canc), "135") << canc;
     EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
     for (const auto& [arquivo, esquema] : {std::pair<std::string, const char*>{chaves[1] + "-cce.xml", "procCCeNFe_v1.00.xsd"},
                                            {chaves[0] + "-caneve.xml", "procEventoCancNFe_v1.00.xsd"}}) {

@@ -141,8 +141,10 @@ TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
 }
 
 // An element's markup is what a copy of it alone in a document of its own serializes to, carrying
-// the namespaces in scope: whatever namespaces are declared below it, above it or both, on
-// attributes too, with entities, a declared encoding, CDATA, comments and instructions.
+// the namespaces it uses: whatever namespaces are declared below it, above it or both, on
+// attributes too, with entities, a declared encoding, CDATA, comments and instructions. A namespace
+// declared above it that it does not use is left out: carrying it changed the inclusive canonical
+// form of every signed element below (see ElementMarkupKeepsTheSignaturesOfAnAnswer).
 TEST(DocumentXPath, ElementMarkupIsThatOfItsCopy) {
   const std::string kDsig = "http://www.w3.org/2000/09/xmldsig#";
   struct Case {
@@ -163,11 +165,11 @@ TEST(DocumentXPath, ElementMarkupIsThatOfItsCopy) {
        "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe1\"/><Signature xmlns=\"" + kDsig +
            "\"><SignatureValue>v</SignatureValue></Signature></NFe>"},
       {"<r xmlns:a=\"urn:a\"><e><b:s xmlns:b=\"urn:b\"><b:t>1 &amp; 2</b:t><c xmlns=\"urn:c\"><d/></c></b:s></e></r>",
-       "e", "<e xmlns:a=\"urn:a\"><b:s xmlns:b=\"urn:b\"><b:t>1 &amp; 2</b:t><c xmlns=\"urn:c\"><d/></c></b:s></e>"},
-      // A prefix declared above the element used below it, a prefix redeclared below, an attribute in a
-      // namespace, a default namespace undeclared below, a declared encoding.
+       "e", "<e><b:s xmlns:b=\"urn:b\"><b:t>1 &amp; 2</b:t><c xmlns=\"urn:c\"><d/></c></b:s></e>"},
+      // A prefix declared above the element used below it (and one not used), a prefix redeclared
+      // below, an attribute in a namespace, a default namespace undeclared below, a declared encoding.
       {"<r xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:z=\"urn:z\"><e><a:s/><t/></e></r>", "e",
-       "<e xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:z=\"urn:z\"><a:s/><t/></e>"},
+       "<e xmlns=\"urn:d\" xmlns:a=\"urn:a\"><a:s/><t/></e>"},
       {"<r xmlns:a=\"urn:a\"><a:e><s xmlns:a=\"urn:b\"><a:t/></s></a:e></r>", "e",
        "<a:e xmlns:a=\"urn:a\"><s xmlns:a=\"urn:b\"><a:t/></s></a:e>"},
       {"<r xmlns:a=\"urn:a\"><e><s a:k=\"1\"/></e></r>", "e", "<e xmlns:a=\"urn:a\"><s a:k=\"1\"/></e>"},

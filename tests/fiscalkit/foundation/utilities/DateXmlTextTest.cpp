@@ -120,6 +120,29 @@ TEST(XmlText, TagReadersPerFamily) {
 
 // The NF-e reader takes a tag whose start declares the NF-e namespace as a plain one, wherever the
 // declaration stands, and nothing else: not a prefixed tag, another namespace or another name.
+// The authority's event answer is read inside its retEvento, whatever its start tags carry: the
+// batch's own cStat and the request's infEvento (with its Id) come before it.
+TEST(XmlText, EventAnswerIsReadInsideItsRetEvento) {
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+  const struct {
+    std::string xml, cStat;
+  } casos[] = {
+      {"<retEnvEvento" + ns + "><cStat>128</cStat><retEvento" + ns + " versao=\"1.00\"><infEvento Id=\"ID135000000000007\">"
+       "<cStat>135</cStat></infEvento><Signature/></retEvento></retEnvEvento>",
+       "135"},
+      {"<retEnvEvento><cStat>128</cStat><retEvento versao=\"1.00\"><infEvento><cStat>573</cStat></infEvento></retEvento>"
+       "<retEvento><infEvento><cStat>135</cStat></infEvento></retEvento></retEnvEvento>",
+       "573"},
+      {"<procEventoNFe><evento><infEvento Id=\"ID1101103524\"><cStat>0</cStat></infEvento></evento>"
+       "<retEvento\n versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento></procEventoNFe>",
+       "135"},
+      {"<retEnvEvento><cStat>215</cStat><xMotivo>Rejeição: Falha no schema XML</xMotivo></retEnvEvento>", ""},
+      {"<retEventoX><cStat>135</cStat></retEventoX>", ""},
+      {"<retEvento><infEvento><cStat>135</cStat>", "135"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(vizNFeUtils::ValorDoRetEvento("cStat", c.xml), c.cStat) << c.xml;
+}
+
 TEST(XmlText, NFeTagReaderTakesTheNamespacedStartAsPlain) {
   const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\">";
   const struct {

@@ -9,6 +9,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
 #include "peers/HttpPeer.h"
 #include "peers/SmtpSink.h"
 
@@ -226,6 +227,39 @@ TEST_F(GovXTest, WhatIsNoSoapAnswerIsACommunicationFailure) {
   EXPECT_TRUE(outro.Requests().empty()) << "the redirect was followed to another host";
   peer.Reply("POST", "/ok", peers::PeerReply{200, envelope, "application/soap+xml", {}, 0});
   EXPECT_NE(x.PostSOAP(peer.Url("/ok"), body, "acao", "nfeResultMsg").find("<cStat>107</cStat>"), std::string::npos);
+}
+
+// The authority signs its event answer where it writes it, and then sends it inside its SOAP
+// envelope, which declares soap, xsi and xsd. The answer handed on is the result element's content
+// with the namespaces it uses: the envelope's, carried onto it, changed the inclusive canonical form
+// of the signed element, and the signature that the recipient files keep no longer verified.
+TEST_F(GovXTest, TheAnswerHandedOnKeepsTheAuthoritysSignature) {
+  const crypto::Certificate autoridade =
+      crypto::Certificate::FromPem(Certs().server.certificatePem, Certs().server.privateKeyPem);
+  const std::string retEvento = crypto::SignXml(
+      "<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID135260000000007\"><tpAmb>2</tpAmb>"
+      "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><nProt>135260000000007</nProt>"
+      "</infEvento></retEvento>",
+      "infEvento", autoridade);
+  peers::HttpPeer peer(PeerTls());
+  peer.Reply("POST", "/ws",
+             peers::PeerReply{200,
+                              "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                              "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><nfeResultMsg xmlns=\""
+                              "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><retEnvEvento xmlns=\"" +
+                                  kNs + "\" versao=\"1.00\"><idLote>1</idLote><cStat>128</cStat>" + retEvento +
+                                  "</retEnvEvento></nfeResultMsg></soap:Body></soap:Envelope>",
+                              "application/soap+xml",
+                              {},
+                              0});
+  const std::string resposta = x.PostSOAP(peer.Url("/ws"), "<nfeDadosMsg/>", "acao", "nfeResultMsg");
+  EXPECT_EQ(resposta.rfind("<retEnvEvento xmlns=\"" + kNs + "\" versao=\"1.00\">", 0), 0u) << resposta;
+  tmp.Write("resposta.xml", resposta);
+  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + files.caPem + "' --id-attr:Id " + kNs +
+                          ":infEvento '" + tmp.Path() + "resposta.xml' >'" + tmp.Path() + "xmlsec.out' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << tmp.Read("xmlsec.out") << resposta;
 }
 
 TEST_F(GovXTest, SchemaValidationKeepsEveryError) {
