@@ -210,13 +210,16 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Load(const std::string& aP
 
 std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string& aPath, const std::string& aLogDir,
                                                               TDictionaryFamily aFamily) {
+  auto recusar = [&]() {
+    if (aFamily == TDictionaryFamily::NFCe)
+      throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
+    throw EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
+  };
   xml::Document doc;
   try {
     doc = xml::Document::LoadFile(aPath);
   } catch (const std::exception&) {
-    if (aFamily == TDictionaryFamily::NFCe)
-      throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
-    throw EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
+    recusar();
   }
   auto d = std::make_shared<TNFeDictionary>();
   // A field without "nome" or "tamanho" takes the value of the field before it, as the file was always read.
@@ -234,6 +237,9 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
       for (const xml::Node& fe : parts[0].Children()) {
         if (!fe.IsElement()) continue;
         if (fe.HasAttribute("nome")) nome = fe.Attribute("nome");
+        // A field that no "nome" names (the first of the file without one, or an empty one) would be
+        // written as an attribute or element without a name: the file is refused.
+        if (nome.empty()) recusar();
         if (fe.HasAttribute("tamanho")) tamanho = std::atoi(fe.Attribute("tamanho").c_str());
         const int same = gd.FieldIndex.Find(nome);
         if (same >= 0 && gd.Fields[static_cast<std::size_t>(same)].FieldName == nome) continue;

@@ -953,6 +953,10 @@ TEST(NFeModelDictionary, LoadFailures) {
   } cases[] = {
       {"<D><A><campos/></A></D>", "Erro ao criar lista de datasets."},
       {"<D><A>", nullptr},
+      // A field no "nome" names: it would be written without a name (a fuzzed dictionary wrote =""),
+      // and a later field without "nome" still takes the name before it.
+      {"<D><A><campos><c tamanho=\"5\" tpnode=\"atributo\" visible=\"s\"/></campos><ligacoes/></A></D>", nullptr},
+      {"<D><A><campos><c nome=\"\" tamanho=\"5\"/></campos><ligacoes/></A></D>", nullptr},
   };
   for (const auto& c : cases) {
     const std::string path = (dir / "d.xml").string();
