@@ -249,9 +249,9 @@ struct SefazCTePeer::Impl : EstadoSefaz {
   }
 
   static std::string RetEvento(const std::string& tpAmb, const std::string& cOrgao, int cStat,
-                               const std::string& xMotivo, const std::string& registro) {
+                               const std::string& xMotivo, const std::string& registro, const std::string& id = "") {
     return Ret("retEventoCTe", "4.00",
-               "<infEvento>" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", cOrgao) +
+               "<infEvento" + (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", cOrgao) +
                    El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + registro + "</infEvento>");
   }
 
@@ -298,10 +298,13 @@ struct SefazCTePeer::Impl : EstadoSefaz {
                         const std::string& descricao, const std::string& seq) {
     const std::string n = std::to_string(++seqProt);
     const std::string nProt = "135" + std::string(12 - n.size(), '0') + n;
-    const std::string ret =
+    // Signed by the authority, with its Id, as it registers it.
+    const std::string ret = Autoridade.Assinado(
         RetEvento(tpAmb, cOrgao, cStat, xMotivo,
                   El("chCTe", chave) + El("tpEvento", tp) + El("xEvento", descricao) + El("nSeqEvento", seq) +
-                      El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt));
+                      El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt),
+                  "ID" + nProt),
+        "infEvento");
     eventos[chave + " " + tp + " " + Zeros(seq, 3)] = nProt;
     procEventos[chave].push_back("<procEventoCTe xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(texto) + ret +
                                  "</procEventoCTe>");
@@ -402,6 +405,7 @@ SefazCTePeer::SefazCTePeer(SefazCTePeerOptions options) : impl_(std::make_unique
   impl_->o = std::move(options);
   impl_->SchemaDir = impl_->o.SchemaDir;
   impl_->Namespace = kNs;
+  impl_->Autoridade.Definir(impl_->o.CertFile, impl_->o.KeyFile);
   Impl* impl = impl_.get();
   http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, Servicos(),
                            [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });

@@ -7,6 +7,9 @@
 
 #include <stdexcept>
 
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
 
@@ -120,6 +123,17 @@ std::string Zip(const std::string& nome, const std::string& texto) {
   zip_source_close(buf);
   zip_source_free(buf);
   return out;
+}
+
+void AssinanteSefaz::Definir(const std::string& aCertFile, const std::string& aKeyFile) {
+  cert_.reset();
+  if (!aCertFile.empty() && !aKeyFile.empty())
+    cert_ = std::make_shared<const crypto::Certificate>(
+        crypto::Certificate::FromPem(vizPaths::LoadFromFile(aCertFile), vizPaths::LoadFromFile(aKeyFile)));
+}
+
+std::string AssinanteSefaz::Assinado(const std::string& aTexto, const char* aElemento) const {
+  return cert_ ? crypto::SignXml(aTexto, aElemento, *cert_) : aTexto;
 }
 
 std::string EnvelopeSefaz(const std::string& aCorpo) {

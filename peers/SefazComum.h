@@ -16,8 +16,23 @@ namespace xml {
 class Document;
 class SchemaValidator;
 }
+namespace crypto {
+class Certificate;
+}
 
 namespace peers {
+
+// The authority's signature on the answers it keeps (a registered event's): its server certificate
+// signs the element, where the answer is written, before it goes into the batch and the envelope.
+class AssinanteSefaz {
+ public:
+  // Without a certificate and key file the answers go unsigned.
+  void Definir(const std::string& aCertFile, const std::string& aKeyFile);
+  std::string Assinado(const std::string& aTexto, const char* aElemento) const;
+
+ private:
+  std::shared_ptr<const crypto::Certificate> cert_;
+};
 
 // What every tax-authority peer keeps under one lock: the faults waiting for the next requests,
 // the log of exchanges and the schema validators of its folder and namespace.
@@ -29,6 +44,7 @@ class EstadoSefaz {
 
   mutable std::mutex mu;
   std::string SchemaDir, Namespace;
+  AssinanteSefaz Autoridade;
 
   // The next requests get these faults, in order (takes the lock).
   void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);

@@ -210,13 +210,17 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
       std::string corpo = El("tpAmb", campo("tpAmb")) + El("verAplic", kVerAplic) + El("cOrgao", campo("cOrgao")) +
                           El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chMDFe", chave) +
                           El("tpEvento", tp);
-      if (registrado) {
-        const std::string n = std::to_string(++seqProt);
-        corpo += El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) +
-                 El("nProt", "9" + chave.substr(0, 2) + std::string(12 - n.size(), '0') + n);
-      }
-      return "<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento>" + corpo +
-             "</infEvento></retEventoMDFe>";
+      if (!registrado)
+        return "<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento>" + corpo +
+               "</infEvento></retEventoMDFe>";
+      const std::string n = std::to_string(++seqProt);
+      const std::string nProt = "9" + chave.substr(0, 2) + std::string(12 - n.size(), '0') + n;
+      corpo += El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) +
+               El("nProt", nProt);
+      // Signed by the authority, with its Id, as it registers it.
+      return Autoridade.Assinado("<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento Id=\"ID" + nProt +
+                                     "\">" + corpo + "</infEvento></retEventoMDFe>",
+                                 "infEvento");
     };
     // Type -> detail element and its schema.
     const std::map<std::string, std::pair<std::string, std::string>> detalhes = {
@@ -294,6 +298,7 @@ SefazMDFePeer::SefazMDFePeer(SefazMDFePeerOptions options) : impl_(std::make_uni
   impl_->o = std::move(options);
   impl_->SchemaDir = impl_->o.SchemaDir;
   impl_->Namespace = kNs;
+  impl_->Autoridade.Definir(impl_->o.CertFile, impl_->o.KeyFile);
   Impl* impl = impl_.get();
   http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, Servicos(),
                            [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });

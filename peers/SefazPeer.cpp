@@ -9,7 +9,6 @@
 #include <atomic>
 #include <filesystem>
 #include <deque>
-#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -17,7 +16,6 @@
 
 #include "fiscalkit/foundation/vizEsquemas.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
-#include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
@@ -287,12 +285,7 @@ struct SefazPeer::Impl {
     const std::string n = std::to_string(aSeq);
     return aPrefixo + std::string(12 - n.size(), '0') + n;
   }
-  // The authority's signature on an answer it keeps (the server's certificate signs it); the text
-  // unsigned when the peer runs without one.
-  std::optional<crypto::Certificate> assinante;
-  std::string Assinado(const std::string& aTexto, const char* aElemento = "infEvento") {
-    return assinante ? crypto::SignXml(aTexto, aElemento, *assinante) : aTexto;
-  }
+  AssinanteSefaz assinante;
   std::string NovoRecibo() { return Numero("351", ++seqRecibo); }
   std::string NovoProt() { return Numero("135", ++seqProt); }
 
@@ -567,8 +560,9 @@ struct SefazPeer::Impl {
         // before it goes into the batch's answer and the envelope.
         const std::string ret =
             nProt.empty() ? "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>"
-                          : Assinado("<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID" + nProt +
-                                     "\">" + corpo + "</infEvento></retEvento>");
+                          : assinante.Assinado("<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID" + nProt +
+                                     "\">" + corpo + "</infEvento></retEvento>",
+                                                        "infEvento");
         rets += ret;
         // What it registered is answered again by the protocol query, as sent and signed.
         if (!nProt.empty())
@@ -830,9 +824,7 @@ struct SefazPeer::Impl {
 SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->o = std::move(options);
   impl_->rnd.seed(impl_->o.Semente);
-  if (!impl_->o.CertFile.empty() && !impl_->o.KeyFile.empty())
-    impl_->assinante = crypto::Certificate::FromPem(vizPaths::LoadFromFile(impl_->o.CertFile),
-                                                    vizPaths::LoadFromFile(impl_->o.KeyFile));
+  impl_->assinante.Definir(impl_->o.CertFile, impl_->o.KeyFile);
   std::vector<std::string> caminhos;
   for (const auto& [path, s] : Servicos()) {
     caminhos.push_back(path);

@@ -74,11 +74,12 @@ std::pair<int, std::string> RodarComando(const std::string& aComando) {
   return {rc, saida};
 }
 
-std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml, const std::string& aElemento) {
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml, const std::string& aElemento,
+                                   const std::string& aNo) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
-  auto [rc, saida] =
-      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento + " '" + arquivo + "'");
+  auto [rc, saida] = RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
+                                  (aNo.empty() ? std::string() : " --node-xpath \"" + aNo + "\"") + " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 

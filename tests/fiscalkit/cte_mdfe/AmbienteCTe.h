@@ -39,8 +39,9 @@ std::string DadoCTe(const std::string& aNome);
 // Runs a command; its output (stdout and stderr) and exit code.
 std::pair<int, std::string> RodarComando(const std::string& aComando);
 // xmlsec1 --verify of the text's signature of that element (trusting the test CA); "" when it verifies.
+// With aNo, the signature that XPath selects (the authority's, in its answer).
 std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml,
-                                   const std::string& aElemento = "infCte");
+                                   const std::string& aElemento = "infCte", const std::string& aNo = "");
 // The message of what the call throws, or "(sem erro)".
 template <typename F>
 std::string Erro(F f) {

@@ -78,11 +78,12 @@ std::string Tx2Manifesto() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento) {
+std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento,
+                                    const std::string& aNo) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmlsec-mdfe-" + std::to_string(++n) + ".xml", aXml);
   auto [rc, saida] = RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
-                                  " '" + arquivo + "'");
+                                  (aNo.empty() ? std::string() : " --node-xpath \"" + aNo + "\"") + " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 

@@ -28,7 +28,9 @@ std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao);
 // The TX2 of the manager's builder for a road manifest.
 std::string Tx2Manifesto();
 // xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
-std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento);
+// With aNo, the signature that XPath selects (the authority's, in its answer).
+std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento,
+                                    const std::string& aNo = "");
 // The signed manifest of the fixture TX2.
 std::string ManifestoAssinado(vizMDFe::TvizMDFe& c);
 // Sends the fixture manifest synchronously, expecting its authorisation; its protocol number.

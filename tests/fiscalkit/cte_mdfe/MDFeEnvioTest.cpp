@@ -182,6 +182,12 @@ TEST(MDFeEventos, DriverAndClosingAreRegisteredOnceAndKeptAsProcessedEvents) {
   const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-enc.xml";
   ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
   EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+  // The emitter's event and the authority's answer each keep their signature.
+  const std::string proc = vizPaths::LoadFromFile(arquivo);
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, proc, "infEvento"), "") << proc;
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, proc, "infEvento", "//*[local-name()='retEventoMDFe']/*[local-name()='Signature']"),
+            "")
+      << proc;
   EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
   // A closed manifest takes no cancellation; nothing is written.
   EXPECT_NE(c->CancelarMDFe(kChave, nProt, "Justificativa de teste", "2026-12-18T11:00:00", "1", "")
