@@ -25,9 +25,7 @@ namespace host {
 #if KORDA_DEMO_SEFAZ
 namespace {
 
-std::string CStatEvento(const std::string& aResposta) {
-  return vizNFeUtils::ValorDoRetEvento("cStat", aResposta);
-}
+std::string CStatEvento(const std::string& aResposta) { return vizNFeUtils::ValorDoRetEvento("cStat", aResposta); }
 
 // The recipient file checked against its official schema and its signature; raises when either fails.
 std::string Conferir(const fs::path& aArquivo, const fs::path& aEsquemas, const std::string& aEsquema) {

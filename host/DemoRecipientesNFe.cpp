@@ -73,8 +73,7 @@ int DemoRecipientesNFe(const std::string& outFolder, const std::string& loteTx2,
     Linha("  cancelamento da NF-e " + chave + ": a resposta se perdeu (" + e.Message() + ")");
   }
   const std::string reenvio = nfe.CancelarNFeEvento("1", chave, nProt, just, quando, 1, "-04:00");
-  Linha("  o mesmo cancelamento enviado de novo: " +
-        vizNFeUtils::ValorDoRetEvento("xMotivo", reenvio) +
+  Linha("  o mesmo cancelamento enviado de novo: " + vizNFeUtils::ValorDoRetEvento("xMotivo", reenvio) +
         (nfe.ObterEventos().EventoJaRegistrado() ? "; a cópia registrada na SEFAZ é o arquivo do destinatário" : ""));
   conferir(destino / (chave + "-caneve.xml"), "procEventoCancNFe_v1.00.xsd", "cancelamento da NF-e " + chave);
   for (const auto& [c, n] : h.sefaz->AutorizacoesPorChave())

@@ -251,8 +251,9 @@ struct SefazCTePeer::Impl : EstadoSefaz {
   static std::string RetEvento(const std::string& tpAmb, const std::string& cOrgao, int cStat,
                                const std::string& xMotivo, const std::string& registro, const std::string& id = "") {
     return Ret("retEventoCTe", "4.00",
-               "<infEvento" + (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", cOrgao) +
-                   El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + registro + "</infEvento>");
+               "<infEvento" + (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" + El("tpAmb", tpAmb) +
+                   El("verAplic", kVerAplic) + El("cOrgao", cOrgao) + El("cStat", std::to_string(cStat)) +
+                   El("xMotivo", xMotivo) + registro + "</infEvento>");
   }
 
   // The event reception: a signed eventoCTe whose detail follows its type's schema is registered
@@ -299,12 +300,12 @@ struct SefazCTePeer::Impl : EstadoSefaz {
     const std::string n = std::to_string(++seqProt);
     const std::string nProt = "135" + std::string(12 - n.size(), '0') + n;
     // Signed by the authority, with its Id, as it registers it.
-    const std::string ret = Autoridade.Assinado(
-        RetEvento(tpAmb, cOrgao, cStat, xMotivo,
-                  El("chCTe", chave) + El("tpEvento", tp) + El("xEvento", descricao) + El("nSeqEvento", seq) +
-                      El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt),
-                  "ID" + nProt),
-        "infEvento");
+    const std::string ret =
+        Autoridade.Assinado(RetEvento(tpAmb, cOrgao, cStat, xMotivo,
+                                      El("chCTe", chave) + El("tpEvento", tp) + El("xEvento", descricao) +
+                                          El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt),
+                                      "ID" + nProt),
+                            "infEvento");
     eventos[chave + " " + tp + " " + Zeros(seq, 3)] = nProt;
     procEventos[chave].push_back("<procEventoCTe xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(texto) + ret +
                                  "</procEventoCTe>");

@@ -138,8 +138,7 @@ std::string AssinanteSefaz::Assinado(const std::string& aTexto, const char* aEle
 
 std::string EnvelopeSefaz(const std::string& aCorpo) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope " + std::string(kDeclaracoesEnvelope) +
-         "><soap:Body>" +
-         aCorpo + "</soap:Body></soap:Envelope>";
+         "><soap:Body>" + aCorpo + "</soap:Body></soap:Envelope>";
 }
 
 bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& aMalformado, PeerReply& aReply) {

@@ -215,8 +215,8 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
                "</infEvento></retEventoMDFe>";
       const std::string n = std::to_string(++seqProt);
       const std::string nProt = "9" + chave.substr(0, 2) + std::string(12 - n.size(), '0') + n;
-      corpo += El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) +
-               El("nProt", nProt);
+      corpo +=
+          El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt);
       // Signed by the authority, with its Id, as it registers it.
       return Autoridade.Assinado("<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento Id=\"ID" + nProt +
                                      "\">" + corpo + "</infEvento></retEventoMDFe>",

@@ -560,9 +560,9 @@ struct SefazPeer::Impl {
         // before it goes into the batch's answer and the envelope.
         const std::string ret =
             nProt.empty() ? "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>"
-                          : assinante.Assinado("<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID" + nProt +
-                                     "\">" + corpo + "</infEvento></retEvento>",
-                                                        "infEvento");
+                          : assinante.Assinado("<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID" +
+                                                   nProt + "\">" + corpo + "</infEvento></retEvento>",
+                                               "infEvento");
         rets += ret;
         // What it registered is answered again by the protocol query, as sent and signed.
         if (!nProt.empty())
@@ -735,9 +735,9 @@ struct SefazPeer::Impl {
       for (std::size_t p = 0; (p = resposta.find("versao=\"4.00\"", p)) != std::string::npos; p += 8)
         resposta.replace(p + 8, 4, versao);
     reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope " + std::string(kDeclaracoesEnvelope) +
-                 "><soap:Header><nfeCabecMsg xmlns=\"" +
-                 ns + "\"><cUF>35</cUF><versaoDados>" + versao + "</versaoDados></nfeCabecMsg></soap:Header><soap:Body><" +
-                 s.ResultTag + " xmlns=\"" + ns + "\">" + resposta + "</" + s.ResultTag + "></soap:Body></soap:Envelope>";
+                 "><soap:Header><nfeCabecMsg xmlns=\"" + ns + "\"><cUF>35</cUF><versaoDados>" + versao +
+                 "</versaoDados></nfeCabecMsg></soap:Header><soap:Body><" + s.ResultTag + " xmlns=\"" + ns + "\">" +
+                 resposta + "</" + s.ResultTag + "></soap:Body></soap:Envelope>";
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body>", reply)) troca.Resposta = resposta;
     trocas.push_back(troca);
     return reply;

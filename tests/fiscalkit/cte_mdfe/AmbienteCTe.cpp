@@ -78,8 +78,9 @@ std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml
                                    const std::string& aNo) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
-  auto [rc, saida] = RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
-                                  (aNo.empty() ? std::string() : " --node-xpath \"" + aNo + "\"") + " '" + arquivo + "'");
+  auto [rc, saida] =
+      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
+                   (aNo.empty() ? std::string() : " --node-xpath \"" + aNo + "\"") + " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 

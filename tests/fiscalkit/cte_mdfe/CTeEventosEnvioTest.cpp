@@ -54,8 +54,8 @@ TEST(CTeEventosEnvio, CancellationIsRegisteredOnceAndLeavesItsValidSignedFile) {
   EXPECT_EQ(ValidarResposta(proc, "procEventoCTe_v4.00.xsd"), "") << proc;
   EXPECT_EQ(VerificarAssinaturaCTe(a, proc, "infEvento"), "");
   // The authority's answer keeps its signature.
-  EXPECT_EQ(VerificarAssinaturaCTe(a, proc, "infEvento", "//*[local-name()='retEventoCTe']/*[local-name()='Signature']"),
-            "")
+  EXPECT_EQ(
+      VerificarAssinaturaCTe(a, proc, "infEvento", "//*[local-name()='retEventoCTe']/*[local-name()='Signature']"), "")
       << proc;
   EXPECT_NE(proc.find(vizCTeUtils::GetValueTag("nProt", r)), std::string::npos);
   EXPECT_EQ(c->UltimoLogRetorno.find("-eve.xml") + 8, c->UltimoLogRetorno.size()) << c->UltimoLogRetorno;

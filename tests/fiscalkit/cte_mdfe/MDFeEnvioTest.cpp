@@ -185,8 +185,9 @@ TEST(MDFeEventos, DriverAndClosingAreRegisteredOnceAndKeptAsProcessedEvents) {
   // The emitter's event and the authority's answer each keep their signature.
   const std::string proc = vizPaths::LoadFromFile(arquivo);
   EXPECT_EQ(VerificarAssinaturaMDFe(a, proc, "infEvento"), "") << proc;
-  EXPECT_EQ(VerificarAssinaturaMDFe(a, proc, "infEvento", "//*[local-name()='retEventoMDFe']/*[local-name()='Signature']"),
-            "")
+  EXPECT_EQ(
+      VerificarAssinaturaMDFe(a, proc, "infEvento", "//*[local-name()='retEventoMDFe']/*[local-name()='Signature']"),
+      "")
       << proc;
   EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
   // A closed manifest takes no cancellation; nothing is written.

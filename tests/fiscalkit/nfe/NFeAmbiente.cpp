@@ -155,7 +155,8 @@ std::string VerificarRetEventoComXmlsec(const std::string& aXml, const std::stri
   vizPaths::SaveToFile(aXml, arquivo);
   return Rodar("xmlsec1 --verify --trusted-pem '" + aPasta +
                    "certs/ca.pem' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento --node-xpath "
-                   "\"//*[local-name()='retEvento']/*[local-name()='Signature']\" '" + arquivo + "'",
+                   "\"//*[local-name()='retEvento']/*[local-name()='Signature']\" '" +
+                   arquivo + "'",
                arquivo + ".out");
 }
 

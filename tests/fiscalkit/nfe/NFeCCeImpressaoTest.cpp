@@ -32,9 +32,7 @@ struct NFeCCeImpressao : ::testing::Test {
     fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/ModeloCCe.rtm",
                   amb.Pasta() + "Templates/cce/Impressao/ModeloCCe.rtm");
   }
-  static std::string CStat(const std::string& aResposta) {
-    return ValorDoRetEvento("cStat", aResposta);
-  }
+  static std::string CStat(const std::string& aResposta) { return ValorDoRetEvento("cStat", aResposta); }
   // A key with an authorised letter and its recipient file.
   std::string ChaveComCarta() {
     const auto chaves = nfeteste::Autorizar(*c, 1);

@@ -25,9 +25,7 @@ struct NFeCCe : ::testing::Test {
   // Keys of aQtde invoices authorised by the peer.
   std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
   std::string Arquivo(const std::string& aChave) { return amb.Pasta() + "XmlDestinatario/" + aChave + "-cce.xml"; }
-  static std::string CStat(const std::string& aResposta) {
-    return ValorDoRetEvento("cStat", aResposta);
-  }
+  static std::string CStat(const std::string& aResposta) { return ValorDoRetEvento("cStat", aResposta); }
 };
 
 TEST_F(NFeCCe, BuildChecksAndCorrectionText) {
@@ -70,8 +68,8 @@ TEST_F(NFeCCe, BuildChecksAndCorrectionText) {
   }
   // An 11-digit issuer writes a CPF element; the Id is the letter's even after a cancellation
   // set the component's event type.
-  EXPECT_EQ(ValorDoRetEvento("cStat", c->CancelarNFeEvento("", chave, "135000000000001",
-                                                                               "justificativa de teste", "", 1, "")),
+  EXPECT_EQ(ValorDoRetEvento("cStat",
+                             c->CancelarNFeEvento("", chave, "135000000000001", "justificativa de teste", "", 1, "")),
             "217");
   c->CNPJ = "12345678909";
   const std::string cpf = c->MontarXmlCCe(chave, kTexto, "", "35", 1, "");

@@ -27,9 +27,7 @@ struct NFeEventosFamilias : ::testing::Test {
 
   std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
   TvizNFeEventos& E() { return c->ObterEventos(); }
-  static std::string CStat(const std::string& aResposta) {
-    return ValorDoRetEvento("cStat", aResposta);
-  }
+  static std::string CStat(const std::string& aResposta) { return ValorDoRetEvento("cStat", aResposta); }
   std::string Destino(const std::string& aNome) { return amb.Pasta() + "XmlDestinatario/" + aNome; }
   // The last event request the peer received.
   std::string UltimoPedido() {

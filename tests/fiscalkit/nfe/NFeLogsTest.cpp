@@ -64,8 +64,7 @@ TEST_F(NFeLogs, BatchesOfTheSameNumberKeepTheirOwnLogs) {
   EXPECT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(envioA))), "104");
   for (const auto& chave : chavesA) NotaCompleta(chave);
   // A letter of batch "1" on the first note, then the second batch's key query and receipt.
-  EXPECT_EQ(ValorDoRetEvento("cStat", c->EnviarCCe(chavesA[0], "Peso bruto correto e 1500 kg",
-                                                                         "", "35", "1", 1, "")),
+  EXPECT_EQ(ValorDoRetEvento("cStat", c->EnviarCCe(chavesA[0], "Peso bruto correto e 1500 kg", "", "35", "1", 1, "")),
             "135");
   EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chavesB[0])), "100");
   NotaCompleta(chavesB[0]);

@@ -364,8 +364,7 @@ TEST_F(NFeOperacoes, CancellationByEvent) {
   EXPECT_NE(c->ObterEventos().ErroArquivoDestinatario().find(chaves[2] + "-caneve.xml"), std::string::npos);
   // One "Not Found (404)" is retried; a 503 is not.
   sefaz.FalharProximos({{peers::SefazFalha::NaoEncontrado}});
-  EXPECT_EQ(ValorDoRetEvento("cStat", c->CancelarNFeEvento("", chaves[0], nProt, just, "", 2, "")),
-            "573");
+  EXPECT_EQ(ValorDoRetEvento("cStat", c->CancelarNFeEvento("", chaves[0], nProt, just, "", 2, "")), "573");
   sefaz.FalharProximos({{peers::SefazFalha::Erro5xx}});
   EXPECT_THROW(c->CancelarNFeEvento("", chaves[0], nProt, just, "", 3, ""), EvizNFeException);
   TrocasValidas();

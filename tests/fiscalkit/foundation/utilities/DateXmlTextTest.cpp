@@ -127,10 +127,12 @@ TEST(XmlText, EventAnswerIsReadInsideItsRetEvento) {
   const struct {
     std::string xml, cStat;
   } casos[] = {
-      {"<retEnvEvento" + ns + "><cStat>128</cStat><retEvento" + ns + " versao=\"1.00\"><infEvento Id=\"ID135000000000007\">"
-       "<cStat>135</cStat></infEvento><Signature/></retEvento></retEnvEvento>",
+      {"<retEnvEvento" + ns + "><cStat>128</cStat><retEvento" + ns +
+           " versao=\"1.00\"><infEvento Id=\"ID135000000000007\">"
+           "<cStat>135</cStat></infEvento><Signature/></retEvento></retEnvEvento>",
        "135"},
-      {"<retEnvEvento><cStat>128</cStat><retEvento versao=\"1.00\"><infEvento><cStat>573</cStat></infEvento></retEvento>"
+      {"<retEnvEvento><cStat>128</cStat><retEvento "
+       "versao=\"1.00\"><infEvento><cStat>573</cStat></infEvento></retEvento>"
        "<retEvento><infEvento><cStat>135</cStat></infEvento></retEvento></retEnvEvento>",
        "573"},
       {"<procEventoNFe><evento><infEvento Id=\"ID1101103524\"><cStat>0</cStat></infEvento></evento>"

@@ -237,9 +237,10 @@ TEST_F(GovXTest, TheAnswerHandedOnKeepsTheAuthoritysSignature) {
   const crypto::Certificate autoridade =
       crypto::Certificate::FromPem(Certs().server.certificatePem, Certs().server.privateKeyPem);
   const std::string retEvento = crypto::SignXml(
-      "<retEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID135260000000007\"><tpAmb>2</tpAmb>"
-      "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><nProt>135260000000007</nProt>"
-      "</infEvento></retEvento>",
+      "<retEvento xmlns=\"" + kNs +
+          "\" versao=\"1.00\"><infEvento Id=\"ID135260000000007\"><tpAmb>2</tpAmb>"
+          "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><nProt>135260000000007</nProt>"
+          "</infEvento></retEvento>",
       "infEvento", autoridade);
   peers::HttpPeer peer(PeerTls());
   peer.Reply("POST", "/ws",
@@ -257,8 +258,8 @@ TEST_F(GovXTest, TheAnswerHandedOnKeepsTheAuthoritysSignature) {
   const std::string resposta = x.PostSOAP(peer.Url("/ws"), "<nfeDadosMsg/>", "acao", "nfeResultMsg");
   EXPECT_EQ(resposta.rfind("<retEnvEvento xmlns=\"" + kNs + "\" versao=\"1.00\">", 0), 0u) << resposta;
   tmp.Write("resposta.xml", resposta);
-  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + files.caPem + "' --id-attr:Id " + kNs +
-                          ":infEvento '" + tmp.Path() + "resposta.xml' >'" + tmp.Path() + "xmlsec.out' 2>&1";
+  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + files.caPem + "' --id-attr:Id " + kNs + ":infEvento '" +
+                          tmp.Path() + "resposta.xml' >'" + tmp.Path() + "xmlsec.out' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << tmp.Read("xmlsec.out") << resposta;
 }
 
