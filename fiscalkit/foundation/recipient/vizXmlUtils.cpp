@@ -1,7 +1,6 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -83,26 +82,8 @@ std::string RemoverNamespacesNaoUsados(const std::string& aXml) {
 
 namespace {
 
-bool FimDeNome(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Position of aAgulha in s at or after pos (as std::string::find), searched with memmem: a
-// document's text holds a '<' every few bytes, each of which a first-byte search stops at.
-std::size_t Buscar(std::string_view s, std::string_view aAgulha, std::size_t pos) {
-  if (pos > s.size()) return std::string::npos;
-  if (aAgulha.empty()) return pos;
-  const void* p = ::memmem(s.data() + pos, s.size() - pos, aAgulha.data(), aAgulha.size());
-  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : std::string::npos;
-}
-
-// Position of the next start tag aMarca ("<name") whose name ends there, from pos; npos when none.
-std::size_t ProximaMarca(std::string_view s, std::string_view aMarca, std::size_t pos) {
-  while ((pos = Buscar(s, aMarca, pos)) != std::string::npos) {
-    std::size_t fim = pos + aMarca.size();
-    if (fim < s.size() && FimDeNome(s[fim])) return pos;
-    pos = fim;
-  }
-  return std::string::npos;
-}
+using vizCodes::Buscar;
+using vizCodes::ProximaMarca;
 
 // Position of the next start tag "<name" whose name ends there, from pos; npos when none.
 std::size_t ProximaTag(const std::string& s, const std::string& aNome, std::size_t pos) {

@@ -99,6 +99,23 @@ std::string IdDaNota(const std::string& aXml, const std::string& aPathLog) {
 
 namespace vizCodes {
 
+std::size_t Buscar(std::string_view aTexto, std::string_view aAgulha, std::size_t pos) {
+  if (pos > aTexto.size()) return std::string::npos;
+  if (aAgulha.empty()) return pos;
+  const void* p = ::memmem(aTexto.data() + pos, aTexto.size() - pos, aAgulha.data(), aAgulha.size());
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - aTexto.data()) : std::string::npos;
+}
+
+std::size_t ProximaMarca(std::string_view aTexto, std::string_view aMarca, std::size_t pos) {
+  auto fimDeNome = [](char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; };
+  while ((pos = Buscar(aTexto, aMarca, pos)) != std::string::npos) {
+    const std::size_t fim = pos + aMarca.size();
+    if (fim < aTexto.size() && fimDeNome(aTexto[fim])) return pos;
+    pos = fim;
+  }
+  return std::string::npos;
+}
+
 std::string Unescape(const std::string& aTexto) { return xml::UnescapeText(aTexto, xml::TBadReference::Keep); }
 
 std::string ReplaceAmpersandToEntity(const std::string& aTexto) { return Trocar(aTexto, "&", "&amp;"); }
@@ -153,13 +170,10 @@ std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTag
 }
 
 std::string ValorDoRetEvento(const std::string& aTag, const std::string& aXml) {
-  // "<retEvento" followed by a blank or ">": never the batch's "<retEnvEvento".
-  for (std::size_t p = aXml.find("<retEvento"); p != std::string::npos; p = aXml.find("<retEvento", p + 1)) {
-    const char depois = p + 10 < aXml.size() ? aXml[p + 10] : '\0';
-    if (depois == '>' || depois == ' ' || depois == '\t' || depois == '\r' || depois == '\n' || depois == '/')
-      return GetValueTag(aTag, aXml.substr(p, aXml.find("</retEvento>", p) - p));
-  }
-  return {};
+  // A start tag named retEvento alone: never the batch's "<retEnvEvento" nor a longer name.
+  const std::size_t p = vizCodes::ProximaMarca(aXml, "<retEvento", 0);
+  if (p == std::string::npos) return {};
+  return GetValueTag(aTag, aXml.substr(p, aXml.find("</retEvento>", p) - p));
 }
 
 std::string ObterNumeroRecibo(const std::string& aXml) { return GetValueTag("nRec", aXml); }

@@ -13,6 +13,12 @@ std::string Unescape(const std::string& aTexto);
 std::string ReplaceAmpersandToEntity(const std::string& aTexto);
 // Text content of the first element of that local name (parsed); empty when absent or not XML.
 std::string GetValueTagXml(const std::string& aTag, const std::string& aXml);
+// Position of aAgulha in the text at or after pos (as std::string::find), searched with memmem: a
+// document's text holds a '<' every few bytes, each of which a first-byte search stops at.
+std::size_t Buscar(std::string_view aTexto, std::string_view aAgulha, std::size_t pos);
+// Position of the next start tag aMarca ("<name") whose name ends there (a blank, ">" or "/"
+// follows), at or after pos; npos when none.
+std::size_t ProximaMarca(std::string_view aTexto, std::string_view aMarca, std::size_t pos);
 }  // namespace vizCodes
 
 namespace vizNFeUtils {

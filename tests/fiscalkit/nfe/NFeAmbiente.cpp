@@ -140,24 +140,19 @@ std::string ValidarComXmllint(const std::string& aXml, const std::string& aEsque
                arquivo + ".out");
 }
 
-std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAttr, const std::string& aPasta) {
+std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAttr, const std::string& aPasta,
+                               const std::string& aNo) {
   static int n = 0;
   const std::string arquivo = aPasta + "xmlsec-" + std::to_string(++n) + ".xml";
   vizPaths::SaveToFile(aXml, arquivo);
-  return Rodar(
-      "xmlsec1 --verify --trusted-pem '" + aPasta + "certs/ca.pem' --id-attr:Id " + aIdAttr + " '" + arquivo + "'",
-      arquivo + ".out");
+  return Rodar("xmlsec1 --verify --trusted-pem '" + aPasta + "certs/ca.pem' --id-attr:Id " + aIdAttr +
+                   (aNo.empty() ? std::string() : " --node-xpath \"" + aNo + "\"") + " '" + arquivo + "'",
+               arquivo + ".out");
 }
 
 std::string VerificarRetEventoComXmlsec(const std::string& aXml, const std::string& aPasta) {
-  static int n = 0;
-  const std::string arquivo = aPasta + "xmlsec-ret-" + std::to_string(++n) + ".xml";
-  vizPaths::SaveToFile(aXml, arquivo);
-  return Rodar("xmlsec1 --verify --trusted-pem '" + aPasta +
-                   "certs/ca.pem' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento --node-xpath "
-                   "\"//*[local-name()='retEvento']/*[local-name()='Signature']\" '" +
-                   arquivo + "'",
-               arquivo + ".out");
+  return VerificarComXmlsec(aXml, "http://www.portalfiscal.inf.br/nfe:infEvento", aPasta,
+                            "//*[local-name()='retEvento']/*[local-name()='Signature']");
 }
 
 vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, int aPorta) {

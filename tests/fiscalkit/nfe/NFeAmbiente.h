@@ -46,8 +46,10 @@ vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, in
 int PastasDeEmail();
 // Runs xmllint --schema on the text; empty when valid, else its output.
 std::string ValidarComXmllint(const std::string& aXml, const std::string& aEsquema, const std::string& aPasta);
-// Runs xmlsec1 --verify on the text; empty when valid, else its output.
-std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAttr, const std::string& aPasta);
+// Runs xmlsec1 --verify on the text; empty when valid, else its output. With aNo, the signature that
+// XPath selects.
+std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAttr, const std::string& aPasta,
+                               const std::string& aNo = "");
 // The same for the signature of the tax authority's event answer (the retEvento's), signed by the
 // peer's server certificate.
 std::string VerificarRetEventoComXmlsec(const std::string& aXml, const std::string& aPasta);

@@ -144,7 +144,7 @@ TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
 // the namespaces it uses: whatever namespaces are declared below it, above it or both, on
 // attributes too, with entities, a declared encoding, CDATA, comments and instructions. A namespace
 // declared above it that it does not use is left out: carrying it changed the inclusive canonical
-// form of every signed element below (see ElementMarkupKeepsTheSignaturesOfAnAnswer).
+// form of every signed element below (GovXTest.TheAnswerHandedOnKeepsTheAuthoritysSignature).
 TEST(DocumentXPath, ElementMarkupIsThatOfItsCopy) {
   const std::string kDsig = "http://www.w3.org/2000/09/xmldsig#";
   struct Case {
