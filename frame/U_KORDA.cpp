@@ -413,8 +413,10 @@ void VerificaPermissaoCTe() {
 // ---- Dataset routines ----
 
 bool DataSetModificado(db::TQuery* query) {
-  if (!query || !query->Active() || query->IsEmpty()) return false;
+  if (!query || !query->Active()) return false;
   auto state = query->State();
+  // The record being inserted is the current record, also in a list that has no rows yet.
+  if (state != data::dsInsert && query->IsEmpty()) return false;
   for (int i = 0; i < query->FieldCount(); ++i) {
     data::TField* f = query->Fields(i);
     if (state == data::dsInsert) {

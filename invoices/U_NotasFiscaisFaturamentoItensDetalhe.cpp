@@ -161,6 +161,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   }
   for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42, EdtAnulacao})
     e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
+  DB_PercentualPartilha->OnExit = [this](ui::TComponent*) { DBEdit1Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
   // The situation look-ups: the chosen code goes to the field and the edit's exit logic runs.
@@ -382,9 +383,15 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::CalculaDesoneracaoIcms() {
   GrupoIcmsItem::GravaDesoneracao(q, "VALOR_DESONERACAO_ICMS", d);
 }
 
-void TF_NotasFiscaisFaturamentoItensDetalhe::existeProduto() {
+void TF_NotasFiscaisFaturamentoItensDetalhe::existeProduto(bool exit) {
   auto& q = *MainTable;
   if (!EmEdicao(q)) return;
+  if (exit) {
+    q.FieldByName("descricao_produto")
+        ->SetValue(U_KORDA::BuscaValorCampo("KORDA_VEN.Produto", "Descricao", "Codigo_Produto", "",
+                                            q.FieldByName("Codigo_Produto")->AsVariant()));
+    return;
+  }
   for (const char* c : {"codigo_natureza_operacao", "aliquota_icms", "aliquota_reducao"})
     if (q.FieldByName(c)->IsNull()) return;
   if (auto g = GrupoIcmsItem::PadroesFaturamento(cabecalho_->Nota(), Numero(q, "SEQUENCIAL_PRODUTO")))
@@ -408,6 +415,8 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit41Exit() {
                                                  Numero(q, "aliquota_icms"), Numero(q, "base_calculo_icms"),
                                                  Numero(q, "ANULACAO_PROPORCIONAL")));
 }
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit1Exit() { existeProduto(true); }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::btnCalculoDifal1Click() { EditorItem::CalculaDifal(*MainTable, Q_Entidade); }
 

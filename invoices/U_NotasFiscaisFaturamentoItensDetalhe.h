@@ -82,12 +82,15 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public EditorItem::TF_EditorItemB
   void DBEdit21Exit();
   void DBEdit30Exit();
   void DBEdit41Exit();
+  // Leaving "Percentual Partilha": the product's description read again while the item is edited.
+  void DBEdit1Exit();
   void btnCalculoDifal1Click();
   // The relief of the item by the plant's billing method.
   void CalculaDesoneracaoIcms();
   // The ICMS group defaults after a situation change: the group's deferral and, under the state
-  // resolution, its reduction for an item without one.
-  void existeProduto();
+  // resolution, its reduction for an item without one. With `exit` (the "Percentual Partilha" edit
+  // left) only the product's description is read again.
+  void existeProduto(bool exit = false);
   // The monophasic rates of the item's group for its situation, written to the row in edit.
   void CarregaAliquotasMonofasicas();
 

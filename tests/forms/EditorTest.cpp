@@ -1,5 +1,10 @@
-// The record editor base: saving in a transaction, the save question and read-only mode.
+// The record editor base: saving in a transaction, the save question (also on the first record of
+// an empty list) and read-only mode.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BaseForms.h"
 #include "forms/C_DetailGrid5.h"
@@ -14,8 +19,8 @@ struct Editor {
   db::TQuery q{"Data_Base"};
   db::TUpdateSQL upd;
   C_DetailGrid5::TF_DetailGrid5* f;
-  Editor() {
-    q.SQL.Add("select codigo_empresa, nome_empresa from korda_fis.empresa");
+  explicit Editor(const std::string& onde = "") {
+    q.SQL.Add("select codigo_empresa, nome_empresa from korda_fis.empresa" + onde);
     q.CachedUpdates = true;
     q.UpdateObject = &upd;
     upd.InsertSQL.Add(
@@ -70,6 +75,38 @@ TEST(TF_DetailGrid5, ScriptedSaveRefusedKeepsTheFormOpen) {
   nome->SetDataSource(nullptr);
   EXPECT_EQ(b.Db().Scalar("select nome_empresa from korda_fis.empresa where codigo_empresa = 1").AsString(),
             "Frigo Demo");
+}
+
+// The first record typed into a list without rows and left with "&Sair" is asked about as any
+// other: "Sim" stores it, "Não" drops it (it was dropped without a question).
+TEST(TF_DetailGrid5, FirstRecordOfAnEmptyListIsAskedAboutOnLeaving) {
+  struct Caso {
+    const char* resposta;
+    int gravados;
+  } casos[] = {{"Sim", 1}, {"Não", 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resposta);
+    BaseTelas b;
+    Editor e(" where codigo_empresa > 100");
+    ASSERT_TRUE(e.q.IsEmpty());
+    data::TDataSource ds(&e.q);
+    std::vector<ui::TDBEdit*> edits;
+    for (auto [nome, campo] : {std::pair{"E_Codigo", "CODIGO_EMPRESA"}, std::pair{"E_Nome", "NOME_EMPRESA"}}) {
+      auto* edit = Componentes::Novo<ui::TDBEdit>(e.f, nome, e.f);
+      edit->SetDataSource(&ds);
+      edit->SetDataField(campo);
+      edits.push_back(edit);
+    }
+    b.Usuario(std::string("type E_Codigo 101\ntype E_Nome \"Nova empresa\"\nclick B_Sair\n"
+                          "expect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer ") +
+              c.resposta + "\n");
+    e.f->NovoRegistro(e.q);
+    EXPECT_TRUE(b.Driver().Finished());
+    for (ui::TDBEdit* edit : edits) edit->SetDataSource(nullptr);
+    EXPECT_EQ(b.Db().Scalar("select count(*) from korda_fis.empresa where codigo_empresa = 101").AsInteger(),
+              c.gravados);
+    EXPECT_EQ(e.q.State(), data::dsBrowse);
+  }
 }
 
 TEST(TF_DetailGrid5, DeleteAsksUnlessToldAndNoDoesNothing) {

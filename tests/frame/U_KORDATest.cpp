@@ -326,6 +326,19 @@ TEST(U_KORDA, DataSetModificado) {
   q.FieldByName("UF")->SetAsString("GO");
   EXPECT_TRUE(U_KORDA::DataSetModificado(&q));
   q.Cancel();
+  // The first record typed into a list without rows is a change too (it was taken for none).
+  db::TQuery vazia("Data_Base");
+  vazia.SQL.Add("SELECT UF, DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'ZZ'");
+  vazia.RequestLive = true;
+  vazia.CachedUpdates = true;
+  vazia.Open();
+  ASSERT_TRUE(vazia.IsEmpty());
+  vazia.Insert();
+  EXPECT_FALSE(U_KORDA::DataSetModificado(&vazia));
+  vazia.FieldByName("DESCRICAO")->SetAsString("Goiás");
+  EXPECT_TRUE(U_KORDA::DataSetModificado(&vazia));
+  vazia.Cancel();
+  EXPECT_FALSE(U_KORDA::DataSetModificado(&vazia));
 }
 
 TEST(U_KORDA, TaxAndProductFacts) {

@@ -332,6 +332,54 @@ TEST(NotasFiscaisDetalhe, NewTaxLineTakesItsSequenceAndDefaultsAndClosingValidat
   EXPECT_TRUE(validou);
 }
 
+// The first tax line of an invoice without lines is a change as on any other invoice: left with
+// "&Sair" the editor asks whether to save it (it was dropped without a question), and saved with
+// "&Grava" it marks the taxes changed, so the header validates the invoice again when it closes
+// (it did not: only the save's own validation ran).
+TEST(NotasFiscaisDetalhe, FirstTaxLineOfAnInvoiceWithoutLinesIsAskedAboutAndValidatedOnClosing) {
+  struct Caso {
+    const char* saida;  // how the user leaves the tax-line editor
+    int linhas;
+    int validacoes;  // the save's validation, then the header's on closing
+  } casos[] = {
+      {"click B_Sair\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Sim\n", 1, 1},
+      {"click B_Sair\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Não\n", 0, 0},
+      {"click B_Grava\n", 1, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.saida);
+    TelasNotas t;
+    t.Db().Exec({"DELETE FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3"});
+    auto cat = db::CatalogFor(t.Db().Key());
+    db::Routine r = *cat->Find("KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA");
+    int validacoes = 0;
+    r.fn = [&validacoes, fn = r.fn](db::CallContext& x) {
+      ++validacoes;
+      return fn(x);
+    };
+    cat->Register(r);
+    Editor e(1003);
+    t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\n"
+                          "expect-rows DBGrid2 0\nclick btnAdicionaTributacao\n"
+                          "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\ntype DBEdit3 2\n"
+                          "type DBEdit4 \"1000\"\ntype DBEdit5 \"10\"\n") +
+              c.saida + "close\n");
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished());
+    auto linhas = t.Db().Rows(
+        "SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA FROM KORDA_FIS.TRIBUTACAO_SAIDA "
+        "WHERE SEQUENCIAL_NOTA_SAIDA = 3");
+    ASSERT_EQ(static_cast<int>(linhas.size()), c.linhas);
+    if (c.linhas == 1) {
+      EXPECT_DOUBLE_EQ(linhas[0][0].AsFloat(), 5.101);
+      EXPECT_EQ(linhas[0][1].AsInteger(), 2);
+      EXPECT_DOUBLE_EQ(linhas[0][2].AsFloat(), 1000);
+      EXPECT_DOUBLE_EQ(linhas[0][3].AsFloat(), 10);
+    }
+    EXPECT_EQ(validacoes, c.validacoes);
+  }
+}
+
 // A tax line with which the invoice no longer validates is not committed: the tax-line editor
 // stays open with the database's error, and so does the header editor while the invoice does not
 // validate.

@@ -1,11 +1,13 @@
 // The billing item editor driven as a user would: a new CFOP and ICMS situation saved rebuild the
 // invoice's tax lines; a CFOP of the wrong kind is refused only while the invoice validates CFOPs;
-// a monophasic situation cannot become another; weighings that do not add up keep the editor open,
-// except on close under billing method C.
+// a monophasic situation cannot become another; weighings that do not add up (counted for a unit
+// item, weighed for a weight item) keep the editor open, except on close under billing method C;
+// leaving "Percentual Partilha" reads the product's description again.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
@@ -93,24 +95,75 @@ TEST(NotasFiscaisFaturamentoItens, MonophasicSituationStaysMonophasic) {
   EXPECT_EQ(f.Item("SITUACAO_TRIBUTARIA_ICMS").AsString(), "002");
 }
 
-TEST(NotasFiscaisFaturamentoItens, WeighingsThatDoNotAddUpKeepTheEditorOpenButMethodCClosesIt) {
-  Faturamento f;
-  // The item sold by unit counts 2 weighings against a quantity of 20 (their weights).
-  f.t.Db().Exec(
-      {"INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
-       "PESO) VALUES (11, 52, 12)",
-       "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
-       "PESO) VALUES (12, 52, 8)"});
-  const std::string recusa =
-      "expect-message \"O total de pesagens ( 2 ), não confere com a quantidade do item ( 20 ) !\"\nanswer OK\n";
-  {
+// The weighing check on closing: a unit item counts its weighings (COUNT(1)) against its quantity
+// rounded half to even, whatever they weigh; a weight item adds their weights. A refused close shows
+// the check's message and keeps the editor in front (the script runs out while it still waits);
+// under billing method C the close skips the check.
+TEST(NotasFiscaisFaturamentoItens, WeighingCheckOnClosing) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> preparo;
+    int linha;
+    const char* mensagem;  // null: the editor closes
+  };
+  auto lotes = [](const std::string& item, std::initializer_list<const char*> pesos) {
+    std::vector<std::string> v;
+    int id = 10;
+    for (const char* p : pesos)
+      v.push_back(
+          "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+          "PESO) VALUES (" +
+          std::to_string(++id) + ", " + item + ", " + p + ")");
+    return v;
+  };
+  auto mais = [](std::vector<std::string> a, std::initializer_list<std::string> b) {
+    a.insert(a.end(), b);
+    return a;
+  };
+  const Caso casos[] = {
+      // Two weighings against a quantity of 20 (their weights): the count decides.
+      {"unit item, count below the quantity", lotes("52", {"12", "8"}), 2,
+       "O total de pesagens ( 2 ), não confere com a quantidade do item ( 20 ) !"},
+      // Two weighings of 2.5 kg in all: the quantity 2.5 rounds to 2 (half to even), as many as they are.
+      {"unit item, as many weighings as the rounded quantity", lotes("52", {"1.25", "1.25"}), 2, nullptr},
+      // 3.5 rounds to 4: two weighings do not make it; the quantity shows as its text.
+      {"unit item, quantity rounding up", lotes("52", {"1.25", "2.25"}), 2,
+       "O total de pesagens ( 2 ), não confere com a quantidade do item ( 3,5 ) !"},
+      // A "FRIG" company lists the quantity as stored: 58 kg against weighings of 60 kg.
+      {"weight item, weights off the stored quantity",
+       {"UPDATE KORDA_FIS.EMPRESA SET RAMO_ATIVIDADE = 'FRIG' WHERE CODIGO_EMPRESA = 1",
+        "UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET QUANTIDADE = 58 WHERE ID_ITEM_SAIDA_PRODUTO = 51"},
+       1,
+       "O total de pesagens ( 60,000 ), não confere com a quantidade do item ( 58,000 ) !"},
+      {"method C skips the check on closing",
+       mais(lotes("52", {"12", "8"}), {"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_C'"}), 2, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Faturamento f;
+    f.t.Db().Exec(c.preparo);
     EditorNota e(1005);
-    // Each close is refused and the editor stays in front; the script runs out while it still waits.
-    f.t.Usuario(AbreItem(2) + "close\n" + recusa + "expect-value DBEdit5 \"6,101\"\nclose\n" + recusa);
-    EXPECT_THROW(e.f->B_Altera->Click(), ui::EUiScriptError);
+    if (!c.mensagem) {
+      f.t.Usuario(AbreItem(c.linha) + "close\nclose\n");
+      e.f->B_Altera->Click();
+      EXPECT_TRUE(f.t.Driver().Finished());
+      EXPECT_TRUE(f.t.Driver().Messages().empty());
+      continue;
+    }
+    // Refused, the editor stays on the item; the close box at the end of the script is refused too.
+    f.t.Usuario(AbreItem(c.linha) + "close\nexpect-message \"" + c.mensagem +
+                "\"\nanswer OK\nexpect-value DBEdit5 \"6,101\"\n");
+    try {
+      e.f->B_Altera->Click();
+      ADD_FAILURE() << "the editor closed";
+    } catch (const ui::EUiScriptError& x) {
+      EXPECT_STREQ(x.what(),
+                   "O formulário F_NotasFiscaisFaturamentoItensDetalhe recusou o fechamento e não há mais ações do "
+                   "usuário");
+    }
+    EXPECT_TRUE(f.t.Driver().Finished());
+    EXPECT_EQ(f.t.Driver().Messages(), std::vector<std::string>(2, c.mensagem));
   }
-  f.t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_C'"});
-  f.Roda(AbreItem(2) + "close\nclose\n");
 }
 
 // An item sold by weight whose weighings add up saves and closes, and its save leaves the audit row
@@ -280,4 +333,24 @@ TEST(NotasFiscaisFaturamentoItens, PricingModeGroupsFollowTheSituation) {
     EXPECT_EQ(f.Item("MODALIDADE_ICMS").AsInteger(), 3);
     EXPECT_EQ(f.Item("MODALIDADE_ICMS_ST").AsInteger(), c.modalidadeSt);
   }
+}
+
+// Leaving "Percentual Partilha" reads the product's description again while the item is edited (the
+// edit had no exit handler): a description changed since the items were listed shows at once, and
+// the share typed is saved.
+TEST(NotasFiscaisFaturamentoItens, LeavingTheSharePercentReadsTheProductDescriptionAgain) {
+  Faturamento f;
+  EditorNota e(1005);
+  ui::Chain(e.d()->F_Faturamento->OnShow, [&f](ui::TComponent*) {
+    f.t.Db().Exec(
+        {"UPDATE KORDA_VEN.PRODUTO SET DESCRICAO = 'Acém bovino congelado em caixa' WHERE "
+         "SEQUENCIAL_PRODUTO = 702"});
+  });
+  f.t.Usuario(AbreItem(2) +
+              "expect-value DBText2 \"Acém bovino congelado\"\nselect PageControl2 TabDIFAL\n"
+              "type DB_PercentualPartilha 80\nfocus DB_PercentualPobreza\n"
+              "expect-value DBText2 \"Acém bovino congelado em caixa\"\nclick B_Grava\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(f.t.Driver().Finished());
+  EXPECT_DOUBLE_EQ(f.Item("PERCENTUAL_ICMS_INTER_PART").AsFloat(), 80);
 }

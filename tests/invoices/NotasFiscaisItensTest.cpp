@@ -1,7 +1,7 @@
 // The item tabs of the invoice header editor: the tab and rows of each origin, the statement of
 // "FRIG" companies, the record hooks of a billing item (tax lines rebuilt, weights of method B,
-// refusals), the cattle item mirrored into one stand-alone item only, and the services the item
-// editors call.
+// refusals), the cattle item mirrored into one stand-alone item only, the services the item
+// editors call, and each item editor's save question on its first item.
 #include <gtest/gtest.h>
 
 #include "TelasNotas.h"
@@ -628,4 +628,84 @@ TEST(NotasFiscaisItens, ReturnItemRadioGroupsStoreTheChoiceWhereTheSituationOpen
                  "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET " + c.ajuste + " WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
     GravaItemDevolucao(t, c.roteiro, c.gravados);
   }
+}
+
+// Each item editor on the first (here the only) item of its invoice: a change left with "&Sair" is
+// asked about and "Sim" stores it. The item editors only change listed items (their "&Modifica"
+// does nothing on an empty list), so their question always meets a record in edit.
+TEST(NotasFiscaisItens, EachItemEditorAsksAboutItsFirstItemOnLeaving) {
+  struct Caso {
+    const char* editor;
+    int nota;
+    bool gado;  // a "FRIG" return with its cattle and no returned item entered
+    std::vector<std::string> preparo;
+    std::string abre, altera, aoFechar, consulta, esperado;
+  };
+  const Caso casos[] = {
+      {"F_NotasFiscaisFaturamentoItensDetalhe",
+       1005,
+       false,
+       {"DELETE FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 52"},
+       "select PageControl1 tbItensFaturamento\nclick B_Modifica\n",
+       "type DBEdit47 040\nfocus DBEdit21\n",
+       "",
+       "SELECT SITUACAO_TRIBUTARIA_ICMS FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 51",
+       "040"},
+      {"F_NotasFiscaisAvulsasItensDetalhe",
+       1004,
+       false,
+       {"DELETE FROM KORDA_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 42"},
+       "select PageControl1 tbItensAvulsa\nclick b_modifica_item\n",
+       "type DBEdit47 000\nfocus edtAliquotaDesoneracao\n",
+       "",
+       "SELECT SITUACAO_TRIBUTARIA_ICMS FROM KORDA_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 41",
+       "000"},
+      {"F_NotasFiscaisDevolucaoItensDetalhe",
+       1012,
+       false,
+       {},
+       "select PageControl1 tbItensDevolucao\nclick b_modifica_item_devolucao\n",
+       "type DBEdit25 040\nfocus DBEdit15\n",
+       "",
+       "SELECT SITUACAO_TRIBUTARIA_ICMS FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1",
+       "040"},
+      {"F_NotasFiscaisGadoItensDetalhe",
+       1012,
+       true,
+       {},
+       "select PageControl1 tbItensGado\nclick b_modifica_item_gado\n",
+       "type DBEdit5 10\nfocus DBEdit8\n",
+       "",
+       "SELECT QUANTIDADE FROM KORDA_PEC.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1",
+       "10"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.editor);
+    TelasNotas t;
+    erpdb::SeedItens(t.Db().Db());
+    if (c.gado) DevolucaoDeGado(t, {"Boi gordo"});
+    t.Db().Exec(c.preparo);
+    EditorNota e(c.nota);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\n" + c.abre + "expect-form " + c.editor + "\n" + c.altera +
+              "click B_Sair\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Sim\nclose\n" +
+              c.aoFechar);
+    e.f->B_Altera->Click();
+    std::string resto;
+    for (const auto& l : t.Driver().Remaining()) resto += l + "|";
+    EXPECT_TRUE(t.Driver().Finished()) << resto;
+    EXPECT_EQ(rtl::VarToStr(t.Db().Scalar(c.consulta)), c.esperado);
+  }
+  // An invoice without items: "&Modifica" is off and a double click on the grid opens nothing.
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  t.Db().Exec({"DELETE FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 5"});
+  EditorNota e(1005);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensFaturamento\n"
+      "expect-disabled B_Modifica\ndblclick DBGrid1\nexpect-value DBEdit_Numero 1005\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(
+      t.Db().Scalar("SELECT COUNT(*) FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsInteger(),
+      0);
 }
