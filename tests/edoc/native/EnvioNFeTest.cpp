@@ -241,8 +241,10 @@ TEST_F(EnvioNFe, AnAuthorisationTheDatabaseRefusesKeepsThoseBeforeItAndLeavesThe
   ui::Application()->ProcessMessages();
 }
 
-// A cancellation the peer refuses leaves the invoice authorised and the ERP as it was; an
-// accepted one records the ERP's cancellation once and stores the event's document.
+// A cancellation the peer refuses leaves the invoice authorised and the ERP as it was, and the user
+// reads the refusal's status and text, whether the batch's (its retEnvEvento without an event:
+// before, two empty red lines) or the event's; an accepted one records the ERP's cancellation once
+// and stores the event's document.
 TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
   Romaneio("click btnEnvia\n");
   ASSERT_EQ(Situacoes(), "AAAA");
@@ -251,17 +253,34 @@ TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
       "answer Sim\nexpect-form TF_eDocNFeCancelamento\n"
       "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
       "click B_Sair\n";
-  // Only invoice 4401 ticked: the others are authorised and start unticked.
-  // The screen's status query comes first, then the event.
-  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 501}});
-  TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" +
-                               cancela);
-  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
-  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "F");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
-  ui::Application()->ProcessMessages();
+  const std::string protocolo = Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
+  struct Recusa {
+    const char* nome;
+    peers::SefazFalha falha;
+    int cStat;
+    const char* protocolo;  // the protocol the ERP sends, when not the authorised one
+    const char* linha;
+  };
+  for (const Recusa& c :
+       {Recusa{"lote", peers::SefazFalha::CStat, 501, nullptr, "Código 501  Rejeição: serviço indisponível no momento"},
+        Recusa{"evento", peers::SefazFalha::Nenhuma, 0, "135999999999999",
+               "Código 222  Rejeição: Protocolo de Autorização de Uso difere do cadastrado. Cancelamento"}}) {
+    SCOPED_TRACE(c.nome);
+    telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET PROTOCOLO = '" +
+                     std::string(c.protocolo ? c.protocolo : protocolo) + "' WHERE ID_NOTA_FISCAL = 4401"});
+    // Only invoice 4401 ticked: the others are authorised and start unticked.
+    // The screen's status query comes first, then the event.
+    amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {c.falha, c.cStat}});
+    TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
+    EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+    EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "F");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
+    EXPECT_TRUE(TemLinha(*f, c.linha, ui::clRed)) << Junta(*f);
+    ui::Application()->ProcessMessages();
+  }
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET PROTOCOLO = '" + protocolo + "' WHERE ID_NOTA_FISCAL = 4401"});
 
-  f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
+  TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
   EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
   EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "C");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "1");
