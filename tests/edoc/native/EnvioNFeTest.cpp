@@ -337,6 +337,12 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     // Back in normal mode, Resolve settles what is left in processing.
     f = Romaneio("click btnResolve\n");
     EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+    if (epec) {
+      // The log tells the outcome of each EPEC invoice's send, not the query's "217" that led to it
+      // (before, a red "Rejeição" line stood under each authorised invoice).
+      EXPECT_TRUE(TemLinha(*f, "NFe: 000001001 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+      for (const auto& [texto, cor] : log) EXPECT_NE(cor, ui::clRed) << texto;
+    }
     for (int id : {4401, 4403, 4404, 4405}) {
       const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
       const std::string xml = Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL" + w);
@@ -399,6 +405,55 @@ TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsR
     EXPECT_EQ(vizNFeUtils::GetValueTag("tpEvento", evento), "110140") << id;
     EXPECT_FALSE(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w).empty()) << id;
   }
+  ui::Application()->ProcessMessages();
+}
+
+// An EPEC invoice whose normal send cannot be converted (its nature of operation is longer than its
+// field) stays in processing under emission form 4 with its key and the reason in red: its EPEC
+// stands at the authority under that key (before, it went back to typing under the normal
+// emission, a new key, the EPEC lost). Once its text is mended, the next Resolve has it authorised
+// under its EPEC key.
+TEST_F(EnvioNFe, AnEpecInvoiceWhoseNormalSendCannotBeConvertedKeepsItsKey) {
+  const std::string motivo = "Falha de comunicação com a SEFAZ";
+  TF_eDoc_Nativo* f = Romaneio("select comboModo EPEC\nanswer Sim\nanswer OK\nselect ComboBoxMotivoContingencia \"" +
+                               motivo + "\"\nclick btnEnvia\n");
+  ASSERT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
+  const std::string w = " FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4404";
+  const std::string chave = Valor("SELECT CHAVE_ACESSO" + w);
+  ASSERT_EQ(chave.substr(34, 1), "4");
+  ui::Application()->ProcessMessages();
+  const std::string natureza =
+      Valor("SELECT NATUREZA_OPERACAO FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 4404");
+  telas.Db().Exec(
+      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = 'VENDA DE PRODUCAO DO ESTABELECIMENTO "
+       "COM ENTREGA FUTURA E SUBSTITUICAO' WHERE ID_NOTA_FISCAL = 4404"});
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAPA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT FORMA_EMISSAO" + w), "4");
+  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
+  EXPECT_FALSE(telas.Db().Scalar("SELECT DATA_CONTINGENCIA" + w).IsNull());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL = 4404 AND TIPO = 'EPEC'"),
+            "1");
+  bool motivoMostrado = false;
+  for (const auto& [texto, cor] : log) {
+    motivoMostrado = motivoMostrado || (cor == ui::clRed &&
+                                        texto.rfind("NFe 000001004 em Contingência EPEC continua em Processamento: "
+                                                    "Não foi possível converter a Linha",
+                                                    0) == 0 &&
+                                        texto.find("natOp_B04") != std::string::npos);
+    // The query's "not there" that led to each send is not the outcome.
+    EXPECT_EQ(texto.find("Código 217"), std::string::npos) << texto;
+  }
+  EXPECT_TRUE(motivoMostrado) << Junta(*f);
+  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().count(chave), 0u);
+  ui::Application()->ProcessMessages();
+  telas.Db().Exec(
+      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = '" + natureza + "' WHERE ID_NOTA_FISCAL = 4404"});
+  f = Romaneio("tick cxGridDBTRomaneio 3\nclick btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
+  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave()[chave], 1);
+  EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", Valor("SELECT ARQUIVO_NFE" + w)), "4");
   ui::Application()->ProcessMessages();
 }
 
