@@ -4,6 +4,8 @@
 // and the billing undo.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -455,6 +457,79 @@ TEST_F(EnvioNFe, AnEpecInvoiceWhoseNormalSendCannotBeConvertedKeepsItsKey) {
   EXPECT_EQ(amb.sefaz->AutorizacoesPorChave()[chave], 1);
   EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", Valor("SELECT ARQUIVO_NFE" + w)), "4");
   ui::Application()->ProcessMessages();
+}
+
+// The contingency stamp (dhCont) is the moment the mode was stamped on the document, on the clock
+// of the company's state and with that state's offset, whatever zone the machine's clock runs in
+// (before, the database's time with a fixed "-03:00": under a clock in UTC, three hours ahead of
+// the authority; under any zone but Brasília's, a wrong offset).
+TEST_F(EnvioNFe, TheContingencyStampIsTheMomentOnTheCompanysClock) {
+  struct Fuso {
+    std::string antes;
+    bool tinha;
+    Fuso() : tinha(std::getenv("TZ") != nullptr) {
+      if (tinha) antes = std::getenv("TZ");
+    }
+    void Usar(const char* tz) {
+      setenv("TZ", tz, 1);
+      tzset();
+    }
+    ~Fuso() {
+      if (tinha) setenv("TZ", antes.c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+  } fuso;
+  // The moment a dhCont names (its date and time less its offset).
+  auto instante = [](const std::string& d) -> std::time_t {
+    if (d.size() != 25) return 0;
+    std::tm t{};
+    t.tm_year = std::stoi(d.substr(0, 4)) - 1900;
+    t.tm_mon = std::stoi(d.substr(5, 2)) - 1;
+    t.tm_mday = std::stoi(d.substr(8, 2));
+    t.tm_hour = std::stoi(d.substr(11, 2));
+    t.tm_min = std::stoi(d.substr(14, 2));
+    t.tm_sec = std::stoi(d.substr(17, 2));
+    const int desvio = (std::stoi(d.substr(20, 2)) * 60 + std::stoi(d.substr(23, 2))) * 60;
+    return timegm(&t) - (d[19] == '-' ? -desvio : desvio);
+  };
+  // Each case sends under its own virtual contingency service, so under keys of its own.
+  struct Caso {
+    const char* tz;      // the machine's clock
+    const char* uf;      // the company's state
+    const char* estado;  // that state's zone in the ERP, nullptr: none set
+    const char* modo;
+    const char* desvio;  // the offset dhCont carries
+  };
+  for (const Caso& c :
+       {Caso{"UTC0", "MS", "-04:00", "SVC-RS", "-04:00"}, Caso{"JST-9", "SP", nullptr, "SVC-AN", "-03:00"}}) {
+    SCOPED_TRACE(std::string(c.tz) + " " + c.uf);
+    fuso.Usar(c.tz);
+    telas.Db().Exec(
+        {std::string("UPDATE KORDA_FIS.EMPRESA SET UF = '") + c.uf + "' WHERE CODIGO_EMPRESA = 44",
+         std::string("UPDATE KORDA_MAT.ESTADO SET FUSO_HORARIO = ") +
+             (c.estado ? "'" + std::string(c.estado) + "'" : "NULL") + " WHERE UF = '" + c.uf + "'",
+         "UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, NUMERO_RECIBO = NULL, "
+         "PROTOCOLO = NULL, ARQUIVO_NFE = NULL, DATA_CONTINGENCIA = NULL, JUSTIFICATIVA_CONTINGENCIA = NULL "
+         "WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)"});
+    const std::time_t antes = std::time(nullptr);
+    TF_eDoc_Nativo* f =
+        Romaneio(std::string("select comboModo ") + c.modo +
+                 "\nanswer Sim\nanswer OK\n"
+                 "select ComboBoxMotivoContingencia \"Falha de comunicação com a SEFAZ\"\nclick btnEnvia\n");
+    const std::time_t depois = std::time(nullptr);
+    ASSERT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+    for (int id : {4401, 4403, 4404, 4405}) {
+      const std::string xml =
+          Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+      const std::string dhCont = vizNFeUtils::GetValueTag("dhCont", xml);
+      ASSERT_EQ(dhCont.size(), 25u) << id << " " << dhCont;
+      EXPECT_EQ(dhCont.substr(19), c.desvio) << id;
+      EXPECT_GE(instante(dhCont), antes - 1) << id << " " << dhCont;
+      EXPECT_LE(instante(dhCont), depois + 1) << id << " " << dhCont;
+    }
+    ui::Application()->ProcessMessages();
+  }
 }
 
 // The authority answers the batch 108 (service paralysed): no receipt exists, so none is queried
