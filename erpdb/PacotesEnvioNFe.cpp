@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include <cstdint>
+#include <ctime>
 
 #include "platform/rtl/StrUtils.h"
 
@@ -25,6 +26,28 @@ void Registra(CallContext& x, const std::string& rotina, const Variant& id, cons
   x.sql.Exec("INSERT INTO KORDA_NFE.LOG_PACOTE_NFE (ID_LOG_PACOTE_NFE, ROTINA, ID_DOCUMENTO, DETALHE, USUARIO) "
              "VALUES (KORDA_NFE.SQ_LOG_PACOTE_NFE.NEXTVAL, :1, :2, :3, :4)",
              {Variant(rotina), id, Variant(detalhe.substr(0, 400)), Usuario(x)});
+}
+
+// Now on the clock of the invoice's company, as the database gives it (SYSTIMESTAMP AT TIME ZONE
+// the zone of the company's state, KORDA_MAT.ESTADO.FUSO_HORARIO; Brasília's "-03:00" when the state
+// has none), whatever zone the server's own clock runs in: "YYYY-MM-DD HH24:MI:SS".
+std::string AgoraNaEmpresa(CallContext& x, const Variant& idNota) {
+  auto rows = x.sql.Select(
+      "SELECT NVL(ES.FUSO_HORARIO, '-03:00') FROM KORDA_NFE.NOTA_FISCAL N JOIN KORDA_FIS.EMPRESA E ON "
+      "E.CODIGO_EMPRESA = N.CODIGO_EMPRESA LEFT JOIN KORDA_MAT.ESTADO ES ON ES.UF = E.UF WHERE N.ID_NOTA_FISCAL = :1",
+      {idNota});
+  const std::string fuso = rows.empty() ? std::string("-03:00") : rtl::VarToStr(rows[0][0]);
+  auto digito = [&](size_t i) { return fuso[i] >= '0' && fuso[i] <= '9'; };
+  if (fuso.size() != 6 || (fuso[0] != '-' && fuso[0] != '+') || !digito(1) || !digito(2) || fuso[3] != ':' ||
+      !digito(4) || !digito(5))
+    db::RaiseOra(20004, "Fuso horário inválido no estado da empresa: \"" + fuso + "\".");
+  const int minutos = ((fuso[1] - '0') * 10 + (fuso[2] - '0')) * 60 + (fuso[4] - '0') * 10 + (fuso[5] - '0');
+  const std::time_t agora = std::time(nullptr) + (fuso[0] == '-' ? -60 : 60) * minutos;
+  std::tm t{};
+  gmtime_r(&agora, &t);
+  auto dois = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(t.tm_year + 1900) + "-" + dois(t.tm_mon + 1) + "-" + dois(t.tm_mday) + " " + dois(t.tm_hour) +
+         ":" + dois(t.tm_min) + ":" + dois(t.tm_sec);
 }
 
 bool SoDigitos(const std::string& s) {
@@ -75,11 +98,15 @@ void RegisterPacotesEnvioNFe(db::Catalog& c) {
                          chave[43] = DigitoChaveAcesso(chave.substr(0, 43));
                        }
                        const bool normal = forma == 1;
-                       x.sql.Exec("UPDATE KORDA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :1, CHAVE_ACESSO = :2, "
-                                  "JUSTIFICATIVA_CONTINGENCIA = :3, DATA_CONTINGENCIA = " +
-                                      std::string(normal ? "NULL" : "SYSDATE") + " WHERE ID_NOTA_FISCAL = :4",
-                                  {Variant(static_cast<std::int64_t>(forma)), chave.empty() ? Variant::Null() : Variant(chave),
-                                   normal ? Variant::Null() : x.Arg(2), x.Arg(0)});
+                       // The moment of the stamp on the company's clock: the view writes it with
+                       // that zone's offset (dhCont).
+                       x.sql.Exec(
+                           "UPDATE KORDA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :1, CHAVE_ACESSO = :2, "
+                           "JUSTIFICATIVA_CONTINGENCIA = :3, DATA_CONTINGENCIA = TO_DATE(:4, 'YYYY-MM-DD "
+                           "HH24:MI:SS') WHERE ID_NOTA_FISCAL = :5",
+                           {Variant(static_cast<std::int64_t>(forma)), chave.empty() ? Variant::Null() : Variant(chave),
+                            normal ? Variant::Null() : x.Arg(2),
+                            normal ? Variant::Null() : Variant(AgoraNaEmpresa(x, x.Arg(0))), x.Arg(0)});
                        return Variant::Null();
                      }});
   // A denied invoice: its NF-e and its outgoing note are denied ("G").

@@ -108,12 +108,17 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
   }
   const auto form = Formulario(r.Body);
   std::lock_guard<std::mutex> l(m_);
-  if (r.Path != "/EdocAPIWeb/nfse/exportaxml" && Valor(form, "NomeCidade") != cidade)
+  // A request by handle (resolve, discard) reaches the RPS the handle names, in that RPS's city: its
+  // NomeCidade is the server's own name of the operation's city, not the company's.
+  const bool porHandle = r.Path == "/EdocAPIWeb/nfse/resolve" || r.Path == "/EdocAPIWeb/nfse/descarta";
+  if (porHandle ? form.empty() || form[0].first != "NomeCidade" || form[0].second.empty()
+                : r.Path != "/EdocAPIWeb/nfse/exportaxml" && Valor(form, "NomeCidade") != cidade)
     return Recusa(r, "NomeCidade \"" + Valor(form, "NomeCidade") + "\" não é a cidade da empresa (" + cidade + ")");
   if (r.Path == "/EdocAPIWeb/nfse/resolve") {
     if (form.size() != 2 || form[1].first != "Handle") return Recusa(r, "esperado NomeCidade e Handle");
     Rps* x = RpsPorHandle(Valor(form, "Handle"));
-    if (!x) return Excecao("EvizManNFSeHandleNotFoundException", "Handle " + Valor(form, "Handle") + " não encontrado");
+    if (!x || x->cnpj != cnpj)
+      return Excecao("EvizManNFSeHandleNotFoundException", "Handle " + Valor(form, "Handle") + " não encontrado");
     // A registered RPS becomes an NFS-e once the municipality is asked again.
     if (x->situacao == "REGISTRADA") {
       x->situacao = "AUTORIZADA";
@@ -127,7 +132,8 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
   if (r.Path == "/EdocAPIWeb/nfse/descarta") {
     if (form.size() != 2 || form[1].first != "handle") return Recusa(r, "esperado NomeCidade e handle");
     const std::string handle = Valor(form, "handle");
-    auto it = std::find_if(rps_.begin(), rps_.end(), [&](const Rps& x) { return x.handle == handle; });
+    auto it =
+        std::find_if(rps_.begin(), rps_.end(), [&](const Rps& x) { return x.handle == handle && x.cnpj == cnpj; });
     if (it == rps_.end()) return Excecao("EvizManNFSeHandleNotFoundException", "Handle " + handle + " não encontrado");
     if (it->situacao == "AUTORIZADA") return Excecao("EvizManException", "Uma NFS-e autorizada não pode ser descartada");
     descartesNFSe_.push_back(handle);

@@ -227,6 +227,8 @@ const Tipo kEventoCancelamento[] = {
     {"retEnvEvento", kCancEnvNFe, Onde::Grupo, "retEvento"},
     {"infEvento", kCancCTeMDFe},
     {"retEvento", kCancRetEvento, Onde::Grupo, nullptr, nullptr, RetornoDaSituacao}};
+const CampoR kLoteEvento[] = {
+    {"cStat", &R::codigoRetorno}, {"xMotivo", &R::descricaoRetorno}, {"xMotivo", &R::descricaoSituacao}};
 
 const CampoR kInutilizacao[] = {
     {"cStat", &R::codigoRetorno}, {"dhRecbto", &R::dataAutorizacao, Forma::Data}, {"xMotivo", &R::descricaoRetorno},
@@ -288,7 +290,16 @@ void lerRetornoConsultaRecibo(const std::string& aXml, int aQtdeDocumentos, U_KO
 }
 
 void lerRetornoEventoCancelamento(const std::string& aXml, TRetornoManager& aRetorno) {
-  LerResposta(aXml, {}, kEventoCancelamento, aRetorno);
+  Resposta resp(aXml);
+  if (!resp.raiz) return;
+  // A batch the authority refuses as a whole (501, 108 ...) has no retEvento: its own status and
+  // reason are the answer the user reads, as an event's would be.
+  const Node lote = E(resp.raiz, "retEnvEvento") ? resp.raiz : resp.raiz.Child("retEnvEvento");
+  R r;
+  if (lote && lote.Children("retEvento").empty()) LerCampos<R>(lote, kLoteEvento, r);
+  else Ler(resp.raiz, {}, kEventoCancelamento, r);
+  r.XML = Linhas(aXml);
+  aRetorno = r;
 }
 
 void lerRetornoInutilizacao(const std::string& aXml, TRetornoManager& aRetorno) {

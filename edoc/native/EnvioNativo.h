@@ -46,7 +46,8 @@ class TEnvioNativo {
   void recuperarEventoEPEC(int id, const std::string& chave);
   // An EPEC invoice the authority does not know yet, sent once more on its own in normal
   // transmission through the component (only from the normal mode, not from inside its own send).
-  void reenviarEPEC(const U_KORDA::TRetornoManager& r);
+  // True when it was sent (or tried): its outcome is in the log.
+  bool reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // Sends the stored XML of the rows as one batch (EPEC documents sent again).
   void enviar_nfeEpec_completo(db::TQuery& rows);
   // Invoices of a batch that never reached the tax authority back to typing and to the normal

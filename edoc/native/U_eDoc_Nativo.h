@@ -311,7 +311,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
                         const std::string& modo);
   void converterRetornoNFe(const U_KORDA::TRetornoManager& resposta, U_KORDA::TRetornoManager& retorno, double id);
-  void atualizarSituacaoNFe(const U_KORDA::TRetornoManager& retorno, bool reenviar);
+  // Writes the answer's state. True when the answer gave way to an EPEC re-send, whose own outcome
+  // is in the log (the answer's line would tell what no longer stands).
+  bool atualizarSituacaoNFe(const U_KORDA::TRetornoManager& retorno, bool reenviar);
   void registrarRetornoLog(const U_KORDA::TRetornoManager& retorno, const std::string& tipo);
   void setarSituacaoNFeProcessamento(double id);
   void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& dataAutorizacao,
@@ -760,8 +762,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Before the selected NF-e are printed or previewed (the server is told how to print units).
   virtual void antesImpressaoNFe() {}
   // An EPEC invoice the authority does not know yet, sent once more on its own in normal
-  // transmission (here through the component, by the server screen through the server).
-  virtual void reenviarEPEC(const U_KORDA::TRetornoManager& r);
+  // transmission (here through the component, by the server screen through the server). True when
+  // it was sent (or tried): its outcome is in the log.
+  virtual bool reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
   using TCancelamentoTransporte = U_eDoc_Nativo::TCancelamentoTransporte;
   virtual TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave);

@@ -351,12 +351,24 @@ void TF_eDoc_Nativo::configurarAbaAtiva() {
     Modos().selecionarPrimeiroModo();
     Modos().mostrarMotivoContingencia(fvizNFe.get());
   } else if (aba == TabSheetMDFe) {
+    // The list as it stands now, under the text and parameters the tab was given.
+    if (Q_MDFe.Active()) Q_MDFe.Close();
+    if (!Q_MDFe.SQL.Text().empty()) Q_MDFe.Open();
     btnEncerra->Visible = true;
     btnExporta->Visible = true;
     for (ui::TControl* c : {btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview,
                             btnInutiliza, BtnCertificados})
       c->Visible = false;
     posicionarImpressao("DAMDFE", 350);
+    // The MDF-e operations read the mode box as the MDF-e's ("Normal", "Contingência"): the list
+    // of the page left behind must not stay.
+    if (Q_MDFe.Active() && !Q_MDFe.IsEmpty()) {
+      abrirParametros();
+      carregarMotivosContingencia();
+      carregarModosMDFe();
+      Modos().selecionarPrimeiroModo();
+      Modos().mostrarMotivoContingencia(fvizMDFe.get());
+    }
   }
 }
 

@@ -478,7 +478,11 @@ TF_eDoc_Nativo::TCancelamentoTransporte TF_eDoc_Nativo::cancelarNFeNoTransporte(
   TCancelamentoTransporte c;
   c.documento = consulta;
   c.xml = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
-  c.mensagem = consulta.situacao == "C" ? consulta.descricaoRetorno : evento.descricaoRetorno;
+  // A refusal is told with its status and its text, whether the batch's or the event's.
+  const std::string codigo = rtl::Trim(evento.codigoRetorno.empty() ? evento.situacao : evento.codigoRetorno);
+  c.mensagem = consulta.situacao == "C" ? consulta.descricaoRetorno
+               : codigo.empty()         ? evento.descricaoRetorno
+                                        : "Código " + codigo + "  " + evento.descricaoRetorno;
   return c;
 }
 

@@ -254,8 +254,7 @@ bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& cha
                                         TRetornoManager& retorno) {
   TRetornoManager saida;
   if (!montarRetornoLote(rows, chave, montar, saida)) return false;
-  atualizarSituacaoNFe(saida, true);
-  registrarRetornoLog(saida, "NFe");
+  if (!atualizarSituacaoNFe(saida, true)) registrarRetornoLog(saida, "NFe");
   retorno = saida;
   return true;
 }
@@ -277,8 +276,10 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
       assinado = t_.fvizNFe->AssinarNota(t_.fvizNFe->ConverterLoteParaXml(lote.Text()));
     } catch (const std::exception&) {
       // Nothing reached the tax authority: the invoices go back to typing (and to the normal
-      // emission) rather than waiting in processing for an answer that cannot come.
-      voltarDigitacao(Ids(rows));
+      // emission) rather than waiting in processing for an answer that cannot come. Not an EPEC
+      // invoice sent again: its EPEC stands at the authority under its key, which typing under the
+      // normal emission would change; it waits in processing under emission form 4.
+      if (!fReenviandoEPEC) voltarDigitacao(Ids(rows));
       throw;
     }
     if (t_.fvizNFe->GetModoOperacao() == Edoc::moEPEC) {
@@ -373,8 +374,7 @@ void TEnvioNativo::aplicarRecibo(db::TQuery& rows, const std::vector<TRetornoMan
         continue;
       }
       gravarAutorizadas();
-      t_.atualizarSituacaoNFe(saida, true);
-      t_.registrarRetornoLog(saida, "NFe");
+      if (!t_.atualizarSituacaoNFe(saida, true)) t_.registrarRetornoLog(saida, "NFe");
       retorno = saida;
     }
   } catch (const std::exception&) {
@@ -539,11 +539,11 @@ void TEnvioNativo::recuperarEventoEPEC(int id, const std::string& chave) {
             ui::clGreen);
 }
 
-void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) { fEnvio.reenviarEPEC(r); }
+bool TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) { return fEnvio.reenviarEPEC(r); }
 
-void TEnvioNativo::reenviarEPEC(const TRetornoManager& r) {
+bool TEnvioNativo::reenviarEPEC(const TRetornoManager& r) {
   // Only from the normal mode (the resolve road), and not from inside its own send.
-  if (fReenviandoEPEC || !t_.fvizNFe || t_.fvizNFe->GetModoOperacao() != Edoc::moNormal) return;
+  if (fReenviandoEPEC || !t_.fvizNFe || t_.fvizNFe->GetModoOperacao() != Edoc::moNormal) return false;
   fReenviandoEPEC = true;
   try {
     const int id = static_cast<int>(r.id_documento);
@@ -565,9 +565,12 @@ void TEnvioNativo::reenviarEPEC(const TRetornoManager& r) {
     TRetornoManager saida;
     transmitirNFeComponente(doc, lote, 1, saida);
   } catch (const std::exception& e) {
-    t_.exibirLog(e.what(), ui::clRed);
+    // It was not sent: it waits in processing, its EPEC standing, and the user reads why.
+    t_.exibirLog("NFe " + r.numero_documento + " em Contingência EPEC continua em Processamento: " + e.what(),
+                 ui::clRed);
   }
   fReenviandoEPEC = false;
+  return true;
 }
 
 // ---- answers
@@ -654,7 +657,7 @@ void TF_eDoc_Nativo::converterRetornoNFe(const TRetornoManager& a, TRetornoManag
   }
 }
 
-void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviar) {
+bool TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviar) {
   const double id = r.id_documento;
   if (r.situacao == "A") {
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
@@ -677,17 +680,18 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
   } else if (r.situacao == "P") {
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
-    if (r.EPEC && reenviar) reenviarEPEC(r);
+    if (r.EPEC && reenviar) return reenviarEPEC(r);
   } else if (r.situacao == "D" && r.EPEC && reenviar && rtl::Trim(r.codigoRetorno) == "217") {
     // An EPEC invoice the authority does not know yet: its contingency is registered under this
     // key, so it is sent now in normal transmission instead of going back to typing (which would
     // give it a new key and leave the registered EPEC without its NF-e).
-    reenviarEPEC(r);
+    return reenviarEPEC(r);
   } else if (r.situacao == "D") {
     descartarNFe(r.chaveAcesso, id);
     setarSituacaoNFeDigitacao(id);
     Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
   }
+  return false;
 }
 
 void TF_eDoc_Nativo::registrarRetornoLog(const TRetornoManager& r, const std::string& tipo) {
@@ -827,8 +831,7 @@ void TEnvioNativo::enviar_nfeEpec_completo(db::TQuery& rows) {
       t_.retornarFormaEmissao(forma);
       TRetornoManager saida;
       t_.montarRetornoNFe(id, entrada, saida, forma.descricao);
-      t_.atualizarSituacaoNFe(saida, true);
-      t_.registrarRetornoLog(saida, "NFe");
+      if (!t_.atualizarSituacaoNFe(saida, true)) t_.registrarRetornoLog(saida, "NFe");
     }
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());

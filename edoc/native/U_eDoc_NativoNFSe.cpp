@@ -396,8 +396,9 @@ void TF_eDoc_Nativo::enviarLoteNFSe(db::TQuery& rows) {
           throw;
         }
         dialogo->Release();
-        postEdoc("/EdocAPIWeb/nfse/resolve", {"NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")),
-                                              "Handle=" + GestorEdoc::CodificarUrl(handle)});
+        // The server's resolve names its city "TifernoSP" whatever the company's (the handle names
+        // the RPS); its answer is not read: the line of the handle's query tells.
+        postEdoc("/EdocAPIWeb/nfse/resolve", {"NomeCidade=TifernoSP", "Handle=" + GestorEdoc::CodificarUrl(handle)});
         consultarNFSePorHandle(handle, linha);
       }
       Edoc::validaException(linha, delimitador);
@@ -482,9 +483,9 @@ void TF_eDoc_Nativo::descartarNFSe(double id) {
     throw rtl::Exception(std::string("Problemas ao descartar NFse do Gestor e-Doc!") + e.what());
   }
   try {
-    const std::string r = postEdoc("/EdocAPIWeb/nfse/descarta",
-                                   {"NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")),
-                                    "handle=" + GestorEdoc::CodificarUrl(handle)});
+    // The server's discard names its city "Tiferno" whatever the company's (the handle names the RPS).
+    const std::string r = postEdoc("/EdocAPIWeb/nfse/descarta", {"NomeCidade=" + GestorEdoc::CodificarUrl("Tiferno"),
+                                                                 "handle=" + GestorEdoc::CodificarUrl(handle)});
     Edoc::validaException(r, delimitador);
   } catch (const std::exception& e) {
     if (Contem(e.what(), "EvizManNFSeHandleNotFoundException")) return;

@@ -163,8 +163,8 @@ void TResolveNativo::resolverNFe(int id, const std::string& chave, TRetornoManag
   try {
     const TRetornoManager r = t_.resolverNoTransporte(id, chave, resposta);
     t_.exibirLog("Processando retorno...", ui::clBlack);
-    t_.atualizarSituacaoNFe(r, true);
-    t_.registrarRetornoLog(r, "NFe");
+    // An EPEC invoice sent again has told its own outcome.
+    if (!t_.atualizarSituacaoNFe(r, true)) t_.registrarRetornoLog(r, "NFe");
     retorno = r;
   } catch (const std::exception& e) {
     t_.exibirLog(e.what(), ui::clRed);

@@ -248,7 +248,7 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void gravarXmlAutorizada(const U_KORDA::TRetornoManager& r) override;
   void consultarStatusServicoNFe() override;
   void antesImpressaoNFe() override;
-  void reenviarEPEC(const U_KORDA::TRetornoManager& r) override;
+  bool reenviarEPEC(const U_KORDA::TRetornoManager& r) override;
   std::string exportarDanfeNota(db::TQuery& q) override;
   void prepararFamilia(const std::string& familia) override;
   std::string ambienteTx2() override;

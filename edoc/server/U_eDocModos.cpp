@@ -95,7 +95,10 @@ std::string TF_eDoc::exportarDanfeNota(db::TQuery& q) {
 
 // ---- the EPEC invoice sent once more in normal transmission
 
-void TF_eDoc::reenviarEPEC(const TRetornoManager& r) { reenviarNFe(static_cast<int>(r.id_documento)); }
+bool TF_eDoc::reenviarEPEC(const TRetornoManager& r) {
+  reenviarNFe(static_cast<int>(r.id_documento));
+  return true;
+}
 
 void TF_eDoc::reenviarNFe(int id) {
   exibirLog("Envio NFe...", ui::clBlack);

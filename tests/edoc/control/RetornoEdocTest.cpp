@@ -284,6 +284,21 @@ TEST(RetornoEdoc, ReadsCancellationEventAnswers) {
   EXPECT_EQ(r.protocoloCancelamento, "C2");
   EXPECT_EQ(r.situacao, "");
 
+  // A batch refused as a whole has no event: its own status and reason are the answer (before,
+  // nothing was read), wrapped in its result message or alone.
+  for (const std::string& lote :
+       {std::string("<nfeResultMsg><retEnvEvento><idLote>1</idLote><tpAmb>2</tpAmb><cOrgao>35</cOrgao><cStat>501"
+                    "</cStat><xMotivo>Rejeição: Prazo de cancelamento superior ao previsto na Legislação</xMotivo>"
+                    "</retEnvEvento></nfeResultMsg>"),
+        std::string("<retEnvEvento" + kNs +
+                    "><idLote>1</idLote><cStat>501</cStat><xMotivo>Rejeição: Prazo de "
+                    "cancelamento superior ao previsto na Legislação</xMotivo></retEnvEvento>")}) {
+    lerRetornoEventoCancelamento(lote, r);
+    EXPECT_EQ(r.codigoRetorno, "501") << lote;
+    EXPECT_EQ(r.descricaoRetorno, "Rejeição: Prazo de cancelamento superior ao previsto na Legislação") << lote;
+    EXPECT_EQ(r.protocoloCancelamento, "") << lote;
+  }
+
   lerRetornoEventoCancelamento(
       "<retEventoMDFe><infEvento><chMDFe>MK</chMDFe><cStat>135</cStat><nProt>M1</nProt>"
       "<xMotivo>Evento registrado</xMotivo></infEvento></retEventoMDFe>",

@@ -4,6 +4,8 @@
 // and the billing undo.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -241,8 +243,10 @@ TEST_F(EnvioNFe, AnAuthorisationTheDatabaseRefusesKeepsThoseBeforeItAndLeavesThe
   ui::Application()->ProcessMessages();
 }
 
-// A cancellation the peer refuses leaves the invoice authorised and the ERP as it was; an
-// accepted one records the ERP's cancellation once and stores the event's document.
+// A cancellation the peer refuses leaves the invoice authorised and the ERP as it was, and the user
+// reads the refusal's status and text, whether the batch's (its retEnvEvento without an event:
+// before, two empty red lines) or the event's; an accepted one records the ERP's cancellation once
+// and stores the event's document.
 TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
   Romaneio("click btnEnvia\n");
   ASSERT_EQ(Situacoes(), "AAAA");
@@ -251,17 +255,34 @@ TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
       "answer Sim\nexpect-form TF_eDocNFeCancelamento\n"
       "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
       "click B_Sair\n";
-  // Only invoice 4401 ticked: the others are authorised and start unticked.
-  // The screen's status query comes first, then the event.
-  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 501}});
-  TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" +
-                               cancela);
-  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
-  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "F");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
-  ui::Application()->ProcessMessages();
+  const std::string protocolo = Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
+  struct Recusa {
+    const char* nome;
+    peers::SefazFalha falha;
+    int cStat;
+    const char* protocolo;  // the protocol the ERP sends, when not the authorised one
+    const char* linha;
+  };
+  for (const Recusa& c :
+       {Recusa{"lote", peers::SefazFalha::CStat, 501, nullptr, "Código 501  Rejeição: serviço indisponível no momento"},
+        Recusa{"evento", peers::SefazFalha::Nenhuma, 0, "135999999999999",
+               "Código 222  Rejeição: Protocolo de Autorização de Uso difere do cadastrado. Cancelamento"}}) {
+    SCOPED_TRACE(c.nome);
+    telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET PROTOCOLO = '" +
+                     std::string(c.protocolo ? c.protocolo : protocolo) + "' WHERE ID_NOTA_FISCAL = 4401"});
+    // Only invoice 4401 ticked: the others are authorised and start unticked.
+    // The screen's status query comes first, then the event.
+    amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {c.falha, c.cStat}});
+    TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
+    EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+    EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "F");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
+    EXPECT_TRUE(TemLinha(*f, c.linha, ui::clRed)) << Junta(*f);
+    ui::Application()->ProcessMessages();
+  }
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET PROTOCOLO = '" + protocolo + "' WHERE ID_NOTA_FISCAL = 4401"});
 
-  f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
+  TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
   EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
   EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "C");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "1");
@@ -318,6 +339,12 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     // Back in normal mode, Resolve settles what is left in processing.
     f = Romaneio("click btnResolve\n");
     EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+    if (epec) {
+      // The log tells the outcome of each EPEC invoice's send, not the query's "217" that led to it
+      // (before, a red "Rejeição" line stood under each authorised invoice).
+      EXPECT_TRUE(TemLinha(*f, "NFe: 000001001 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+      for (const auto& [texto, cor] : log) EXPECT_NE(cor, ui::clRed) << texto;
+    }
     for (int id : {4401, 4403, 4404, 4405}) {
       const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
       const std::string xml = Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL" + w);
@@ -381,6 +408,128 @@ TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsR
     EXPECT_FALSE(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL_EVENTOS" + w).empty()) << id;
   }
   ui::Application()->ProcessMessages();
+}
+
+// An EPEC invoice whose normal send cannot be converted (its nature of operation is longer than its
+// field) stays in processing under emission form 4 with its key and the reason in red: its EPEC
+// stands at the authority under that key (before, it went back to typing under the normal
+// emission, a new key, the EPEC lost). Once its text is mended, the next Resolve has it authorised
+// under its EPEC key.
+TEST_F(EnvioNFe, AnEpecInvoiceWhoseNormalSendCannotBeConvertedKeepsItsKey) {
+  const std::string motivo = "Falha de comunicação com a SEFAZ";
+  TF_eDoc_Nativo* f = Romaneio("select comboModo EPEC\nanswer Sim\nanswer OK\nselect ComboBoxMotivoContingencia \"" +
+                               motivo + "\"\nclick btnEnvia\n");
+  ASSERT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
+  const std::string w = " FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4404";
+  const std::string chave = Valor("SELECT CHAVE_ACESSO" + w);
+  ASSERT_EQ(chave.substr(34, 1), "4");
+  ui::Application()->ProcessMessages();
+  const std::string natureza =
+      Valor("SELECT NATUREZA_OPERACAO FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 4404");
+  telas.Db().Exec(
+      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = 'VENDA DE PRODUCAO DO ESTABELECIMENTO "
+       "COM ENTREGA FUTURA E SUBSTITUICAO' WHERE ID_NOTA_FISCAL = 4404"});
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAPA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT FORMA_EMISSAO" + w), "4");
+  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
+  EXPECT_FALSE(telas.Db().Scalar("SELECT DATA_CONTINGENCIA" + w).IsNull());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL = 4404 AND TIPO = 'EPEC'"),
+            "1");
+  bool motivoMostrado = false;
+  for (const auto& [texto, cor] : log) {
+    motivoMostrado = motivoMostrado || (cor == ui::clRed &&
+                                        texto.rfind("NFe 000001004 em Contingência EPEC continua em Processamento: "
+                                                    "Não foi possível converter a Linha",
+                                                    0) == 0 &&
+                                        texto.find("natOp_B04") != std::string::npos);
+    // The query's "not there" that led to each send is not the outcome.
+    EXPECT_EQ(texto.find("Código 217"), std::string::npos) << texto;
+  }
+  EXPECT_TRUE(motivoMostrado) << Junta(*f);
+  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().count(chave), 0u);
+  ui::Application()->ProcessMessages();
+  telas.Db().Exec(
+      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = '" + natureza + "' WHERE ID_NOTA_FISCAL = 4404"});
+  f = Romaneio("tick cxGridDBTRomaneio 3\nclick btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
+  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave()[chave], 1);
+  EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", Valor("SELECT ARQUIVO_NFE" + w)), "4");
+  ui::Application()->ProcessMessages();
+}
+
+// The contingency stamp (dhCont) is the moment the mode was stamped on the document, on the clock
+// of the company's state and with that state's offset, whatever zone the machine's clock runs in
+// (before, the database's time with a fixed "-03:00": under a clock in UTC, three hours ahead of
+// the authority; under any zone but Brasília's, a wrong offset).
+TEST_F(EnvioNFe, TheContingencyStampIsTheMomentOnTheCompanysClock) {
+  struct Fuso {
+    std::string antes;
+    bool tinha;
+    Fuso() : tinha(std::getenv("TZ") != nullptr) {
+      if (tinha) antes = std::getenv("TZ");
+    }
+    void Usar(const char* tz) {
+      setenv("TZ", tz, 1);
+      tzset();
+    }
+    ~Fuso() {
+      if (tinha) setenv("TZ", antes.c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+  } fuso;
+  // The moment a dhCont names (its date and time less its offset).
+  auto instante = [](const std::string& d) -> std::time_t {
+    if (d.size() != 25) return 0;
+    std::tm t{};
+    t.tm_year = std::stoi(d.substr(0, 4)) - 1900;
+    t.tm_mon = std::stoi(d.substr(5, 2)) - 1;
+    t.tm_mday = std::stoi(d.substr(8, 2));
+    t.tm_hour = std::stoi(d.substr(11, 2));
+    t.tm_min = std::stoi(d.substr(14, 2));
+    t.tm_sec = std::stoi(d.substr(17, 2));
+    const int desvio = (std::stoi(d.substr(20, 2)) * 60 + std::stoi(d.substr(23, 2))) * 60;
+    return timegm(&t) - (d[19] == '-' ? -desvio : desvio);
+  };
+  // Each case sends under its own virtual contingency service, so under keys of its own.
+  struct Caso {
+    const char* tz;      // the machine's clock
+    const char* uf;      // the company's state
+    const char* estado;  // that state's zone in the ERP, nullptr: none set
+    const char* modo;
+    const char* desvio;  // the offset dhCont carries
+  };
+  for (const Caso& c :
+       {Caso{"UTC0", "MS", "-04:00", "SVC-RS", "-04:00"}, Caso{"JST-9", "SP", nullptr, "SVC-AN", "-03:00"}}) {
+    SCOPED_TRACE(std::string(c.tz) + " " + c.uf);
+    fuso.Usar(c.tz);
+    telas.Db().Exec(
+        {std::string("UPDATE KORDA_FIS.EMPRESA SET UF = '") + c.uf + "' WHERE CODIGO_EMPRESA = 44",
+         std::string("UPDATE KORDA_MAT.ESTADO SET FUSO_HORARIO = ") +
+             (c.estado ? "'" + std::string(c.estado) + "'" : "NULL") + " WHERE UF = '" + c.uf + "'",
+         "UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, NUMERO_RECIBO = NULL, "
+         "PROTOCOLO = NULL, ARQUIVO_NFE = NULL, DATA_CONTINGENCIA = NULL, JUSTIFICATIVA_CONTINGENCIA = NULL "
+         "WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)"});
+    const std::time_t antes = std::time(nullptr);
+    TF_eDoc_Nativo* f =
+        Romaneio(std::string("select comboModo ") + c.modo +
+                 "\nanswer Sim\nanswer OK\n"
+                 "select ComboBoxMotivoContingencia \"Falha de comunicação com a SEFAZ\"\nclick btnEnvia\n");
+    const std::time_t depois = std::time(nullptr);
+    ASSERT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+    for (int id : {4401, 4403, 4404, 4405}) {
+      const std::string xml =
+          Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+      const std::string dhCont = vizNFeUtils::GetValueTag("dhCont", xml);
+      ASSERT_EQ(dhCont.size(), 25u) << id << " " << dhCont;
+      EXPECT_EQ(dhCont.substr(19), c.desvio) << id;
+      EXPECT_GE(instante(dhCont), antes - 1) << id << " " << dhCont;
+      EXPECT_LE(instante(dhCont), depois + 1) << id << " " << dhCont;
+    }
+    ui::Application()->ProcessMessages();
+  }
 }
 
 // The authority answers the batch 108 (service paralysed): no receipt exists, so none is queried

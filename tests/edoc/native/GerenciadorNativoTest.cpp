@@ -65,6 +65,13 @@ class Componente : public I {
 
 class NFe : public testes::NFeNula<Componente<Edoc::IvizNFe>> {};
 
+class CTe : public Componente<Edoc::IvizCTe> {
+ public:
+  void ExportarDACTEParaPDF(const std::string&, const std::string&, int, const std::string&) override {}
+};
+
+class MDFe : public Componente<Edoc::IvizMDFe> {};
+
 class NFCe : public Componente<Edoc::IvizNFCe> {
  public:
   std::string GetDiretorioTemplates() override { return "Templates/"; }
@@ -614,6 +621,76 @@ TEST_F(Gerenciador, MDFeTabOfALoadManifestOrTrip) {
     }
     f->Free();
   }
+}
+
+// Each page change of a load manifest's screen gives the mode box the list of the page's documents
+// with its first item, and the motive box of that page's component: the MDF-e page (before, it kept
+// the list of the page left behind, whose second item the MDF-e operations read as their
+// contingency) reopens its list, reloads the parameters and the motives, and its "Contingência" is
+// the MDF-e component's.
+TEST_F(Gerenciador, EachPageChangeLoadsItsDocumentsModes) {
+  telas.Db().Exec(
+      {"UPDATE KORDA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 5",
+       "INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_MOTIVOS_CONTINGENCIA) VALUES (5, 'N', "
+       "'SEFAZ FORA DO AR;QUEDA DE LINK')",
+       "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+       "SEQUENCIAL_ROMANEIO, SITUACAO_FECHAMENTO) VALUES (8821, 5, 21, 'D', 1, 1501, 'F')"});
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(1501));
+  // Manifest 1501 (company 5, GO): its trip's CT-e and its MDF-e give the two other pages. The user
+  // visits the MDF-e page, turns the MDF-e to contingency with a motive, then the trip page and
+  // the manifest's own page.
+  auto& u = telas.Usuario(
+      "expect-form F_eDoc_Nativo\n"
+      "select PageControl1 TabSheetMDFe\n"
+      "expect-rows cxGridDBTMDFe 2\n"
+      "select comboModo \"Contingência\"\n"
+      "expect-message \"Deseja realmente mudar o Modo de Transmissão?\"\n"
+      "answer Sim\n"
+      "expect-message \"Modo de Emissão alterado com sucesso para Contingência CONTINGENCIA\rInforme o Motivo da "
+      "Contingência.\"\n"
+      "answer OK\n"
+      "select ComboBoxMotivoContingencia \"QUEDA DE LINK\"\n"
+      "select PageControl1 TabSheetViagem\n"
+      "select PageControl1 TabSheetRomaneio\n"
+      "close\n");
+  auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+  auto mdfe = std::make_unique<MDFe>();
+  MDFe* m = mdfe.get();
+  // The CT-e component is in contingency, the others in normal mode.
+  auto cte = std::make_unique<CTe>();
+  cte->modo = Edoc::moCTeEPEC;
+  f->DefinirComponentes(std::make_unique<NFe>(), std::move(cte), std::move(mdfe));
+  // What each page change left on the screen; another session types a second MDF-e of the manifest
+  // while the screen is open, before the first visit of the MDF-e page.
+  std::vector<std::string> paginas;
+  auto mudou = f->PageControl1->OnChange;
+  f->PageControl1->OnChange = [&](ui::TComponent* c) {
+    if (f->PageControl1->ActivePage() == f->TabSheetMDFe && paginas.empty())
+      telas.Db().Exec(
+          {"INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+           "SEQUENCIAL_ROMANEIO, SITUACAO_FECHAMENTO) VALUES (8822, 5, 22, 'D', 1, 1501, 'F')"});
+    mudou(c);
+    std::string itens;
+    for (int i = 0; i < f->comboModo->Items.Count(); ++i) itens += (i ? "|" : "") + f->comboModo->Items.Strings(i);
+    std::string motivos;
+    for (int i = 0; i < f->ComboBoxMotivoContingencia->Items.Count(); ++i)
+      motivos += (i ? "|" : "") + f->ComboBoxMotivoContingencia->Items.Strings(i);
+    paginas.push_back(f->PageControl1->ActivePage()->Name() + ": " + itens + " [" + f->comboModo->Text() + "] " +
+                      motivos + (f->GroupBoxMotivoContingencia->Visible ? " motivo visível" : "") + " " +
+                      f->LblDanfeDacte->Caption);
+  };
+  f->gerenciarRomaneio();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(
+      paginas,
+      (std::vector<std::string>{
+          "TabSheetMDFe: Normal|Contingência [Normal] SEFAZ FORA DO AR|QUEDA DE LINK DAMDFE",
+          "TabSheetViagem: Normal|FS-DA|SVC-RS|EPEC|NFF [Normal] SEFAZ FORA DO AR|QUEDA DE LINK motivo visível DACTE",
+          "TabSheetRomaneio: Normal|SVC-RS|EPEC [Normal] SEFAZ FORA DO AR|QUEDA DE LINK DAMDFE"}));
+  // The MDF-e's contingency went to the MDF-e component.
+  EXPECT_EQ(m->modo, Edoc::moContingencia);
+  ui::Application()->ProcessMessages();
 }
 
 TEST_F(Gerenciador, ControllerCreatesThisScreenUnlessMessengerIsM) {

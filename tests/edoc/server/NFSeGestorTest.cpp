@@ -219,6 +219,14 @@ TEST_F(NFSeGestor, AlreadyThereRegisteredPendingAndUnknownRps) {
   ASSERT_EQ(gestor.DescartesNFSe().size(), 1u);
   EXPECT_NE(gestor.DescartesNFSe().back(), handle);
   EXPECT_EQ(NoGestor(5402)->situacao, "AUTORIZADA");
+  // The resolve of each line with a handle and the discard name the server's own cities, whatever
+  // the company's (Campo Grande here; before, the company's city went).
+  std::vector<std::string> cidades;
+  for (const auto& p : gestor.Http().Requests())
+    if (p.Path == "/EdocAPIWeb/nfse/resolve" || p.Path == "/EdocAPIWeb/nfse/descarta")
+      cidades.push_back(p.Path.substr(p.Path.rfind('/') + 1) + " " + p.Body.substr(0, p.Body.find('&')));
+  EXPECT_EQ(cidades, (std::vector<std::string>{"resolve NomeCidade=TifernoSP", "resolve NomeCidade=TifernoSP",
+                                               "resolve NomeCidade=TifernoSP", "descarta NomeCidade=Tiferno"}));
 
   const auto descartes = gestor.DescartesNFSe().size();
   Tela(true, {5401});
