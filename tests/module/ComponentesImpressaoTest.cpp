@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "edoc/common/ComponentesFiscais.h"
 #include "edoc/control/ComponenteCTeNativo.h"
@@ -41,56 +39,32 @@ TEST(ComponentesImpressao, TheControllerGivesEveryComponentItsRevocationList) {
   TempDir tmp;
   U_ControleEdoc::DefinirDiretorioConfiguracao(tmp.Path());
   U_ControleEdoc::LiberarParametrosEdoc();
-  struct Caso {
-    const char* arquivo;
-    const char* secao;
-    std::function<std::pair<std::string, std::string>()> configurar;  // the two members as configured
-    std::function<void(const std::string&)> gravar;
-  };
-  U_ControleEdoc::TComponenteNFeNativo nfe;
-  U_ControleEdoc::TComponenteCTeNativo cte;
-  U_ControleEdoc::TComponenteMDFeNativo mdfe;
-  KordaEdoc::TComponenteNFCeNativo nfce;
-  auto par = [](const auto& c) { return std::make_pair(c.ArquivoCACertificado, c.ArquivoListaRevogacao); };
-  const Caso casos[] = {
-      {"nfeConfig.ini", "NFE",
-       [&] {
-         U_ControleEdoc::configurarComponenteNFe(nfe);
-         return par(nfe.Componente());
-       },
-       [&](const std::string& f) { nfe.Componente().SaveConfig(f); }},
-      {"cteConfig.ini", "CTE",
-       [&] {
-         U_ControleEdoc::configurarComponenteCTe(cte);
-         return par(cte.Componente());
-       },
-       [&](const std::string& f) { cte.Componente().SaveConfig(f); }},
-      {"mdfeConfig.ini", "MDFE",
-       [&] {
-         U_ControleEdoc::configurarComponenteMDFe(mdfe);
-         return par(mdfe.Componente());
-       },
-       [&](const std::string& f) { mdfe.Componente().SaveConfig(f); }},
-      {"nfceConfig.ini", "NFCE",
-       [&] {
-         U_ControleEdoc::configurarComponenteNFCe(nfce);
-         return par(nfce.Componente());
-       },
-       [&](const std::string& f) { nfce.Componente().SaveConfig(f); }},
-  };
-  for (const Caso& k : casos) {
-    SCOPED_TRACE(k.arquivo);
-    const std::string secao = std::string("[") + k.secao + "]\r\nAtualizarArquivoServidores=0\r\n";
-    tmp.Write(k.arquivo, secao +
-                             "ArquivoCACertificado=certificados/ac.pem\r\n"
-                             "ArquivoListaRevogacao=certificados/ac.crl\r\n");
-    EXPECT_EQ(k.configurar(), std::make_pair(std::string("certificados/ac.pem"), std::string("certificados/ac.crl")));
-    k.gravar(tmp.Path() + "gravado.ini");
+  auto conferir = [&](const char* aArquivo, const char* aSecao, auto& aAdaptador, auto aConfigurar) {
+    SCOPED_TRACE(aArquivo);
+    auto& c = aAdaptador.Componente();
+    const std::string secao = std::string("[") + aSecao + "]\r\nAtualizarArquivoServidores=0\r\n";
+    tmp.Write(aArquivo, secao +
+                            "ArquivoCACertificado=certificados/ac.pem\r\n"
+                            "ArquivoListaRevogacao=certificados/ac.crl\r\n");
+    aConfigurar(aAdaptador);
+    EXPECT_EQ(c.ArquivoCACertificado, "certificados/ac.pem");
+    EXPECT_EQ(c.ArquivoListaRevogacao, "certificados/ac.crl");
+    c.SaveConfig(tmp.Path() + "gravado.ini");
     const std::string gravado = tmp.Read("gravado.ini");
     EXPECT_NE(gravado.find("ArquivoCACertificado=certificados/ac.pem"), std::string::npos) << gravado;
     EXPECT_NE(gravado.find("ArquivoListaRevogacao=certificados/ac.crl"), std::string::npos) << gravado;
-    tmp.Write(k.arquivo, secao);
-    EXPECT_EQ(k.configurar(), std::make_pair(std::string(), std::string()));
-  }
+    tmp.Write(aArquivo, secao);
+    aConfigurar(aAdaptador);
+    EXPECT_EQ(c.ArquivoCACertificado, "");
+    EXPECT_EQ(c.ArquivoListaRevogacao, "");
+  };
+  U_ControleEdoc::TComponenteNFeNativo nfe;
+  conferir("nfeConfig.ini", "NFE", nfe, U_ControleEdoc::configurarComponenteNFe);
+  U_ControleEdoc::TComponenteCTeNativo cte;
+  conferir("cteConfig.ini", "CTE", cte, U_ControleEdoc::configurarComponenteCTe);
+  U_ControleEdoc::TComponenteMDFeNativo mdfe;
+  conferir("mdfeConfig.ini", "MDFE", mdfe, U_ControleEdoc::configurarComponenteMDFe);
+  KordaEdoc::TComponenteNFCeNativo nfce;
+  conferir("nfceConfig.ini", "NFCE", nfce, U_ControleEdoc::configurarComponenteNFCe);
   U_ControleEdoc::DefinirDiretorioConfiguracao("");
 }
