@@ -414,8 +414,10 @@ std::string TvizCTe::EnviarCTSincrono(const std::string& aXML) {
 
 std::string TvizCTe::EnviarCTSincronoUm(const std::string& aXML, const std::string& chave, bool simplificado) {
   vizGov::TvizGovUtils& u = GetUtils();
-  // A resend's log is one of its own: the marker then points at the send it was made of.
-  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
+  // A resend's logs are its own (the key, else "<key>_2" ...): the marker then points at the send
+  // it was made of, and the answer read back is this send's.
+  const std::string idLog = u.UniqueLogId(chave, {"env-lot", "env-lot-sinc", "ret-env-lot-sinc"}, DiretorioLog());
+  const std::string nomeEnvio = u.GetLogFileName("env-lot", idLog);
   u.Log(aXML, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarMarcadores(nomeEnvio);
   try {
@@ -426,7 +428,7 @@ std::string TvizCTe::EnviarCTSincronoUm(const std::string& aXML, const std::stri
         utils.Cte_EnveloparSoap(u.CompressBase64Gz(documento),
                                 LoadTemplate(simplificado ? "enviarctsinc_simp_soap.xml" : "enviarctSinc_soap.xml"),
                                 GetLocalCode(), FVersaoManual);
-    u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", chave), DiretorioLog());
+    u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", idLog), DiretorioLog());
     std::string servico = FVersaoManual >= vizCTeUtils::vm400 ? "CTeRecepcaoSincV4" : "CTeRecepcaoSinc";
     std::string acao = "/cteRecepcaoSinc", resultado = "cteRecepcaoResult";
     if (simplificado) {
@@ -437,7 +439,7 @@ std::string TvizCTe::EnviarCTSincronoUm(const std::string& aXML, const std::stri
     const std::string ns = kNsWsdl + servico;
     const std::string resposta =
         DesenveloparResposta(GetGov().PostSOAP(GetWSAddress(servico), envelope, ns + acao, resultado, ns));
-    const std::string nomeResposta = u.GetLogFileName("ret-env-lot-sinc", chave);
+    const std::string nomeResposta = u.GetLogFileName("ret-env-lot-sinc", idLog);
     u.Log(resposta, "ret-env-lot-sinc", chave, nomeResposta, DiretorioLog());
     if (vizCTeUtils::GetValueTagFilho("infProt", "cStat", resposta) == "100") {
       // The state authorised the document: its file is apart from the answer, which is returned

@@ -47,10 +47,10 @@ struct TCertificadoHttp {
   const std::string& SenhaCertificado;
   int TimeOut;  // milliseconds; 0 takes 60 s
   const std::string& ArquivoCAConfiavel;
-  std::string& HttpLibs;  // empty becomes "wininet,sbb"
-  const std::string& ArquivoCACertificado;   // the issuer certificate's authorities (chain check)
-  const std::string& ArquivoListaRevogacao;  // their revocation list
-  const vizGov::TvizVerificacaoServidor& Servidor;  // the check of the tax authority's servers
+  std::string& HttpLibs;                                // empty becomes "wininet,sbb"
+  const std::string& ArquivoCACertificado;              // the issuer certificate's authorities (chain check)
+  const std::string& ArquivoListaRevogacao;             // their revocation list
+  const vizGov::TvizVerificacaoCertificados& Servidor;  // the check of the tax authority's servers
 };
 // The certificate (a file when a path is set, else the store by name) to the signer and the HTTP
 // settings, the time-out, the trusted CAs (the server's certificate is always verified, the mail
@@ -92,7 +92,7 @@ void AplicarEmail(vizGov::TvizGovX& g, const S& m) {
 // The default characters that lose their accents before a document is sent.
 inline constexpr const char* kCaracteresRemoverAcentosCTe = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 
-class TvizCustomCTe : public vizGov::TvizVerificacaoServidor {
+class TvizCustomCTe : public vizGov::TvizVerificacaoCertificados {
  public:
   TvizCustomCTe();
   virtual ~TvizCustomCTe();
@@ -128,11 +128,7 @@ class TvizCustomCTe : public vizGov::TvizVerificacaoServidor {
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's).
   std::string ArquivoCAConfiavel;
-  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
-  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
-  // certificate was revoked.
-  std::string ArquivoCACertificado;
-  std::string ArquivoListaRevogacao;
+  // The company certificate's authorities and revocation list: the base TvizVerificacaoCertificados.
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
 

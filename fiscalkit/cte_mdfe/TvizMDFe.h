@@ -52,7 +52,7 @@ using TOnProgressEvent = std::function<void(const std::string& aMessage)>;
 using TOnLogEvent =
     std::function<void(const std::string& aSufix, const std::string& aId, const std::string& aFilename)>;
 
-class TvizMDFe : public vizGov::TvizVerificacaoServidor {
+class TvizMDFe : public vizGov::TvizVerificacaoCertificados {
  public:
   TvizMDFe();
   virtual ~TvizMDFe();
@@ -85,11 +85,7 @@ class TvizMDFe : public vizGov::TvizVerificacaoServidor {
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's).
   std::string ArquivoCAConfiavel;
-  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
-  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
-  // certificate was revoked.
-  std::string ArquivoCACertificado;
-  std::string ArquivoListaRevogacao;
+  // The company certificate's authorities and revocation list: the base TvizVerificacaoCertificados.
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
   TOnProgressEvent OnProgress;

@@ -190,19 +190,21 @@ std::string TvizMDFe::EnviarMDFeSincrono(const std::string& aXmlMDFe) {
 std::string TvizMDFe::EnviarMDFeSincronoUm(const std::string& aXmlMDFe, const std::string& semAcentos,
                                            const std::string& chave) {
   vizGov::TvizGovUtils& u = ObterGovUtils();
-  // A resend's log is one of its own: the key file then points at the send it was made of.
-  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
+  // A resend's logs are its own (the key, else "<key>_2" ...): the key file then points at the send
+  // it was made of.
+  const std::string idLog = u.UniqueLogId(chave, {"env-lot", "env-lot-sinc", "ret-env-lot-sinc"}, DiretorioLog());
+  const std::string nomeEnvio = u.GetLogFileName("env-lot", idLog);
   u.Log(semAcentos, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarChavesTemporarias(nomeEnvio);
   try {
     const std::string documento = vizMDFeUtils::ExtrairElementoXml("MDFe", aXmlMDFe);
     const std::string envelope = MontarEnvelope(u.CompressBase64Gz(documento), "envioSinc.soap");
-    u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", chave), DiretorioLog());
+    u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", idLog), DiretorioLog());
     DoOnProgress("EnviarMDFeSincrono: Iniciando comunicação");
     const std::string ns = kNsWsdl + "MDFeRecepcaoSinc";
     const std::string resposta = ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoSinc"), envelope,
                                                       ns + "/mdfeRecepcao", "mdfeRecepcaoResult", ns);
-    u.Log(resposta, "ret-env-lot-sinc", chave, u.GetLogFileName("ret-env-lot-sinc", chave), DiretorioLog());
+    u.Log(resposta, "ret-env-lot-sinc", chave, u.GetLogFileName("ret-env-lot-sinc", idLog), DiretorioLog());
     DoOnProgress("EnviarMDFeSincrono: Comunicação realizada");
     if (StatusProtocolo(resposta, "retMDFe") == "100") {
       // The state authorised the manifest: its file is apart from the answer, which is returned

@@ -167,13 +167,14 @@ std::vector<TRegistroRegraNFCe> RegistrosTotais() {
       TotalItens("GW22", "TvizNFCeGW22_NT003_2012", "vCOFINS_S11", "609",
                  "Rejeição: Total do COFINS difere do somatório dos itens sujeitos ao ISSQN", "vCOFINS_S11",
                  "vCOFINS_W22", [](R r) { return !r.T("vISSQN_U04").empty(); }),
-      // The relief summed over every item (each item's own group N record).
+      // The relief summed over the records of group N as it presents them (those of the item on
+      // which group H stands), not item by item.
       {"GW04a_10", "TvizNFCeGW04a_10", "", "795",
        {nullptr, "Rejeição: Total do ICMS desonorado difere do somatório dos itens"}, 0x6, false,
-       [](R r) { return Fora(V(r, "vICMSDeson_W04a"), SomaItens(r, "vICMSDeson_N27a"), 50); }},
+       [](R r) { return Fora(V(r, "vICMSDeson_W04a"), SomaGrupo(r, "N", "vICMSDeson_N27a"), 50); }},
       {"GW04a_10", "TvizNFCeGW04a_10_vm60", "", "795",
        {nullptr, nullptr, nullptr, "Rejeição: Total do ICMS desonorado difere do somatório dos itens"}, k4, false,
-       [](R r) { return Fora(V(r, "vICMSDeson_W04a"), SomaItens(r, "vICMSDeson_N28a"), 50); }},
+       [](R r) { return Fora(V(r, "vICMSDeson_W04a"), SomaGrupo(r, "N", "vICMSDeson_N28a"), 50); }},
       {"W04b_10", "TvizNFCeW04b_10", "vFCP_W04h", "861",
        {nullptr, nullptr, nullptr, "Rejeição: Total do FCP difere do somatório dos itens"}, k4, false,
        [](R r) { return V(r, "vFCP_W04h") != SomaItens(r, "vFCP_N17c"); }},
@@ -302,11 +303,13 @@ std::vector<TRegistroRegraNFCe> RegistrosTotais() {
            if (r.T(c).empty()) return false;
          return !(r.Inteiro("tpNF_B11") != 0 && r.Inteiro("idDest_B11a") == 3);
        }},
-      // The export group by the package's own field names and by its values.
+      // The export group of the older layout defined by group Z: the definition counts, not a value.
       {"GZA01_30", "TvizNFCeGZA01_30", "", "814",
        {nullptr, nullptr, "Rejeição: Nota fiscal com grupo de comércio exterior"}, 0x4, false,
        [](R r) {
-         return r.EhNFCe() && AlgumPreenchido(r, {"UFSaidaPais_ZA02", "xLocExporta_ZA03", "xLocDespacho_ZA04"});
+         if (!r.EhNFCe()) return false;
+         const TXmlDataSetNFCe* z = r.Documento().FindDataSet("Z");
+         return z->FindField("UFEmbarq_ZA02") || z->FindField("xLocEmbarq_ZA03");
        }},
       {"GZA01_41", "TvizNFCeGZA01_41", "", "814",
        {nullptr, nullptr, nullptr, "Rejeição: Nota fiscal com grupo de comércio exterior"}, k4, false,

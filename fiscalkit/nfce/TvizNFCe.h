@@ -29,7 +29,7 @@ using vizNFCeUtils::TAmbienteKind;
 using vizNFCeUtils::TCertificadoKind;
 using vizNFCeUtils::TVersaoManual;
 
-class TvizNFCe : public vizGov::TvizVerificacaoServidor {
+class TvizNFCe : public vizGov::TvizVerificacaoCertificados {
  public:
   TvizNFCe();
   virtual ~TvizNFCe();
@@ -56,11 +56,7 @@ class TvizNFCe : public vizGov::TvizVerificacaoServidor {
   // The CA file that the tax authority's server certificate is verified against (empty: the
   // system's store).
   std::string ArquivoCAConfiavel;
-  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
-  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
-  // certificate was revoked.
-  std::string ArquivoCACertificado;
-  std::string ArquivoListaRevogacao;
+  // The company certificate's authorities and revocation list: the base TvizVerificacaoCertificados.
   std::string IdCSRT;
   std::string CSRT;  // the technical-responsible code: a secret, stored protected
   bool AtualizarArquivoServidores = true;
@@ -416,6 +412,11 @@ class TvizNFCe : public vizGov::TvizVerificacaoServidor {
   void* CarregarFuncaoEscPos(const char* aNome);
   void LiberarBibliotecaEscPos();
   void ValidarTipoEmissao(const std::string& aNota);
+  // The QR-code layout the links take: "100" (layout 1) or another text (layout 2, under vm60).
+  std::string ModeloQrCode();
+  // Layout 2 carries the normal, SCAN, EPEC and offline forms only: another form raises
+  // EvizNFCeRegraDeNegocioException naming it, before the note is signed.
+  void ValidarTipoEmissaoQrCode(const std::string& aNota, const std::string& aSuplemento);
   // The template of the DANFCE (aArquivoModelo or the one of the configured format) in the parameters.
   void DefinirModeloDanfce(const std::string& aArquivoModelo, int aModo);
   // The kit's mail of the attachments (one name a line) to aPara.

@@ -3,6 +3,7 @@
 // vm60, the key-query address; the technical-responsible code fields filled before signing.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
@@ -227,6 +228,30 @@ void TvizNFCe::ValidarTipoEmissao(const std::string& aNota) {
     throw E("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", DiretorioLogErro());
 }
 
+std::string TvizNFCe::ModeloQrCode() {
+  rtl::TStringList avancados;
+  avancados.SetText(rtl::StringReplace(FDanfceSettings.ParamsAvancados, ";", "\n", rtl::rfReplaceAll));
+  if (avancados.IndexOfName("ModeloQrCode") >= 0) return avancados.Values("ModeloQrCode");
+  const std::string ini = vizPaths::HostDir() + "qrcode.ini";
+  return vizPaths::FileExists(ini) ? rtl::TMemIniFile(ini).ReadString("modeloqrcode", "modelo", "") : std::string();
+}
+
+void TvizNFCe::ValidarTipoEmissaoQrCode(const std::string& aNota, const std::string& aSuplemento) {
+  // A note that brings its own QR code, or whose link is of layout 1 (no emission form in it).
+  if (fVersaoManual != vm60 || PosSemCaixa(aSuplemento, "<qrcode>") != std::string::npos || ModeloQrCode() == "100")
+    return;
+  static const std::pair<const char*, const char*> kSemQrCode[] = {{"2", "contingência FS-IA"},
+                                                                   {"5", "contingência FS-DA"},
+                                                                   {"6", "contingência SVC-AN"},
+                                                                   {"7", "contingência SVC-RS"}};
+  const std::string tpEmis = GetValueTag("tpEmis", aNota);
+  for (const auto& [tipo, forma] : kSemQrCode)
+    if (tpEmis == tipo)
+      throw EvizNFCeRegraDeNegocioException::CreateFmt(
+          "Tipo de Emissão %s (%s) não pode ser informado no QR Code da NFC-e. Utilize (1,3,4 e 9)", {tpEmis, forma},
+          DiretorioLogErro());
+}
+
 std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo) {
   std::string nota = aAssinada;
   const std::size_t fim = PosSemCaixa(nota, "</infNFe>");
@@ -284,6 +309,8 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
       resultado += vizNFe::LimparBase64Assinatura(envelope);
       continue;
     }
+    const std::string suplemento = SuplementoDaNota(texto, i);
+    ValidarTipoEmissaoQrCode(envelope, suplemento);
     try {
       std::string assinar = envelope;
       if (!IdCSRT.empty() && !CSRT.empty() && !GetValueTag("infRespTec", envelope).empty())
@@ -291,7 +318,7 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
       vizGov::TvizGovX& gov = ObterGov();
       gov.Signer.ElementToSign = "infNFe";
       const std::string assinada = vizNFe::LimparBase64Assinatura(gov.SignXmlById(assinar, id));
-      resultado += InserirSuplemento(assinada, SuplementoDaNota(texto, i));
+      resultado += InserirSuplemento(assinada, suplemento);
     } catch (const std::exception& e) {
       throw EvizNFCeSignatureException(e.what(), DiretorioLogErro());
     }
@@ -323,13 +350,7 @@ std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
     const std::string tpAmb = tags.ValorFilho("ide", "tpAmb");
     const std::string digest = tags.Valor("DigestValue");
     const std::string digVal = digest.empty() ? std::string() : Hexa(digest);
-    rtl::TStringList avancados;
-    avancados.SetText(rtl::StringReplace(FDanfceSettings.ParamsAvancados, ";", "\n", rtl::rfReplaceAll));
-    std::string modeloQr = avancados.Values("ModeloQrCode");
-    if (avancados.IndexOfName("ModeloQrCode") < 0) {
-      const std::string ini = vizPaths::HostDir() + "qrcode.ini";
-      if (vizPaths::FileExists(ini)) modeloQr = rtl::TMemIniFile(ini).ReadString("modeloqrcode", "modelo", "");
-    }
+    const std::string modeloQr = ModeloQrCode();
     const std::string hom = ValorParametro("URLSefazHom"), prod = ValorParametro("URLSefazProd");
     const std::string csc = ValorParametro("TokenNFCe"), idCsc = ValorParametro("IdTokenNFCe");
     if (modeloQr != "100" && fVersaoManual == vm60)

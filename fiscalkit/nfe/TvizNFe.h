@@ -63,7 +63,7 @@ using TOnArquivoEvent = std::function<void(const std::string& aFileName)>;
 
 using vizConfigStore::kPrefixoProtegido;
 
-class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
+class TvizCustomNFe : public vizGov::TvizVerificacaoCertificados {
  public:
   TvizCustomNFe();
   virtual ~TvizCustomNFe();
@@ -96,11 +96,7 @@ class TvizCustomNFe : public vizGov::TvizVerificacaoServidor {
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's); store key "ArquivoCAConfiavel".
   std::string ArquivoCAConfiavel;
-  // PEM of the authorities that issue the company's certificate: when set, the certificate check
-  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
-  // certificate was revoked; a revoked certificate then neither signs nor sends.
-  std::string ArquivoCACertificado;
-  std::string ArquivoListaRevogacao;
+  // The company certificate's authorities and revocation list: the base TvizVerificacaoCertificados.
   // Address of the server-list archives ("<url>/ini-servidores/nfe/nfeServidores*.zip"); empty:
   // no download. Store key "UrlServidores".
   std::string UrlServidores;

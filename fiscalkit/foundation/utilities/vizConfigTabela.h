@@ -202,6 +202,26 @@ bool Preenchido(C& c) {
   return !Acessar<Ms...>(c).empty();
 }
 
+// The rows of the certificate checks every component stores alike (vizGov::TvizVerificacaoCertificados),
+// each under its member's name in the section aSecao (nullptr: the component's own) and written
+// once configured, so the store of an installation that never set it stays as it was: the
+// authorities of the company's certificate, their revocation list, the servers' revocation list.
+template <class C>
+TChave<C> ChaveArquivoCACertificado(const char* aSecao, int aLeitura) {
+  return Membro<C, &C::ArquivoCACertificado>(aSecao, "ArquivoCACertificado", TTipoChave::Texto, "", aLeitura,
+                                             Preenchido<C, &C::ArquivoCACertificado>);
+}
+template <class C>
+TChave<C> ChaveArquivoListaRevogacao(const char* aSecao, int aLeitura) {
+  return Membro<C, &C::ArquivoListaRevogacao>(aSecao, "ArquivoListaRevogacao", TTipoChave::Texto, "", aLeitura,
+                                              Preenchido<C, &C::ArquivoListaRevogacao>);
+}
+template <class C>
+TChave<C> ChaveArquivoListaRevogacaoServidor(const char* aSecao, int aLeitura) {
+  return Membro<C, &C::ArquivoListaRevogacaoServidor>(aSecao, "ArquivoListaRevogacaoServidor", TTipoChave::Texto, "",
+                                                      aLeitura, Preenchido<C, &C::ArquivoListaRevogacaoServidor>);
+}
+
 // The certificate name as stored: its text without the first line break.
 std::string NomeCertificadoGravado(std::string aTexto);
 // The certificate store of a certificate kind, as the key "Repositorio" holds it.

@@ -219,16 +219,6 @@ std::string TvizGovX::CertificateNameByPath(const std::string& aPath, const std:
 }
 
 // ---------------------------------------------------------------------------------------------
-void TvizVerificacaoServidor::LerVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) {
-  ArquivoListaRevogacaoServidor = aIni.ReadString(aSecao, "ArquivoListaRevogacaoServidor", "");
-}
-
-void TvizVerificacaoServidor::GravarVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) const {
-  if (!ArquivoListaRevogacaoServidor.empty())
-    aIni.WriteString(aSecao, "ArquivoListaRevogacaoServidor", ArquivoListaRevogacaoServidor);
-}
-
-// ---------------------------------------------------------------------------------------------
 std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
                                const std::string& aResultTag, const std::string& aTargetNamespace) {
   std::string envelope = aContent;

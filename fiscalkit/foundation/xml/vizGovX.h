@@ -189,18 +189,21 @@ class TvizGovX : public TvizGovUtils {
   std::optional<TOperationCertificate> fOperationCertificate;
 };
 
-// What the NF-e, NFC-e, CT-e and MDF-e components configure alike for the tax authority's servers,
-// read from and written to the component's store section.
-struct TvizVerificacaoServidor {
-  // PEM revocation list of the authority of the servers' certificates (store key
-  // "ArquivoListaRevogacaoServidor"; empty: none): a server certificate it lists is refused. It is
-  // not ArquivoListaRevogacao, the list of the company certificate's authority: given a list that
-  // does not cover the server's authority, the TLS check refuses every connection.
+// The certificate checks the NF-e, NFC-e, CT-e and MDF-e components configure alike, each stored
+// in the component's section under the member's name (the rows of
+// vizConfigStore::ChaveArquivoCACertificado and the next two; empty: not checked).
+struct TvizVerificacaoCertificados {
+  // PEM of the authorities that issue the company's certificate: when set, the certificate check
+  // also checks its chain and, with ArquivoListaRevogacao (their PEM revocation list), whether the
+  // certificate was revoked; a revoked certificate then neither signs nor sends.
+  std::string ArquivoCACertificado;
+  std::string ArquivoListaRevogacao;
+  // PEM revocation list of the authority of the servers' certificates: a server certificate it
+  // lists is refused. It is not ArquivoListaRevogacao, the list of the company certificate's
+  // authority: given a list that does not cover the server's authority, the TLS check refuses
+  // every connection.
   std::string ArquivoListaRevogacaoServidor;
 
-  void LerVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao);
-  // Written once configured: the store of an installation that never set it stays as it was.
-  void GravarVerificacaoServidor(rtl::TMemIniFile& aIni, const std::string& aSecao) const;
   // Into the HTTPS settings of the kit's server.
   void AplicarVerificacaoServidor(TvizHttpSettings& aHttp) const { aHttp.CRLFile = ArquivoListaRevogacaoServidor; }
 };

@@ -38,10 +38,17 @@ SCHEMA_GROUPS = {"infNFe": "A", "ide": "B", "emit": "C", "enderEmit": "C", "det"
 COMPOSED = {"Id_A03", "cDV_B23"}
 
 
+def documentation(x):
+    """The schema's documentation of an element or attribute on one line ("" when none)."""
+    d = x.find(f"{nfe.XS}annotation/{nfe.XS}documentation")
+    return " ".join((d.text or "").split()) if d is not None else ""
+
+
 def schema_required(layout):
-    """The (group, XML name) of every element and attribute the schema requires in a document:
-    those of infNFe and of its required elements, all the way down, leaving out the members of a
-    choice (none of them is required alone) and the optional elements with all they hold."""
+    """The (group, XML name, documentation) of every element and attribute the schema requires in
+    a document: those of infNFe and of its required elements, all the way down, leaving out the
+    members of a choice (none of them is required alone) and the optional elements with all they
+    hold."""
     import xml.etree.ElementTree as ET
     xs = nfe.XS
     roots = [ET.parse(os.path.join(nfe.SCHEMA_DIR, f"{n}_v{layout}.xsd")).getroot()
@@ -52,7 +59,7 @@ def schema_required(layout):
     def complex_type(ct, element):
         for a in ct.findall(xs + "attribute"):
             if a.get("use") == "required":
-                found.append((SCHEMA_GROUPS.get(element), a.get("name")))
+                found.append((SCHEMA_GROUPS.get(element), a.get("name"), documentation(a)))
         for seq in ct.findall(xs + "sequence"):
             sequence(seq, element)
 
@@ -69,7 +76,7 @@ def schema_required(layout):
                 if ct is not None:
                     complex_type(ct, x.get("name"))
                 else:
-                    found.append((SCHEMA_GROUPS.get(element), x.get("name")))
+                    found.append((SCHEMA_GROUPS.get(element), x.get("name"), documentation(x)))
 
     inf = types["TNFe"].find(f"{xs}sequence/{xs}element[@name='infNFe']")
     complex_type(inf.find(xs + "complexType"), "infNFe")
@@ -79,27 +86,33 @@ def schema_required(layout):
 def required_fields(fam):
     """The family's fields the schema requires: the field of each required element in its group
     (the first of that name: the totals of ICMSTot come before those of ISSQNtot in group W), but
-    for the composed ones and those written even empty (the schema lets them be empty)."""
+    for the composed ones and those written even empty (the schema lets them be empty); with the
+    schema's documentation of each, the hint of its messages."""
     fields = {}
     for group, _, names in GROUPS:
         for token in names.split():
             name, _, fams = token.partition("@")
             if not fams or fam in fams:
                 fields.setdefault((group, name.split("_")[0]), name)
-    required = set()
-    for group, tag in schema_required(LAYOUTS[fam]):
+    required = {}
+    for group, tag, doc in schema_required(LAYOUTS[fam]):
         if (group, tag) not in fields and fam in STAND_IN:
             continue
         if group is None or (group, tag) not in fields:
             sys.exit(f"no field of the family {fam} for the required element {tag} (group {group})")
-        required.add(fields[(group, tag)])
-    return required - COMPOSED - EMPTY_TAG
+        required.setdefault(fields[(group, tag)], doc)
+    return {name: doc for name, doc in required.items() if name not in COMPOSED | EMPTY_TAG}
 
 
 ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9",
          "indTot_I17b": "0,1"}
+# The hints of the messages of a required or enumerated field: these, else the first line of the
+# schema's documentation of its element (every such field has one: the generator stops otherwise).
 HINTS = {"cUF_B02": "Código IBGE da UF do emitente", "mod_B06": "65 para NFC-e",
-         "serie_B07": "Série do documento", "nNF_B08": "Número do documento"}
+         "serie_B07": "Série do documento", "nNF_B08": "Número do documento",
+         "tpAmb_B24": "1 - Produção; 2 - Homologação", "tpNF_B11": "0 - Entrada; 1 - Saída",
+         "modFrete_X02": "0, 1, 2, 3, 4 ou 9 (9 - Sem ocorrência de transporte)",
+         "indTot_I17b": "0 - o valor do item não compõe o total da NF-e; 1 - compõe"}
 
 ST = "modBCST_N18 pMVAST_N19 pRedBCST_N20 vBCST_N21 pICMSST_N22 vICMSST_N23"
 
@@ -242,8 +255,11 @@ def main():
                     attrs.append('requerido="s"')
                 if name in ENUMS:
                     attrs.append(f"enum={quoteattr(ENUMS[name])}")
-                if name in HINTS:
-                    attrs.append(f"dica={quoteattr(HINTS[name])}")
+                hint = HINTS.get(name) or required.get(name)
+                if not hint and (name in required or name in ENUMS):
+                    sys.exit(f"no hint for the field {name} of the family {fam}")
+                if hint:
+                    attrs.append(f"dica={quoteattr(hint)}")
                 out.append("      <campo " + " ".join(attrs) + "/>")
             out.append("    </campos>")
             if master:

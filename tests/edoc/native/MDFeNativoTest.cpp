@@ -10,10 +10,12 @@
 #include <string>
 
 #include "edoc/control/ComponenteCTeNativo.h"
+#include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/SeedCTeMDFe.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "frame/U_KORDA.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
 #include "tests/edoc/MarcaTodos.h"
@@ -47,11 +49,14 @@ struct MDFeNativo : ::testing::Test {
     if (f) f->Free();
     ui::Application()->ProcessMessages();
   }
-  // The screen on the MDF-e tab of the given manifests, all ticked, in normal mode.
-  void Tela(std::initializer_list<int> ids) {
+  // The screen on the MDF-e tab of the given manifests, all ticked, in normal mode; its component
+  // the one given, else one of the test's folder.
+  void Tela(std::initializer_list<int> ids, std::unique_ptr<U_ControleEdoc::TComponenteMDFeNativo> m = nullptr) {
     f = ui::Create<TF_eDoc_Nativo>(ui::Application());
-    auto m = std::make_unique<U_ControleEdoc::TComponenteMDFeNativo>();
-    mdfe.Configurar(m->Componente());
+    if (!m) {
+      m = std::make_unique<U_ControleEdoc::TComponenteMDFeNativo>();
+      mdfe.Configurar(m->Componente());
+    }
     EmailTransporte::ModeloDamdfe(m->Componente());
     f->DefinirComponentes(nullptr, nullptr, std::move(m));
     U_KORDA::LimpaClausulaIn(16);
@@ -128,6 +133,56 @@ TEST_F(MDFeNativo, SendAuthorisesAndClosingStoresTheProtocol) {
   const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751");
   const std::string enc = mdfe.tmp.Path() + "XmlDestinatario/" + chave + "-enc.xml";
   EXPECT_EQ(XmllintMDFe(enc, "procEventoMDFe_v3.00.xsd"), "");
+}
+
+// The installation's certificate checks reach the manager's MDF-e road: the component configured
+// by the controller from "mdfeConfig.ini" beside the host (the authorities of the company's
+// certificate and their revocation list) and from the company's parameters (a revoked certificate)
+// refuses to sign with its revocation error, nothing reaches the authority and the stored XML stays
+// as it was (before, the MDF-e read neither key and the revoked certificate signed and sent). As
+// every send the road starts, the manifest is in processing until "Resolve" settles it: with the
+// company's valid certificate under the same file the query brings it back to typing, and it is
+// then sent and authorised.
+TEST_F(MDFeNativo, ARevokedCertificateNeitherSignsNorSendsThroughTheManager) {
+  {
+    vizMDFe::TvizMDFe c;
+    mdfe.Configurar(c);
+    c.SaveConfig(mdfe.tmp.Path() + "mdfeConfig.ini");
+    rtl::TMemIniFile ini(mdfe.tmp.Path() + "mdfeConfig.ini");
+    ini.WriteString("MDFE", "ArquivoCACertificado", mdfe.certs.caPem);
+    ini.WriteString("MDFE", "ArquivoListaRevogacao", mdfe.certs.crlPem);
+    ini.UpdateFile();
+  }
+  struct PastaDoHospedeiro {
+    explicit PastaDoHospedeiro(const std::string& p) { U_ControleEdoc::DefinirDiretorioConfiguracao(p); }
+    ~PastaDoHospedeiro() { U_ControleEdoc::DefinirDiretorioConfiguracao(""); }
+  } hospedeiro(mdfe.tmp.Path());
+  auto componente = [&](const std::string& aPfx) {
+    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '" + aPfx +
+                     "', SENHA_CERTIFICADO = '1234' WHERE CODIGO_EMPRESA = 47"});
+    U_ControleEdoc::carregarParametrosEdoc(47);
+    auto m = std::make_unique<U_ControleEdoc::TComponenteMDFeNativo>();
+    U_ControleEdoc::configurarComponenteMDFe(*m);
+    return m;
+  };
+  const std::string xmlAntes = Valor("SELECT ARQUIVO_MDFE FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751");
+  Tela({4751}, componente(mdfe.certs.revokedPfx));
+  f->enviarMDFeFacade(*f->selecionarMDFe());
+  EXPECT_NE(Log().find("O certificado digital foi revogado."), std::string::npos) << Log();
+  EXPECT_EQ(Situacao(4751), "P") << Log();
+  EXPECT_EQ(Valor("SELECT ARQUIVO_MDFE FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751"), xmlAntes);
+  EXPECT_TRUE(mdfe.sefaz->Trocas().empty());
+  f->Free();
+  f = nullptr;
+  ui::Application()->ProcessMessages();
+
+  Tela({4751}, componente(mdfe.certs.companyPfx));
+  f->resolverMDFeFacade(*f->selecionarMDFe());
+  EXPECT_EQ(Situacao(4751), "D") << Log();
+  MarcarTodos();
+  f->enviarMDFeFacade(*f->selecionarMDFe());
+  EXPECT_EQ(Situacao(4751), "A") << Log();
+  EXPECT_EQ(mdfe.sefaz->Autorizados(), 1);
 }
 
 // An MDF-e the road authorised, cancelled: its stored cancellation is the processed event, signed

@@ -342,9 +342,9 @@ TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
   EXPECT_NE(malformada.find("Não foi possível desenvelopar o XML"), std::string::npos) << malformada;
   // The malformed answer came after the work: the key query tells it is authorised.
   EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
-  // Each send kept its own log (the resend's overwrote the first one's).
+  // Each send kept its own log, named by the send's own id (the resend's overwrote the first one's).
   EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + kChave + "-env-lot.xml"));
-  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + "2-" + kChave + "-env-lot.xml"));
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + kChave + "_2-env-lot.xml"));
   c->TimeOut = 1000;
   a.sefaz->FalharProximos({{SefazFalha::Atraso}});
   const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -88,6 +90,45 @@ TEST(MDFeEnvio, APlainResendAfterALostAnswerSettlesTheKey) {
   for (const auto& t : a.sefaz->Trocas())
     if (t.Servico.find("Recepcao") != std::string::npos) ++envios;
   EXPECT_EQ(envios, 1);
+}
+
+// A resend keeps the logs of the send before it: every synchronous send of a key names its three
+// logs (the document, the envelope and the answer) by an id of its own, the key and then
+// "<key>_2", as the NF-e's sends do; before, a resend's envelope and answer overwrote the first
+// send's, so the refusal that came first was lost.
+TEST(EnvioSincrono, EachSendOfAKeyKeepsItsOwnLogs) {
+  auto conferir = [](const std::string& aPasta, const std::string& aChave) {
+    auto ler = [](const std::string& aArquivo) {
+      std::ifstream in(aArquivo, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* sufixo : {"env-lot", "env-lot-sinc", "ret-env-lot-sinc"})
+      for (const std::string& id : {aChave, aChave + "_2"})
+        EXPECT_TRUE(fs::exists(aPasta + id + "-" + sufixo + ".xml")) << id << "-" << sufixo;
+    EXPECT_NE(ler(aPasta + aChave + "-ret-env-lot-sinc.xml").find("<cStat>108</cStat>"), std::string::npos);
+    EXPECT_NE(ler(aPasta + aChave + "_2-ret-env-lot-sinc.xml").find("<cStat>100</cStat>"), std::string::npos);
+  };
+  {
+    SCOPED_TRACE("CT-e");
+    AmbienteCTe a;
+    auto c = a.Componente();
+    std::string xml = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+    const std::string assinado = c->AssinarCT(xml);
+    a.sefaz->FalharProximos({{peers::SefazFalha::CStat, 108}});
+    EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>108</cStat>"), std::string::npos);
+    EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>100</cStat>"), std::string::npos);
+    conferir(c->DiretorioLog(), kChaveCTeTeste);
+  }
+  {
+    SCOPED_TRACE("MDF-e");
+    AmbienteMDFe a(true);
+    auto c = a.Componente();
+    const std::string assinado = ManifestoAssinado(*c);
+    a.sefaz->FalharProximos({{peers::SefazFalha::CStat, 108}});
+    EXPECT_NE(c->EnviarMDFeSincrono(assinado).find("<cStat>108</cStat>"), std::string::npos);
+    EXPECT_NE(c->EnviarMDFeSincrono(assinado).find("<cStat>100</cStat>"), std::string::npos);
+    conferir(c->DiretorioLog(), kChave);
+  }
 }
 
 TEST(MDFeEnvio, SpoiltAnswersAreClearErrorsAndTheQueryStillFindsTheManifest) {

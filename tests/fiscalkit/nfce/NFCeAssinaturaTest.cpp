@@ -178,6 +178,35 @@ TEST(NFCeAssinatura, QrCodeLayoutsCarryTheirHashes) {
   }
 }
 
+// The QR code of layout 2 carries the normal (1), SCAN (3), EPEC (4) and offline (9) forms only:
+// a coupon of another form is refused before it is signed, naming the form (before, it was signed
+// with a link "?p=|" and the hash of nothing, which the official schema refuses). With the link of
+// layout 1, which carries no form, the same coupon still signs.
+TEST(NFCeAssinatura, AnEmissionFormTheQrCodeCannotCarryIsRefusedBeforeSigning) {
+  struct Caso {
+    const char* tpEmis;
+    const char* forma;
+  } casos[] = {{"2", "contingência FS-IA"},
+               {"5", "contingência FS-DA"},
+               {"6", "contingência SVC-AN"},
+               {"7", "contingência SVC-RS"}};
+  Ambiente a;
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.tpEmis);
+    const nfce_fixture::Linhas contingencia = {{"tpEmis_B22", k.tpEmis},
+                                               {"dhCont_B28", "2026-12-18T09:30:00-03:00"},
+                                               {"xJust_B29", "Sem comunicacao com a SEFAZ desde cedo"}};
+    const std::string xml = a.Converter(Tx2(Com(nfce_fixture::Cupom(pl_009o, 3, "77", ""), contingencia)));
+    a.c.DanfceSettings().ParamsAvancados = "";
+    EXPECT_EQ(Mensagem([&] { a.c.AssinarNota(xml); }),
+              std::string("Tipo de Emissão ") + k.tpEmis + " (" + k.forma +
+                  ") não pode ser informado no QR Code da NFC-e. Utilize (1,3,4 e 9)");
+    a.c.DanfceSettings().ParamsAvancados = "ModeloQrCode=100";
+    const std::string nota = a.c.AssinarNota(xml);
+    EXPECT_NE(vizNFCeUtils::GetValueTag("qrCode", nota).find("&nVersao=100&"), std::string::npos) << nota;
+  }
+}
+
 TEST(NFCeAssinatura, NotesAreCheckedBeforeAnyIsSigned) {
   Ambiente a;
   auto ide = [](const std::string& aCampos) {

@@ -419,10 +419,24 @@ TEST(NFCeModel, EveryFieldTheOfficialSchemaRequiresIsRequiredInTheDictionary) {
     }
     std::set<std::string> marcados;
     for (const auto& g : ds.ListDataSets())
-      for (const auto& c : g->Fields())
+      for (const auto& c : g->Fields()) {
         if (c->Required) marcados.insert(c->FieldName);
+        // Its messages end in a hint (before, most of them ended in an empty "Dica: ").
+        if (c->Required || !c->Enum.empty()) {
+          EXPECT_FALSE(c->Dica.empty()) << c->FieldName;
+        }
+      }
     EXPECT_EQ(marcados, esperados);
   }
+  // A coupon without the nature of the operation is refused naming the field and its hint, the
+  // schema's own description of the element.
+  TvizNFCeDataSets ds;
+  Preparar(ds, pl_009o, d.p.string());
+  auto linhas = nfce_fixture::Cupom(pl_009o, 1);
+  std::erase_if(linhas, [](const auto& l) { return l.first == "natOp_B04"; });
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { nfce_fixture::Tipar(ds, linhas); }),
+            "O Campo [natOp_B04] referente a [natOp_B04] deve ser preenchido.\r\nDica: Descrição da Natureza da "
+            "Operação");
 }
 
 // A failure of the document sets' family (group B without a record, a field the writers name that

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -44,10 +45,10 @@ class NFCeRules : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // A saved coupon of the package.
-  void Salvo(TVersaoEsquema v) {
+  // A saved coupon of the package (typed through the dictionary given, else the shipped one).
+  void Salvo(TVersaoEsquema v, const std::string& aDicionario = "") {
     ds_.SetVersaoEsquema(v);
-    ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, v));
+    ds_.SetXMLDicionario(aDicionario.empty() ? ArquivoDicionarioNFCe(kDados, v) : aDicionario);
     ds_.SetDiretorioLogErro(dir_.string());
     nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(v, 2));
     ASSERT_EQ(ds_.LoteNFCe().size(), 1u);
@@ -406,7 +407,8 @@ TEST_F(NFCeRules, TotalsPaymentsTransportAndExportFailOnTheirOwnMutation) {
       {pl_009n, {{"nFat_Y03", "1"}}, "[GY01]: 760 - "},
       {pl_009n, {{"xPed_ZB03", "P1"}}, "[GZB01]: 762 - "},
       {pl_009n, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_41]: 814 - "},
-      {pl_008i, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_30]: 814 - "},
+      // GZA01_30 looks at the fields group Z defines, not at their values (below).
+      {pl_008i, {{"UFSaidaPais_ZA02", "SP"}}, ""},
       {pl_009n, {{"tPag_YA02", "14"}}, "[YA02-10]: 857 - "},
       // Payments: 20.00 + 50.00 against 60.00 with 10.00 of change.
       {pl_009n, {{"vTroco_YA09", "9.00"}}, "[YA09_10]: 869 - "},
@@ -431,14 +433,42 @@ TEST_F(NFCeRules, TotalsPaymentsTransportAndExportFailOnTheirOwnMutation) {
   Mudar("vFCP_N17c", "0.20");
   Mudar("vFCP_W04h", "0.30");
   EXPECT_EQ(Rodar(pl_009n), "");
-  // The relief of every item is summed, not only of the item in view.
-  Mudar("vICMSDeson_N28a", "0.40");
+  // GW04a_10 sums the relief of group N's records as the group presents them, those of the item on
+  // which group H stands, not every item's (before, the relief of every item was summed).
+  Mudar("vICMSDeson_N28a", "2.00");
   h->First();
-  Mudar("vICMSDeson_N28a", "0.40");
-  Mudar("vICMSDeson_W04a", "0.80");
-  Mudar("vNF_W16", "59.20");
-  Mudar("vPag_YA03", "49.20");
-  EXPECT_EQ(Rodar(pl_009n, "GN28.2"), "");
+  Mudar("vICMSDeson_N28a", "1.00");
+  struct Desonerado {
+    bool segundo;  // group H on the second item, else on the first
+    const char* total;
+    const char* falha;
+  } desonerados[] = {{false, "1.00", ""},
+                     {false, "3.00", "[GW04a_10]: 795 - "},
+                     {true, "2.00", ""},
+                     {true, "1.00", "[GW04a_10]: 795 - "}};
+  for (const auto& d : desonerados) {
+    SCOPED_TRACE(std::string(d.segundo ? "segundo " : "primeiro ") + d.total);
+    h->First();
+    if (d.segundo) h->Next();
+    Mudar("vICMSDeson_W04a", d.total);
+    EXPECT_EQ(Rodar(pl_009n, "only:GW04a_10").substr(0, std::string(d.falha).size()), d.falha);
+  }
+  // GZA01_30 refuses an NFC-e whose group Z defines the older layout's export fields, whatever their
+  // values (before, the package's own export fields were read by their values); an NF-e passes.
+  {
+    std::ifstream in(kDados + "NFCeDataSets_pl008a.xml", std::ios::binary);
+    std::string dicionario((std::istreambuf_iterator<char>(in)), {});
+    const std::string campo = "<campo nome=\"UFSaidaPais_ZA02\"";
+    ASSERT_NE(dicionario.find(campo), std::string::npos);
+    dicionario.insert(dicionario.find(campo),
+                      "<campo nome=\"UFEmbarq_ZA02\" tamanho=\"2\" visible=\"s\" tpnode=\"elemento\"/>\n      ");
+    const fs::path arquivo = dir_ / "NFCeDataSets_embarque.xml";
+    std::ofstream(arquivo, std::ios::binary) << dicionario;
+    Salvo(pl_008i, arquivo.string());
+    EXPECT_EQ(Rodar(pl_008i, "only:GZA01_30").substr(0, 19), "[GZA01_30]: 814 - R");
+    Mudar("mod_B06", "55");
+    EXPECT_EQ(Rodar(pl_008i, "only:GZA01_30"), "");
+  }
   // An export CFOP without the place of shipment: the rule's rejection under the package's names.
   Salvo(pl_009n);
   ds_.FindDataSet("H")->First();
