@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "erpdb/Fixture.h"
+#include "erpdb/Schema.h"
 #include "erpdb/SeedViagens.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/Registro.h"
@@ -84,9 +85,6 @@ class Viagens : public ::testing::Test {
     erpdb::SeedViagens(fx.Db());
     Prepara(fx, 31, pathfind.Base(), kSenhaPathfind);
     Prepara(fx, 41, trafegus.Base(), kSenhaTrafegus);
-    // The look-up of a trip by the manifest's external code.
-    fx.Exec({"INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-             "STORED_PROCEDURE) VALUES (429, 41, 'BuscarViagem', 'viagem/externo/')"});
   }
   void TearDown() override {
     Form::RegistraLogGerenciador(nullptr);
@@ -112,6 +110,21 @@ class Viagens : public ::testing::Test {
   std::string Estado(int romaneio) {
     return Show(fx.Scalar("SELECT NVL(STATUS_MONITORAMENTO, '0') FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = " +
                           std::to_string(romaneio)));
+  }
+  // The platform's one trip linked to manifest 1101 and activated, its insertion and activation
+  // logged as concluded.
+  void ViagemVinculada(const PlataformaViagemPeer& plataforma) {
+    ASSERT_EQ(plataforma.Viagens().size(), 1u);
+    const auto [id, viagem] = *plataforma.Viagens().begin();
+    EXPECT_EQ(viagem.Status, 1);
+    EXPECT_EQ(Estado(1101), "2");
+    EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+              std::to_string(id));
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                                        "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso"}));
   }
   // "identificador|situacao|mensagem" of each log row, in order.
   std::vector<std::string> Log() {
@@ -304,18 +317,11 @@ TEST_F(Viagens, TrafegusLostInsertionAnswerIsSettledByTheTripsExternalCode) {
   f.btn_EnviaClick(nullptr);
   EXPECT_TRUE(f.vViagemFaturada);
   EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
-  ASSERT_EQ(trafegus.Viagens().size(), 1u);
-  const auto [id, viagem] = *trafegus.Viagens().begin();
-  EXPECT_EQ(viagem.Status, 1);
-  EXPECT_EQ(Estado(1101), "2");
-  EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
-            std::to_string(id));
-  const auto log = Log();
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-            (std::vector<std::string>{"InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
-                                      "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso"}));
+  ViagemVinculada(trafegus);
 }
 
+// The platform refuses a second trip of the manifest, with a 200 without the code or with a client
+// error: any refusal is looked up, and the trip it holds is linked, never inserted twice.
 TEST_F(Viagens, TrafegusTripLeftAtThePlatformByAnEarlierSendIsLinkedWhenItsInsertionIsRefused) {
   JaConhecidos();
   // The answer is lost and so is the look-up's: the manifest stays at 0 with the trip at the platform.
@@ -328,14 +334,48 @@ TEST_F(Viagens, TrafegusTripLeftAtThePlatformByAnEarlierSendIsLinkedWhenItsInser
   EXPECT_EQ(Estado(1101), "0");
   EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
   ASSERT_EQ(trafegus.Viagens().size(), 1u);
-  // The re-send is refused ("Viagem já cadastrada..."), and the trip it names is linked.
+  for (int status : {200, 400, 409, 422}) {
+    SCOPED_TRACE(status);
+    trafegus.StatusViagemDuplicada(status);
+    fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = NULL, ID_VIAGEM_TRAFEGUS = NULL WHERE "
+             "SEQUENCIAL_ROMANEIO = 1101"});
+    // The re-send is refused ("Viagem já cadastrada..."), and the trip it names is linked and activated.
+    Form& g = Abre(4, 1101);
+    g.btn_EnviaClick(nullptr);
+    EXPECT_TRUE(g.vViagemFaturada);
+    EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+    ViagemVinculada(trafegus);
+  }
+}
+
+// A registry without the look-up (a database of an earlier version): the lost insertion cannot be
+// settled, and the red lines say which resource is missing. The database's update brings the look-up,
+// once, and the re-send then links the trip the platform kept.
+TEST_F(Viagens, TrafegusLookUpMissingFromTheRegistryIsToldAndTheUpdateBringsIt) {
+  JaConhecidos();
+  fx.Exec({"DELETE FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'BuscarViagem'"});
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  const auto vermelhas = Vermelhas(f);
+  ASSERT_FALSE(vermelhas.empty());
+  EXPECT_EQ(vermelhas.front(),
+            "Atenção, recurso BuscarViagem não parametrizado na API 41, verifique no console de Integração.");
+  EXPECT_EQ(Estado(1101), "0");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
+  for (const auto& r : trafegus.Requests()) EXPECT_EQ(r.Path.rfind("/ws/viagem/externo/", 0), std::string::npos);
+
+  erpdb::ApplyUpdates(fx.Db());
+  erpdb::ApplyUpdates(fx.Db());
+  EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) || '|' || MAX(STORED_PROCEDURE) FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_API = 41 AND UPPER(NOME_RECURSO) = 'BUSCARVIAGEM'")),
+            "1|viagem/externo/");
   Form& g = Abre(4, 1101);
   g.btn_EnviaClick(nullptr);
   EXPECT_TRUE(g.vViagemFaturada);
   EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
-  EXPECT_EQ(trafegus.Viagens().size(), 1u);
-  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 1);
-  EXPECT_EQ(Estado(1101), "2");
+  ViagemVinculada(trafegus);
 }
 
 // The delivery place of an order, not its buyer's address, is where the trip goes; the remittance
