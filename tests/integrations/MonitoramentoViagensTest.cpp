@@ -277,7 +277,9 @@ TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
     const char* situacao;  // of the failure row
   } casos[] = {
       {"5xx", {"POST", "/ws/viagem", TipoFalha::Erro5xx}, "Falha de Comunicação", "Integração Pendente (Servidor)"},
-      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Pendente (Falha)"},
+      // The malformed answer came with 200: the failure row keeps that status (it was logged as 999,
+      // "(Falha)", a status that says no exchange took place).
+      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Concluida"},
       {"recusa 401",
        {"POST", "/ws/viagem", TipoFalha::Recusa, 401},
        "Acesso não Autorizado, verifique as Credenciais no Cadastro de API",
@@ -498,12 +500,14 @@ TEST_F(Viagens, PathfindFaultsLeaveTheStateAndLogAFailure) {
     EXPECT_EQ(ultima.rfind("Confirmação de Careregamento Pendente INCLUSÃO|", 0), 0u) << ultima;
     EXPECT_EQ(ultima.find("Concluida"), std::string::npos) << ultima;
   }
-  // The release answered 200 is not a release.
+  // The release answered 200 is not a release; its failure row keeps the 200 it was answered with
+  // (it was logged as 999, "(Falha)", a status that says no exchange took place).
   pathfind.Falhar({"POST", "/pf/rotas/", TipoFalha::Recusa, 200});
   Form& f = Abre(3, 1201);
   f.btn_EnviaClick(nullptr);
   EXPECT_EQ(Estado(1201), "1");
-  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)", 0), 0u);
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Concluida", 0), 0u) << Log().back();
 }
 
 TEST_F(Viagens, TheTokenIsReusedForTwoHoursFromItsStamp) {
@@ -1048,17 +1052,24 @@ struct EtapaRavex {
 
 // Each fault of each step of a pass: one red line, the step's failure row, nothing of the pass
 // stored (`semEfeito`); then a late answer lets the pass through (`segue` checks it and makes the
-// ERP forget what it stored, while the platform keeps what it made).
+// ERP forget what it stored, while the platform keeps what it made). With `fecho` the button
+// handler closes the failure with a red line of its own: none of these faults is mapped, so empty.
 void CadaFalha(PlataformaViagemPeer& ravex, const std::vector<EtapaRavex>& etapas, const std::function<Form&()>& envia,
                const std::function<std::string()>& ultimaLinhaLog, const std::function<void(Form&)>& semEfeito,
-               const std::function<void(Form&)>& segue) {
+               const std::function<void(Form&)>& segue, bool fecho = false) {
   for (const auto& e : etapas) {
     for (const auto& [nome, falha] : Falhas(e.metodo, e.caminho)) {
       SCOPED_TRACE(std::string(e.caminho) + " " + nome);
       ravex.Falhar(falha);
       Form& f = envia();
-      ASSERT_EQ(Vermelhas(f).size(), 1u) << f.memoRetorno->PlainText();
-      EXPECT_EQ(Vermelhas(f).back().rfind(e.vermelha, 0), 0u) << Vermelhas(f).back();
+      auto vermelhas = Vermelhas(f);
+      if (fecho) {
+        ASSERT_FALSE(vermelhas.empty());
+        EXPECT_EQ(vermelhas.back(), "");
+        vermelhas.pop_back();
+      }
+      ASSERT_EQ(vermelhas.size(), 1u) << f.memoRetorno->PlainText();
+      EXPECT_EQ(vermelhas.back().rfind(e.vermelha, 0), 0u) << vermelhas.back();
       EXPECT_EQ(ultimaLinhaLog().rfind(std::string(e.pendente) + " INCLUSÃO|", 0), 0u) << ultimaLinhaLog();
       semEfeito(f);
     }
@@ -1302,10 +1313,45 @@ TEST_F(CargaRavex, AVehicleWhoseOwnerIsNoCarrierThereIsNotSent) {
   bool destacada = false;
   for (const auto& l : f.memoRetorno->Lines()) destacada = destacada || l.Text == "Transportadora não localizada";
   EXPECT_TRUE(destacada) << f.memoRetorno->PlainText();
-  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Proprietário do veículo MNO4P56 não é Transportadora na "
-                                                   "Ravex, verifique no console de integração"});
+  // The check's red line, then the button handler's (a silent abort shows nothing).
+  EXPECT_EQ(Vermelhas(f), (std::vector<std::string>{"Atenção! Proprietário do veículo MNO4P56 não é Transportadora na "
+                                                    "Ravex, verifique no console de integração",
+                                                    ""}));
   EXPECT_TRUE(ravex.VeiculosRavex().empty());
   EXPECT_EQ(UltimaLinhaLog(), "Envio de Veículo Pendente INCLUSÃO|Integração Pendente (Falha)");
+}
+
+// A failed cargo send is closed by the button handler as the trip send is: in red, the status of
+// the failed exchange told as the send tells it, except a 404, which is not read as a wrong URL.
+// The failure row keeps that status (a refusal answered 200 was logged as 999, "(Falha)").
+TEST_F(CargaRavex, AFailedCargoSendIsToldInRedAsTheTripSendTellsItAndItsRowKeepsItsStatus) {
+  struct Caso {
+    int status;
+    const char* fecho;     // the handler's closing red line
+    const char* situacao;  // of the failure row
+  } casos[] = {
+      {400, "Falha de Comunicação, verifique a URL no Cadastro de API", "Integração Pendente (Cliente)"},
+      {401, "Acesso não Autorizado, verifique as Credenciais no Cadastro de API", "Integração Pendente (Cliente)"},
+      {403, "Falha de Comunicação, verifique as regras de Acesso a Internet", "Integração Pendente (Cliente)"},
+      {404, "", "Integração Pendente (Cliente)"},
+      {200, "", "Integração Concluida"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.status);
+    ravex.Falhar({"POST", "/rx/tiposVeiculo", TipoFalha::Recusa, c.status});
+    Form& f = EnviaCarga(54);
+    const auto vermelhas = Vermelhas(f);
+    ASSERT_EQ(vermelhas.size(), 2u) << f.memoRetorno->PlainText();
+    EXPECT_EQ(vermelhas[0].rfind("Atenção! Falha no Envio do Tipo Veículo - ", 0), 0u) << vermelhas[0];
+    EXPECT_EQ(vermelhas[1], c.fecho);
+    EXPECT_EQ(Ultima(f).Color, ui::clRed);
+    EXPECT_EQ(
+        Valor("SELECT IDENTIFICADOR || '|' || SITUACAO || '|' || CHAVE || '|' || NVL(JSON_RETORNO, '-') FROM "
+              "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC"),
+        std::string("Envio de Tipo Veículo Pendente INCLUSÃO|") + c.situacao + "|54|" + (*c.fecho ? c.fecho : "-"));
+    EXPECT_TRUE(ravex.TiposVeiculoRavex().empty());
+    EXPECT_EQ(Ids(), "-|-|-");
+  }
 }
 
 TEST_F(CargaRavex, EveryFaultOfTheCargoSendIsReportedAndALostAnswerMakesNoSecondRecord) {
@@ -1326,7 +1372,8 @@ TEST_F(CargaRavex, EveryFaultOfTheCargoSendIsReportedAndALostAnswerMakesNoSecond
         fx.Exec({"UPDATE KORDA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = NULL",
                  "UPDATE KORDA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_PROPRIETARIO = 5402",
                  "UPDATE KORDA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_EQUIPAMENTO = 54"});
-      });
+      },
+      true);
   EXPECT_EQ(ravex.TiposVeiculoRavex().size(), 1u);
   EXPECT_EQ(ravex.VeiculosRavex().size(), 1u);
 }
@@ -1522,9 +1569,9 @@ TEST_F(ViagemFaturadaRavex, EveryFaultOfEveryCallIsReportedAndALostAnswerSendsNo
       const auto [nome, falha] = Falhas(etapa.metodo, etapa.caminho())[i];
       SCOPED_TRACE(std::string(etapa.nome) + " " + nome);
       const std::string antes = Ids();
+      // Failure rows, whatever their status (a malformed answer came with 200, and its row keeps it).
       auto pendentes = [&] {
-        return Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Pendente INCLUSÃO' AND "
-                     "SITUACAO <> 'Integração Concluida'");
+        return Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Pendente INCLUSÃO'");
       };
       const std::string falhasAntes = pendentes();
       ravex.Falhar(falha);
