@@ -161,14 +161,16 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   (void)Proc;
 }
 
-void CreateSchema(db::TDatabase& d) {
+namespace {
+
+// The scripts as one script in one transaction (the caller's, when one is open): a failure leaves
+// nothing half done behind.
+void RunScripts(db::TDatabase& d, const std::vector<std::pair<std::string, std::string>>& scripts) {
   std::string all;
-  for (auto& [name, text] : DdlScripts()) {
+  for (auto& [name, text] : scripts) {
     all += text;
     all += "\n";
   }
-  // One script in one transaction (the caller's, when one is open): the implicit conversions are
-  // installed once, after the last table, and a failure leaves no half-made schema behind.
   auto& c = d.Connection();
   bool own = !c.InTransaction();
   if (own) c.StartTransaction();
@@ -180,6 +182,13 @@ void CreateSchema(db::TDatabase& d) {
   }
   if (own) c.Commit();
 }
+
+}  // namespace
+
+// One script: the implicit conversions are installed once, after the last table.
+void CreateSchema(db::TDatabase& d) { RunScripts(d, DdlScripts()); }
+
+void ApplyUpdates(db::TDatabase& d) { RunScripts(d, UpdateScripts()); }
 
 bool HasSchema(db::TDatabase& d) {
   db::TQuery q(d.DatabaseName());
@@ -315,6 +324,8 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     }
     c.Commit();
   }
+  // A database made by an earlier version gets what it lacks; a new one has it from its seed.
+  ApplyUpdates(*d);
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.
   db::TQuery q(alias);

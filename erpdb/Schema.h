@@ -13,6 +13,10 @@ namespace erpdb {
 // The DDL scripts by name, in the order they run.
 const std::vector<std::pair<std::string, std::string>>& DdlScripts();
 
+// The update scripts by name, in the order they run: what a database made by an earlier version
+// lacks (rows every installation needs), each one written to change nothing where it is in place.
+const std::vector<std::pair<std::string, std::string>>& UpdateScripts();
+
 // Registers the emulated packages and functions (KORDA.PKG_KORDA, KORDA.PKG_ERRO, ...) and the
 // application role's password.
 void RegisterPackages(db::Catalog& catalog, const std::string& rolePassword);
@@ -23,13 +27,18 @@ std::string RolePasswordSetting();
 // Runs every DDL script on a connection (an empty database).
 void CreateSchema(db::TDatabase& db);
 
+// Runs every update script on a connection holding the schema, as one transaction (the caller's when
+// one is open); running them again changes nothing.
+void ApplyUpdates(db::TDatabase& db);
+
 // True when the database already holds the ERP schema.
 bool HasSchema(db::TDatabase& db);
 
 // The demo seed: a company, users, configuration, states, legends and session parameters.
 void SeedDemo(db::TDatabase& db);
 
-// Opens (creating with the schema and the demo seed on first use) the demo database file and
+// Opens (creating with the schema and the demo seed on first use) the demo database file, brings it
+// up to date with the update scripts, and
 // answers a connection registered under the alias, set up as the module's connect handler does.
 // The session is the given user's, with the given company selected; a user the database does not
 // know is refused.

@@ -56,6 +56,9 @@ void SeedViagens(db::TDatabase& d) {
       "STORED_PROCEDURE) VALUES (421, 41, 'AtualizarViagem', 'viagem/:id_viagem/status')",
       "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
       "STORED_PROCEDURE) VALUES (422, 41, 'cancelarViagem', 'viagem/:id_viagem/status')",
+      // The trip kept under the manifest's external code: what settles a lost or refused insertion.
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (423, 41, 'BuscarViagem', 'viagem/externo/')",
       // Tractors, drivers and carriers.
       "INSERT INTO KORDA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, PLACA, UF_PLACA, TIPO_RODADO, DESCRICAO, ATIVO_INATIVO) "
       "VALUES (51, 'DEF4G56', 'MS', '03', 'CAVALO MECANICO SCANIA R450', 'A')",

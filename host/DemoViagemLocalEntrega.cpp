@@ -35,11 +35,8 @@ void DemoCamadas::ViagemLocalEntrega() {
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
   plataformas.Aponta(41, trafegus.Base());
   {
-    // The look-up of a trip by the manifest's external code, and the delivery place of order 94012.
-    banco->Execute(
-        "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, "
-        "stored_procedure) select 429, 41, 'BuscarViagem', 'viagem/externo/' from dual where not exists "
-        "(select 1 from korda_mat.integracao_recurso where id_integracao_recurso = 429)");
+    // The delivery place of order 94012 (the look-up of a trip by the manifest's external code, the
+    // registry's "BuscarViagem", comes with the database).
     banco->Execute(
         "insert into korda_fin.cidade (codigo_cidade, nome, uf, codigo_municipio_ibge) select 3543402, "
         "'Ribeirão Preto', 'SP', 3543402 from dual where not exists (select 1 from korda_fin.cidade where "

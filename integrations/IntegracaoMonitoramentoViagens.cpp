@@ -406,18 +406,22 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(const std::string& acao, co
     operacao();
   } catch (const std::exception& e) {
     vJsonRetorno = e.what();
-    // A failed exchange whose answer carried a success status is never logged as concluded.
-    const int status = vStatusCode >= 200 && vStatusCode <= 299 ? 999 : vStatusCode;
+    // The row keeps the status of the exchange that failed (999 only where none took place).
+    // The row goes to the resource that failed, under its own name: the registry row last opened
+    // may be another one, and its upper-cased name would move the routes' window past a failed return.
+    const std::string recurso = vRecurso.empty() ? registro_.nomeRecurso : vRecurso;
     if (acao == "Envia") {
       const std::string msg = MensagemFalha(vJsonRetorno, true);
       exibirLog(msg, ui::clRed);
-      GravaLogIntegracao(vRecurso, 0, vIdentificador, msg, vJsonEnvio, Manifesto(), status, vIdApi);
+      GravaLogIntegracao(vRecurso, 0, vIdentificador, msg, vJsonEnvio, Manifesto(), vStatusCode, vIdApi);
+    } else if (acao == "Envia Carga") {
+      // As "Envia", but a 404 is not told as a wrong URL; the routing screen's vehicle is the key.
+      const std::string msg = MensagemFalha(vJsonRetorno, false);
+      exibirLog(msg, ui::clRed);
+      GravaLogIntegracao(recurso, 0, vIdentificador, msg, vJsonEnvio, Inteiro(vCodigoVeiculo), vStatusCode, vIdApi);
     } else {
       exibirLog(vJsonRetorno, ui::clBlack);
-      // The row goes to the resource that failed, under its own name: the registry row last opened
-      // may be another one, and its upper-cased name would move the routes' window past a failed return.
-      GravaLogIntegracao(vRecurso.empty() ? registro_.nomeRecurso : vRecurso, 0, vIdentificador, vJsonRetorno,
-                         vJsonEnvio, Manifesto(), status, vIdApi);
+      GravaLogIntegracao(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, Manifesto(), vStatusCode, vIdApi);
     }
   }
 }

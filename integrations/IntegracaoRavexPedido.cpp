@@ -219,8 +219,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
   }
   // A step that fails ends the pass: its failure row, and the orders after it stay unsent.
   auto falhou = [&] {
-    const int status = vStatusCode >= 200 && vStatusCode <= 299 ? 999 : vStatusCode;
-    GravaLogIntegracao(vRecurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, Inteiro(vSequencialPedido), status,
+    GravaLogIntegracao(vRecurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, Inteiro(vSequencialPedido), vStatusCode,
                        AIdAPI);
     return std::string();
   };

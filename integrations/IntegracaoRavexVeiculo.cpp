@@ -113,12 +113,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double AIdAPI, const 
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI, const std::string& AIntegracao) {
   vErro = false;
   if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return "";
-  // A step that fails ends the send with its failure row.
-  auto falhou = [&] {
-    const int status = vStatusCode >= 200 && vStatusCode <= 299 ? 999 : vStatusCode;
-    GravaLogIntegracao(vRecurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, Inteiro(vCodigoVeiculo), status, AIdAPI);
-    return std::string();
-  };
+  // A step that fails ends the send with a silent abort after its red line: the button handler
+  // tells the failure and writes its row.
   auto veiculo = [this] {
     auto q = std::make_unique<db::TQuery>("Data_Base");
     AbreVeiculoRavex(*q);
@@ -127,15 +123,14 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI,
   auto q = veiculo();
   if (q->IsEmpty() || Texto(*q, "codigo_tipo").empty()) {
     vStatusCode = 999;
-    vJsonRetorno.clear();
     Pendente("enviarTipoVeiculo", "", "Envio de Tipo Veículo Pendente",
              "Atenção! Veículo " + Inteiro(vCodigoVeiculo) + " sem Tipo de Veículo, verifique o cadastro do veículo");
-    return falhou();
+    rtl::Abort();
   }
-  if (Texto(*q, "tipo_id").empty() && !enviarTipoVeiculo(AIdAPI, "enviarTipoVeiculo")) return falhou();
+  if (Texto(*q, "tipo_id").empty() && !enviarTipoVeiculo(AIdAPI, "enviarTipoVeiculo")) rtl::Abort();
   vExisteTransportadora = false;
   if (!rtl::Trim(Texto(*q, "cnpj_cpf")).empty()) {
-    if (!localizarTransportadora(AIdAPI, "localizarTransportadora")) return falhou();
+    if (!localizarTransportadora(AIdAPI, "localizarTransportadora")) rtl::Abort();
     if (!vExisteTransportadora) exibirLog("Transportadora não localizada", ui::clHighlight);
   }
   q = veiculo();
@@ -146,13 +141,12 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI,
   // The platform keeps a vehicle under its carrier: without one it is not sent.
   if (Texto(*q, "transportador_id").empty()) {
     vStatusCode = 999;
-    vJsonRetorno.clear();
     Pendente("enviarVeiculo", "", "Envio de Veículo Pendente",
              "Atenção! Proprietário do veículo " + Texto(*q, "placa") +
                  " não é Transportadora na Ravex, verifique no console de integração");
-    return falhou();
+    rtl::Abort();
   }
-  if (!enviarVeiculoRavex(AIdAPI, "enviarVeiculo")) return falhou();
+  if (!enviarVeiculoRavex(AIdAPI, "enviarVeiculo")) rtl::Abort();
   return "";
 }
 

@@ -291,10 +291,9 @@ void TF_IntegracaoMonitoramentoViagens::FalhaRavex(const std::string& recurso, c
                                                    const std::string& identificador, const std::string& linha) {
   vErro = true;
   Pendente(recurso, corpo, identificador, linha);
-  const int status = vStatusCode >= 200 && vStatusCode <= 299 ? 999 : vStatusCode;
   // The row goes to the registry row of the call (its name may differ from the failure name).
   GravaLogIntegracao(registro_.nomeRecurso.empty() ? recurso : registro_.nomeRecurso, 0, identificador, vJsonRetorno,
-                     corpo, Manifesto(), status, vIdApi);
+                     corpo, Manifesto(), vStatusCode, vIdApi);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(double AIdAPI, const std::string& ARecurso) {

@@ -360,17 +360,22 @@ std::string OperacoesSMP::SMPPerdida() {
       numeros.push_back(static_cast<int>(Inteiro(*r, "NumeroSMP")));
     }
     if (numeros.size() != 1) return "";
-    // The list gives no year and the service numbers SMPs in its own year, which need not be ours:
-    // the number is searched from next year back until the search confirms it.
+    // The search finds an SMP by its number and year, and the list gives no year: the service numbers
+    // SMPs in a year of its own, which need not be ours nor near it. An SMP opened just now carries no
+    // year after next year, so every year from there back to year 1 is searched, newest first (the
+    // nearest in a few calls), until the search gives the SMP that was sent; a failed call ends it.
     int ano = 0, mes = 0, dia = 0;
     rtl::DecodeDate(U_KORDA::DataHoraServidor(), ano, mes, dia);
-    for (int a = ano + 1; a >= ano - 10; --a) {
+    auto servico = ObterISMP(false, "");
+    for (int a = ano + 1; a >= 1; --a) {
       auto busca = Novo("BuscaSMPModeloIntegracao");
       busca->Set("NumeroSMP", numeros.front());
       busca->Set("AnoSMP", a);
-      auto achada = ObterISMP(false, "")->BuscaSMP(token, busca);
+      auto achada = servico->BuscaSMP(token, busca);
       auto smp = achada && Logico(*achada, "TransacaoOk") ? Objeto(*achada, "SMP") : nullptr;
-      if (smp && soap::Texto(*smp, "CNPJTransportadora") == enviada_.transportadora)
+      // The same number of another year is another SMP: its carrier or trip start differ.
+      if (smp && soap::Texto(*smp, "CNPJTransportadora") == enviada_.transportadora &&
+          soap::Texto(*smp, "DataInicioViagem").substr(0, 19) == enviada_.inicio.substr(0, 19))
         return std::to_string(numeros.front()) + "/" + std::to_string(a);
     }
   } catch (const std::exception&) {
@@ -411,24 +416,29 @@ void OperacoesSMP::btnApisulEnviaClick() {
                        " (resposta perdida): vinculada",
                    ui::clGreen);
     }
+    // The manifest is linked to an SMP the service confirmed with a success message, or found after
+    // a lost answer; an accepted answer without a success message leaves it unlinked.
+    bool vincula = !resposta;
     if (resposta) {
       if (!Aceita(resposta, "InsereSMP", true)) return;
-      if (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP"))
+      const auto sucessos = Itens(*resposta, "MensagensSucesso");
+      vincula = !sucessos.empty();
+      if (vincula && (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP")))
         throw rtl::Exception("Resposta do serviço SMP sem o número ou o ano da SMP aceita.");
       numero = std::to_string(Inteiro(*resposta, "NumeroSMP"));
       ano = std::to_string(Inteiro(*resposta, "AnoSMP"));
-      for (const auto& m : Itens(*resposta, "MensagensSucesso"))
+      for (const auto& m : sucessos)
         f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - " + soap::Texto(*m, "Mensagem"),
                      ui::clGreen);
     }
-    // An accepted SMP is linked whether or not the answer carried success messages: otherwise the
-    // next send would open a second SMP for the same manifest.
-    db::TQuery q("Data_Base");
-    q.SQL.Add("update korda_ven.romaneio set status_monitoramento = '7', id_integracao_apisul = :smp");
-    q.SQL.Add(" where sequencial_romaneio = :sequencial_romaneio");
-    q.ParamByName("smp").SetAsString(numero + "/" + ano);
-    q.ParamByName("sequencial_romaneio").SetAsFloat(f_.vSequencialRomaneio);
-    q.ExecSQL();
+    if (vincula) {
+      db::TQuery q("Data_Base");
+      q.SQL.Add("update korda_ven.romaneio set status_monitoramento = '7', id_integracao_apisul = :smp");
+      q.SQL.Add(" where sequencial_romaneio = :sequencial_romaneio");
+      q.ParamByName("smp").SetAsString(numero + "/" + ano);
+      q.ParamByName("sequencial_romaneio").SetAsFloat(f_.vSequencialRomaneio);
+      q.ExecSQL();
+    }
     for (const auto& m : resposta ? Itens(*resposta, "MensagensAviso") : std::vector<net::TRemotablePtr>{})
       f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - " + soap::Texto(*m, "Mensagem"),
                    ui::clBlue);

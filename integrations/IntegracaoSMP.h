@@ -18,8 +18,9 @@ class OperacoesSMP {
  public:
   explicit OperacoesSMP(TF_IntegracaoMonitoramentoViagens& form);
 
-  // "Envia Apisul": a manifest already linked is left alone; an SMP accepted by the service links
-  // it (also when the answer carries no success message) and sets the form's vViagemFaturada.
+  // "Envia Apisul": a manifest already linked is left alone; an SMP accepted by the service sets the
+  // form's vViagemFaturada and links the manifest when the answer carries a success message (or,
+  // after a lost answer, when the SMP opened is found at the service).
   void btnApisulEnviaClick();
   // "Busca Apisul": the SMP's status; "Cancelada", "Não aprovada" or "Recusada" unlink it.
   void btnApisulBuscaClick();
@@ -52,8 +53,8 @@ class OperacoesSMP {
   // The refusal part of Pede: the answer when accepted, else nullptr after its red lines and row.
   net::TRemotablePtr Aceita(const net::TRemotablePtr& resposta, const std::string& identificador, bool comEnvio);
   // After a lost insertion: the SMP the service opened for what was sent (its carrier, tractor and
-  // trip start, found in the service's list and confirmed by its search, which gives its year), as
-  // "number/year"; empty when it cannot be told.
+  // trip start, found in the service's list and confirmed by its search in the year the service
+  // numbered it, whichever that is), as "number/year"; empty when it cannot be told.
   std::string SMPPerdida();
   struct Enviada {
     std::string transportadora, placa, inicio;

@@ -443,7 +443,14 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarTransportador(double AIdAPI, const
 
 std::string TF_IntegracaoMonitoramentoViagens::LocalizaViagemTrafegus(double AIdAPI, const std::string& codigoExterno) {
   const auto reg = integracoes::AbreParametrosIntegracao(AIdAPI, "BuscarViagem");
-  if (!reg || reg->usuario.empty() || reg->senha.empty()) return "";
+  if (!reg || reg->usuario.empty() || reg->senha.empty()) {
+    // Without the look-up a trip the platform kept cannot be linked: the user is told which resource
+    // the registry lacks (the insertion's own failure follows).
+    exibirLog("Atenção, recurso BuscarViagem não parametrizado na API " + Inteiro(AIdAPI) +
+                  ", verifique no console de Integração.",
+              ui::clRed);
+    return "";
+  }
   try {
     Executa(net::TRESTRequestMethod::rmGET, reg->recurso + net::UrlEncode(codigoExterno), "{}");
     if (restResponse.StatusCode < 200 || restResponse.StatusCode > 299) return "";
@@ -468,11 +475,9 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const std::
   json mensagens;
   std::string codigo;
   // The trip is kept by the platform even when its answer was lost, and a second insertion of the
-  // manifest is refused: a lost or refused answer is settled by the trip found under the manifest's
-  // external code (a status the client caused, 400 to 499, is not looked up).
+  // manifest is refused (with a 4xx status or a 200 without the code): a lost or refused answer is
+  // settled by the trip found under the manifest's external code.
   const auto localizada = [&]() {
-    const int status = restResponse.StatusCode;
-    if (status >= 400 && status <= 499) return false;
     const net::TRESTResponse resposta = restResponse;
     codigo = LocalizaViagemTrafegus(AIdAPI, Manifesto());
     if (codigo.empty()) {

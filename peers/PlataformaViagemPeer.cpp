@@ -62,6 +62,11 @@ std::map<int, PlataformaViagemPeer::Viagem> PlataformaViagemPeer::Viagens() cons
   return viagens_;
 }
 
+void PlataformaViagemPeer::StatusViagemDuplicada(int status) {
+  std::lock_guard<std::mutex> l(mutex_);
+  statusDuplicada_ = status;
+}
+
 int PlataformaViagemPeer::TokensEmitidos() const {
   std::lock_guard<std::mutex> l(mutex_);
   return tokens_;
@@ -212,7 +217,7 @@ PeerReply PlataformaViagemPeer::Trafegus(const RecordedRequest& r) {
     const std::string externo = v.value("viag_codigo_externo", "");
     for (const auto& [id, existente] : viagens_)
       if (existente.CodigoExterno == externo)
-        return Json(200, {{"error", {"Viagem já cadastrada para o código externo " + externo}}});
+        return Json(statusDuplicada_, {{"error", {"Viagem já cadastrada para o código externo " + externo}}});
     if (!cadastros_["veiculo"].count(v["veiculos"][0].value("placa", "")) ||
         !cadastros_["transportador"].count(v.value("documento_transportador", "")))
       return Json(200, {{"error", {"Veículo ou transportador não cadastrado"}}});

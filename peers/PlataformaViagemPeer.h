@@ -56,6 +56,9 @@ class PlataformaViagemPeer {
   std::map<std::string, int> Cadastros(const std::string& tipo) const;
   void Cadastra(const std::string& tipo, const std::string& documento, int codigo);
   std::map<int, Viagem> Viagens() const;
+  // Trafegus: the status of its refusal of a second trip under an external code it holds (the
+  // reason in "error"): 200, or a client error.
+  void StatusViagemDuplicada(int status);
   // Ravex: the routes it answers for any window, each with its plate, distance and stops
   // (order number, sequence).
   struct RotaRavex {
@@ -118,6 +121,7 @@ class PlataformaViagemPeer {
   std::map<std::string, std::map<std::string, int>> cadastros_;
   std::map<int, Viagem> viagens_;
   int proximo_ = 700;
+  int statusDuplicada_ = 200;
   int tokens_ = 0;
   std::string token_;
   std::vector<std::string> carregamentos_;

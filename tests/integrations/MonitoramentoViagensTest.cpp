@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "erpdb/Fixture.h"
+#include "erpdb/Schema.h"
 #include "erpdb/SeedViagens.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/Registro.h"
@@ -84,9 +85,6 @@ class Viagens : public ::testing::Test {
     erpdb::SeedViagens(fx.Db());
     Prepara(fx, 31, pathfind.Base(), kSenhaPathfind);
     Prepara(fx, 41, trafegus.Base(), kSenhaTrafegus);
-    // The look-up of a trip by the manifest's external code.
-    fx.Exec({"INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-             "STORED_PROCEDURE) VALUES (429, 41, 'BuscarViagem', 'viagem/externo/')"});
   }
   void TearDown() override {
     Form::RegistraLogGerenciador(nullptr);
@@ -112,6 +110,21 @@ class Viagens : public ::testing::Test {
   std::string Estado(int romaneio) {
     return Show(fx.Scalar("SELECT NVL(STATUS_MONITORAMENTO, '0') FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = " +
                           std::to_string(romaneio)));
+  }
+  // The platform's one trip linked to manifest 1101 and activated, its insertion and activation
+  // logged as concluded.
+  void ViagemVinculada(const PlataformaViagemPeer& plataforma) {
+    ASSERT_EQ(plataforma.Viagens().size(), 1u);
+    const auto [id, viagem] = *plataforma.Viagens().begin();
+    EXPECT_EQ(viagem.Status, 1);
+    EXPECT_EQ(Estado(1101), "2");
+    EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+              std::to_string(id));
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                                        "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso"}));
   }
   // "identificador|situacao|mensagem" of each log row, in order.
   std::vector<std::string> Log() {
@@ -264,7 +277,9 @@ TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
     const char* situacao;  // of the failure row
   } casos[] = {
       {"5xx", {"POST", "/ws/viagem", TipoFalha::Erro5xx}, "Falha de Comunicação", "Integração Pendente (Servidor)"},
-      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Pendente (Falha)"},
+      // The malformed answer came with 200: the failure row keeps that status (it was logged as 999,
+      // "(Falha)", a status that says no exchange took place).
+      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Concluida"},
       {"recusa 401",
        {"POST", "/ws/viagem", TipoFalha::Recusa, 401},
        "Acesso não Autorizado, verifique as Credenciais no Cadastro de API",
@@ -304,18 +319,11 @@ TEST_F(Viagens, TrafegusLostInsertionAnswerIsSettledByTheTripsExternalCode) {
   f.btn_EnviaClick(nullptr);
   EXPECT_TRUE(f.vViagemFaturada);
   EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
-  ASSERT_EQ(trafegus.Viagens().size(), 1u);
-  const auto [id, viagem] = *trafegus.Viagens().begin();
-  EXPECT_EQ(viagem.Status, 1);
-  EXPECT_EQ(Estado(1101), "2");
-  EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
-            std::to_string(id));
-  const auto log = Log();
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-            (std::vector<std::string>{"InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
-                                      "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso"}));
+  ViagemVinculada(trafegus);
 }
 
+// The platform refuses a second trip of the manifest, with a 200 without the code or with a client
+// error: any refusal is looked up, and the trip it holds is linked, never inserted twice.
 TEST_F(Viagens, TrafegusTripLeftAtThePlatformByAnEarlierSendIsLinkedWhenItsInsertionIsRefused) {
   JaConhecidos();
   // The answer is lost and so is the look-up's: the manifest stays at 0 with the trip at the platform.
@@ -328,14 +336,48 @@ TEST_F(Viagens, TrafegusTripLeftAtThePlatformByAnEarlierSendIsLinkedWhenItsInser
   EXPECT_EQ(Estado(1101), "0");
   EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
   ASSERT_EQ(trafegus.Viagens().size(), 1u);
-  // The re-send is refused ("Viagem já cadastrada..."), and the trip it names is linked.
+  for (int status : {200, 400, 409, 422}) {
+    SCOPED_TRACE(status);
+    trafegus.StatusViagemDuplicada(status);
+    fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = NULL, ID_VIAGEM_TRAFEGUS = NULL WHERE "
+             "SEQUENCIAL_ROMANEIO = 1101"});
+    // The re-send is refused ("Viagem já cadastrada..."), and the trip it names is linked and activated.
+    Form& g = Abre(4, 1101);
+    g.btn_EnviaClick(nullptr);
+    EXPECT_TRUE(g.vViagemFaturada);
+    EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+    ViagemVinculada(trafegus);
+  }
+}
+
+// A registry without the look-up (a database of an earlier version): the lost insertion cannot be
+// settled, and the red lines say which resource is missing. The database's update brings the look-up,
+// once, and the re-send then links the trip the platform kept.
+TEST_F(Viagens, TrafegusLookUpMissingFromTheRegistryIsToldAndTheUpdateBringsIt) {
+  JaConhecidos();
+  fx.Exec({"DELETE FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'BuscarViagem'"});
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  const auto vermelhas = Vermelhas(f);
+  ASSERT_FALSE(vermelhas.empty());
+  EXPECT_EQ(vermelhas.front(),
+            "Atenção, recurso BuscarViagem não parametrizado na API 41, verifique no console de Integração.");
+  EXPECT_EQ(Estado(1101), "0");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
+  for (const auto& r : trafegus.Requests()) EXPECT_EQ(r.Path.rfind("/ws/viagem/externo/", 0), std::string::npos);
+
+  erpdb::ApplyUpdates(fx.Db());
+  erpdb::ApplyUpdates(fx.Db());
+  EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) || '|' || MAX(STORED_PROCEDURE) FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_API = 41 AND UPPER(NOME_RECURSO) = 'BUSCARVIAGEM'")),
+            "1|viagem/externo/");
   Form& g = Abre(4, 1101);
   g.btn_EnviaClick(nullptr);
   EXPECT_TRUE(g.vViagemFaturada);
   EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
-  EXPECT_EQ(trafegus.Viagens().size(), 1u);
-  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 1);
-  EXPECT_EQ(Estado(1101), "2");
+  ViagemVinculada(trafegus);
 }
 
 // The delivery place of an order, not its buyer's address, is where the trip goes; the remittance
@@ -458,12 +500,14 @@ TEST_F(Viagens, PathfindFaultsLeaveTheStateAndLogAFailure) {
     EXPECT_EQ(ultima.rfind("Confirmação de Careregamento Pendente INCLUSÃO|", 0), 0u) << ultima;
     EXPECT_EQ(ultima.find("Concluida"), std::string::npos) << ultima;
   }
-  // The release answered 200 is not a release.
+  // The release answered 200 is not a release; its failure row keeps the 200 it was answered with
+  // (it was logged as 999, "(Falha)", a status that says no exchange took place).
   pathfind.Falhar({"POST", "/pf/rotas/", TipoFalha::Recusa, 200});
   Form& f = Abre(3, 1201);
   f.btn_EnviaClick(nullptr);
   EXPECT_EQ(Estado(1201), "1");
-  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)", 0), 0u);
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Concluida", 0), 0u) << Log().back();
 }
 
 TEST_F(Viagens, TheTokenIsReusedForTwoHoursFromItsStamp) {
@@ -1008,17 +1052,24 @@ struct EtapaRavex {
 
 // Each fault of each step of a pass: one red line, the step's failure row, nothing of the pass
 // stored (`semEfeito`); then a late answer lets the pass through (`segue` checks it and makes the
-// ERP forget what it stored, while the platform keeps what it made).
+// ERP forget what it stored, while the platform keeps what it made). With `fecho` the button
+// handler closes the failure with a red line of its own: none of these faults is mapped, so empty.
 void CadaFalha(PlataformaViagemPeer& ravex, const std::vector<EtapaRavex>& etapas, const std::function<Form&()>& envia,
                const std::function<std::string()>& ultimaLinhaLog, const std::function<void(Form&)>& semEfeito,
-               const std::function<void(Form&)>& segue) {
+               const std::function<void(Form&)>& segue, bool fecho = false) {
   for (const auto& e : etapas) {
     for (const auto& [nome, falha] : Falhas(e.metodo, e.caminho)) {
       SCOPED_TRACE(std::string(e.caminho) + " " + nome);
       ravex.Falhar(falha);
       Form& f = envia();
-      ASSERT_EQ(Vermelhas(f).size(), 1u) << f.memoRetorno->PlainText();
-      EXPECT_EQ(Vermelhas(f).back().rfind(e.vermelha, 0), 0u) << Vermelhas(f).back();
+      auto vermelhas = Vermelhas(f);
+      if (fecho) {
+        ASSERT_FALSE(vermelhas.empty());
+        EXPECT_EQ(vermelhas.back(), "");
+        vermelhas.pop_back();
+      }
+      ASSERT_EQ(vermelhas.size(), 1u) << f.memoRetorno->PlainText();
+      EXPECT_EQ(vermelhas.back().rfind(e.vermelha, 0), 0u) << vermelhas.back();
       EXPECT_EQ(ultimaLinhaLog().rfind(std::string(e.pendente) + " INCLUSÃO|", 0), 0u) << ultimaLinhaLog();
       semEfeito(f);
     }
@@ -1262,10 +1313,45 @@ TEST_F(CargaRavex, AVehicleWhoseOwnerIsNoCarrierThereIsNotSent) {
   bool destacada = false;
   for (const auto& l : f.memoRetorno->Lines()) destacada = destacada || l.Text == "Transportadora não localizada";
   EXPECT_TRUE(destacada) << f.memoRetorno->PlainText();
-  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Proprietário do veículo MNO4P56 não é Transportadora na "
-                                                   "Ravex, verifique no console de integração"});
+  // The check's red line, then the button handler's (a silent abort shows nothing).
+  EXPECT_EQ(Vermelhas(f), (std::vector<std::string>{"Atenção! Proprietário do veículo MNO4P56 não é Transportadora na "
+                                                    "Ravex, verifique no console de integração",
+                                                    ""}));
   EXPECT_TRUE(ravex.VeiculosRavex().empty());
   EXPECT_EQ(UltimaLinhaLog(), "Envio de Veículo Pendente INCLUSÃO|Integração Pendente (Falha)");
+}
+
+// A failed cargo send is closed by the button handler as the trip send is: in red, the status of
+// the failed exchange told as the send tells it, except a 404, which is not read as a wrong URL.
+// The failure row keeps that status (a refusal answered 200 was logged as 999, "(Falha)").
+TEST_F(CargaRavex, AFailedCargoSendIsToldInRedAsTheTripSendTellsItAndItsRowKeepsItsStatus) {
+  struct Caso {
+    int status;
+    const char* fecho;     // the handler's closing red line
+    const char* situacao;  // of the failure row
+  } casos[] = {
+      {400, "Falha de Comunicação, verifique a URL no Cadastro de API", "Integração Pendente (Cliente)"},
+      {401, "Acesso não Autorizado, verifique as Credenciais no Cadastro de API", "Integração Pendente (Cliente)"},
+      {403, "Falha de Comunicação, verifique as regras de Acesso a Internet", "Integração Pendente (Cliente)"},
+      {404, "", "Integração Pendente (Cliente)"},
+      {200, "", "Integração Concluida"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.status);
+    ravex.Falhar({"POST", "/rx/tiposVeiculo", TipoFalha::Recusa, c.status});
+    Form& f = EnviaCarga(54);
+    const auto vermelhas = Vermelhas(f);
+    ASSERT_EQ(vermelhas.size(), 2u) << f.memoRetorno->PlainText();
+    EXPECT_EQ(vermelhas[0].rfind("Atenção! Falha no Envio do Tipo Veículo - ", 0), 0u) << vermelhas[0];
+    EXPECT_EQ(vermelhas[1], c.fecho);
+    EXPECT_EQ(Ultima(f).Color, ui::clRed);
+    EXPECT_EQ(
+        Valor("SELECT IDENTIFICADOR || '|' || SITUACAO || '|' || CHAVE || '|' || NVL(JSON_RETORNO, '-') FROM "
+              "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC"),
+        std::string("Envio de Tipo Veículo Pendente INCLUSÃO|") + c.situacao + "|54|" + (*c.fecho ? c.fecho : "-"));
+    EXPECT_TRUE(ravex.TiposVeiculoRavex().empty());
+    EXPECT_EQ(Ids(), "-|-|-");
+  }
 }
 
 TEST_F(CargaRavex, EveryFaultOfTheCargoSendIsReportedAndALostAnswerMakesNoSecondRecord) {
@@ -1286,7 +1372,8 @@ TEST_F(CargaRavex, EveryFaultOfTheCargoSendIsReportedAndALostAnswerMakesNoSecond
         fx.Exec({"UPDATE KORDA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = NULL",
                  "UPDATE KORDA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_PROPRIETARIO = 5402",
                  "UPDATE KORDA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_EQUIPAMENTO = 54"});
-      });
+      },
+      true);
   EXPECT_EQ(ravex.TiposVeiculoRavex().size(), 1u);
   EXPECT_EQ(ravex.VeiculosRavex().size(), 1u);
 }
@@ -1482,9 +1569,9 @@ TEST_F(ViagemFaturadaRavex, EveryFaultOfEveryCallIsReportedAndALostAnswerSendsNo
       const auto [nome, falha] = Falhas(etapa.metodo, etapa.caminho())[i];
       SCOPED_TRACE(std::string(etapa.nome) + " " + nome);
       const std::string antes = Ids();
+      // Failure rows, whatever their status (a malformed answer came with 200, and its row keeps it).
       auto pendentes = [&] {
-        return Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Pendente INCLUSÃO' AND "
-                     "SITUACAO <> 'Integração Concluida'");
+        return Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Pendente INCLUSÃO'");
       };
       const std::string falhasAntes = pendentes();
       ravex.Falhar(falha);

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,14 +171,20 @@ TEST_F(Smp, SendWritesOnlyTheSetFieldsOfThreeVehiclesDriverAndPointsAndLinksTheA
   EXPECT_EQ(peer->Smps().size(), 1u);
 }
 
-TEST_F(Smp, AnAcceptedSmpWithoutSuccessMessagesIsStillLinked) {
+// An SMP accepted without a success message: the send is told as done ("SMP Inserido", the form's
+// flag, the 200 row), but the manifest is linked only by a confirmed SMP, so it stays unlinked. (The
+// test that stood here, "...IsStillLinked", asserted the link the code made.)
+TEST_F(Smp, AnAcceptedSmpWithoutSuccessMessagesIsToldInsertedAndLeavesTheManifestUnlinked) {
   Prepara(Opcoes(false));
   Form& f = Abre();
-  Ops().btnApisulEnviaClick();
+  f.FormShow(nullptr);
+  f.btn_EnviaClick(nullptr);
   EXPECT_TRUE(f.vViagemFaturada);
-  EXPECT_EQ(Vinculo(), "7|4711/2024");
-  Abre();
-  Ops().btnApisulEnviaClick();
+  EXPECT_TRUE(Linhas(f, ui::clRed).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Linhas(f, ui::clGreen), (std::vector<std::string>{"SMP Inserido"}));
+  EXPECT_EQ(Linhas(f, ui::clBlue), (std::vector<std::string>{"Código: 5 - Rastreador sem posição recente"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"InsereSMP INCLUSÃO|Integração Concluida"}));
+  EXPECT_EQ(Vinculo(), "0|-");
   EXPECT_EQ(peer->Smps().size(), 1u);
 }
 
@@ -283,6 +290,32 @@ TEST_F(Smp, AnSmpWhoseAnswerWasLostIsSettledByTheServicesList) {
   EXPECT_FALSE(h.vViagemFaturada);
   EXPECT_EQ(Vinculo(), "0|-");
   EXPECT_EQ(Log().back().rfind("InsereSMP INCLUSÃO|Integração Pendente (Servidor)", 0), 0u) << Log().back();
+}
+
+// A service that numbers its SMPs in a year far from ours (here 1998): the SMP whose answer was lost
+// is found in that year and linked, and the re-send opens no second one.
+TEST_F(Smp, AnSmpWhoseAnswerWasLostIsSettledWhateverYearTheServiceNumbersItIn) {
+  auto o = Opcoes();
+  o.Ano = 1998;
+  Prepara(o);
+  peer->Falhar(peers::FalhaSmp::DerrubaDepois);
+  Form& f = Abre();
+  f.FormShow(nullptr);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_TRUE(Linhas(f, ui::clRed).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Vinculo(), "7|4711/1998");
+  EXPECT_EQ(Log().back(), "InsereSMP INCLUSÃO|Integração Concluida");
+
+  Form& g = Abre();
+  g.FormShow(nullptr);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Linhas(g, ui::clGreen), (std::vector<std::string>{"Romaneio já possui SMP"}));
+  EXPECT_EQ(peer->Smps(), (std::map<std::string, std::string>{{"4711/1998", "Em aberto"}}));
+  // The link is the service's own: the search finds the SMP by it.
+  g.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Linhas(g, ui::clGreen).back(), "Em aberto");
+  EXPECT_EQ(Vinculo(), "7|4711/1998");
 }
 
 TEST_F(Smp, SearchUnlinksOnlyTheExactClosingStatuses) {
