@@ -1,7 +1,7 @@
 // Paper invoices by layout: the selection checks, fifty invoices in typing printed and marked on the
 // 18 x 18 cm form, a category without layout stopping after the earlier ones, the number
-// confirmation, the custom paper form, the layout's template imported and exported as data, and the
-// cancellation of a printed invoice.
+// confirmation, the custom paper form, the layout's template imported and exported as data, the save
+// question on the first layout of an empty list, and the cancellation of a printed invoice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "erpdb/SeedImpressao.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/ImpressoraAplicacao.h"
@@ -59,6 +60,9 @@ class NotaFormulario : public TesteImpressao {
     return r;
   }
 };
+
+// The list of layouts over a database without any.
+using ListaLayouts = TesteImpressao;
 
 }  // namespace
 
@@ -190,6 +194,34 @@ TEST_F(NotaFormulario, TheLayoutsTemplateIsImportedAsDataAndExported) {
   tela->B_ImportarModeloClick(nullptr);
   EXPECT_TRUE(v.Finished());
   lista->Free();
+}
+
+// The first layout typed into the empty list and left with "&Sair" is asked about as any other
+// change: "Sim" stores it, "Não" stores nothing (it was dropped without a question).
+TEST_F(ListaLayouts, TheFirstLayoutOfAnEmptyListIsAskedAboutOnLeaving) {
+  ui::RegisterGridScripting();
+  const struct {
+    const char* resposta;
+    int gravados;
+  } casos[] = {{"Sim", 1}, {"Não", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta);
+    db_.Exec({"DELETE FROM KORDA_FIS.LAYOUT_NOTA_FISCAL"});
+    auto& u =
+        Usuario(std::string("expect-form F_LayoutNotaFiscal\nexpect-rows cxGrid 0\nclick B_Novo\n"
+                            "expect-form F_LayoutNotaFiscalDetalhe\ntype DBEdit_Descricao \"nota 18x18\"\n"
+                            "click B_Sair\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer ") +
+                c.resposta + "\nexpect-rows cxGrid " + std::to_string(c.gravados) + "\nclose\n");
+    auto* lista = ui::Create<U_LayoutNotaFiscal::TF_LayoutNotaFiscal>(ui::Application());
+    lista->ShowModal();
+    lista->Free();
+    EXPECT_TRUE(u.Finished());
+    const auto linhas = db_.Rows("SELECT DESCRICAO FROM KORDA_FIS.LAYOUT_NOTA_FISCAL");
+    ASSERT_EQ(static_cast<int>(linhas.size()), c.gravados);
+    if (c.gravados) {
+      EXPECT_EQ(linhas[0][0].AsString(), "NOTA 18X18");
+    }
+  }
 }
 
 TEST_F(NotaFormulario, CancellingAPrintedInvoiceOnly) {
