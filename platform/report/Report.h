@@ -110,12 +110,14 @@ class Report {
   ReportDefinition def_;
   Pipeline* pipeline_ = nullptr;
   Pipeline* pagePipeline_ = nullptr;
-  // The open group headers printed again at the top of every page their group goes on to.
+  // The open group headers printed again at the top of every page their group goes on to, and the
+  // titles so marked of the bodies still running (a table's column headings on every sheet).
   struct Reprint {
     Band* band;
     Pipeline* data;
     const std::vector<Band>* owner;
     std::size_t level;
+    bool title = false;
   };
   std::vector<Reprint> reprint_;
   std::shared_ptr<Pipeline> lastRecord_;
