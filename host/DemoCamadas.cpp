@@ -446,6 +446,8 @@ int DemoCamadas::Run() {
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
        "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},
+      {"DANFCE em texto: o cupom autorizado exportado no formato 3 pelo modelo de texto instalado, ao lado do seu PDF",
+       &DemoCamadas::DanfceTexto},
       {"componentes fiscais: NFC-e em EPEC emitida e depois autorizada, cupom denegado com o seu -den.xml, CT-e de "
        "exemplo lidos para o modelo e MDF-e de exemplo assinados como lidos do disco",
        &DemoCamadas::ComponentesFiscais},

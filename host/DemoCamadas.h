@@ -126,6 +126,8 @@ class DemoCamadas {
   void NFCe();
   // The coupon of the TX2 lines issued, authorised, printed and cancelled by the NFC-e component.
   void EmitirNFCe(const std::string& aTx2, const std::string& aChave);
+  // The coupon the NFC-e step authorised, as text (format 3) beside its PDF.
+  void DanfceTexto();
   void Danfe();
   void Dacte();
   void EventosNFe();

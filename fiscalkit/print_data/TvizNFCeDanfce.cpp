@@ -238,7 +238,10 @@ std::string TvizNFCeDanfce::ObterUrlQRCode() {
 }
 
 std::string TvizNFCeDanfce::ObterModeloQrCode() {
-  const std::string modelo = ValorEntrada(ParamsAvancados(GovX().Print.Params), "ModeloQrCode");
+  // The layout is read from the first entry of the advanced parameters alone: the parameter text is
+  // split at ";" before the value of "ParamsAvancados" is taken, so an entry after another is not seen.
+  const std::string primeira = ParamsAvancados(rtl::StringReplace(GovX().Print.Params, ";", "\r\n", rtl::rfReplaceAll));
+  const std::string modelo = ValorEntrada(primeira, "ModeloQrCode");
   if (!modelo.empty()) return modelo;
   const std::string ini = vizNFCeUtils::GetActualDir() + "qrcode.ini";
   if (!vizPaths::FileExists(ini)) return {};

@@ -317,4 +317,35 @@ void MeasureText(const std::string& text, const FontSpec& font, double wrapWidth
   height = static_cast<double>(logical.height) / PANGO_SCALE;
 }
 
+std::vector<PaintedLine> PaintedLines(const PageItem& item, const std::string& text) {
+  std::vector<PaintedLine> lines;
+  if (text.empty()) return lines;
+  const bool wrap = item.wordWrap && item.width > 0;
+  PangoLayout* layout = Shaped(text, item.font, wrap ? item.width : 0, item.align);
+  // Unwrapped texts are aligned as a whole inside their box, as PaintText does.
+  PangoRectangle whole;
+  pango_layout_get_extents(layout, nullptr, &whole);
+  const double w = static_cast<double>(whole.width) / PANGO_SCALE;
+  const double shift = wrap || item.align == Align::Left ? 0
+                       : item.align == Align::Right      ? item.width - w
+                                                         : (item.width - w) / 2;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    PaintedLine l;
+    l.text = text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+    while (!l.text.empty() && (l.text.back() == ' ' || l.text.back() == '\r' || l.text.back() == '\n'))
+      l.text.pop_back();
+    l.x = shift + static_cast<double>(logical.x) / PANGO_SCALE;
+    l.y = static_cast<double>(logical.y) / PANGO_SCALE;
+    l.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    l.height = static_cast<double>(logical.height) / PANGO_SCALE;
+    lines.push_back(std::move(l));
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return lines;
+}
+
 }  // namespace report

@@ -409,7 +409,7 @@ void Report::CloseGroups(std::vector<Band>& bands, const BodyPlan& plan, std::si
   for (std::size_t lvl = plan.groupFields.size(); lvl-- > downTo;)
     for (Band& b : bands)
       if (b.kind == BandKind::GroupFooter && plan.LevelOf(b) == lvl) PlaceBand(b, last);
-  std::erase_if(reprint_, [&](const Reprint& r) { return r.owner == &bands && r.level >= downTo; });
+  std::erase_if(reprint_, [&](const Reprint& r) { return r.owner == &bands && !r.title && r.level >= downTo; });
 }
 
 void Report::OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t from, Pipeline* data,
@@ -469,12 +469,14 @@ void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
   if (data) data->First();
 
   for (Band& b : bands)
-    if (b.kind == BandKind::Title) PlaceBand(b, data);
+    if (b.kind == BandKind::Title && PlaceBand(b, data) && b.reprintOnNewPage)
+      reprint_.push_back({&b, data, &bands, 0, true});
   auto last = std::make_shared<RecordSnapshot>();
   if (data) RunRecords(bands, plan, data, *last);
   else PlaceDetails(bands, nullptr);
   for (Band& b : bands)
     if (b.kind == BandKind::Summary) PlaceBand(b, data ? static_cast<Pipeline*>(last.get()) : nullptr);
+  std::erase_if(reprint_, [&](const Reprint& r) { return r.owner == &bands && r.title; });
   if (top) {
     // The last page's footer still shows the last record, as the cursor has left it.
     lastRecord_ = last;

@@ -56,9 +56,11 @@ class Report {
   // positioned text, boxes and lines as bordered blocks, bar codes and pictures as PNG images.
   std::string Html();
   void RenderHtml(const std::string& path);
-  // The report as plain text, as a text printer of that many columns lays it out: each text at the
-  // column and line its place falls on, wrapped texts broken at their width; pages separated by a
-  // form feed.
+  // The report as plain text, as a text printer of that many columns lays it out: the texts of a
+  // printed line on one line, left to right, each at the column its place falls on or after the
+  // one before it, whole (never cut nor written over another); a wrapped text broken where the page
+  // breaks it, pushing down what lies under it; what does not fit the columns goes on the next
+  // line. Pages separated by a form feed.
   std::string Text(int columns);
   void RenderText(const std::string& path, int columns);
 
@@ -108,12 +110,14 @@ class Report {
   ReportDefinition def_;
   Pipeline* pipeline_ = nullptr;
   Pipeline* pagePipeline_ = nullptr;
-  // The open group headers printed again at the top of every page their group goes on to.
+  // The open group headers printed again at the top of every page their group goes on to, and the
+  // titles so marked of the bodies still running (a table's column headings on every sheet).
   struct Reprint {
     Band* band;
     Pipeline* data;
     const std::vector<Band>* owner;
     std::size_t level;
+    bool title = false;
   };
   std::vector<Reprint> reprint_;
   std::shared_ptr<Pipeline> lastRecord_;

@@ -82,7 +82,9 @@ struct Band {
   std::string groupField;
   bool newPage = false;
   // Group header: printed again at the top of each further page of its group (below the page
-  // header), so every sheet of a long document shows its identification.
+  // header), so every sheet of a long document shows its identification. Title: printed again at
+  // the top of each further page its body's records go on to (below the group headers printed
+  // again), so every sheet of a table shows its column headings.
   bool reprintOnNewPage = false;
   // Group header: the sheet it prints on starts the numbering again, so "{page}/{pages}" count the
   // sheets of this group alone (each document of a run printed together counts its own).

@@ -77,28 +77,28 @@ std::vector<std::string> Caracteres(const std::string& s) {
   return out;
 }
 
-// The text broken into lines of at most n characters, at blanks where it can.
-std::vector<std::vector<std::string>> Quebra(const std::string& texto, size_t n) {
-  std::vector<std::vector<std::string>> linhas;
-  std::string t = texto;
-  std::replace(t.begin(), t.end(), '\r', '\n');
-  for (const std::string& parte : rtl::SplitString(t, "\n")) {
-    std::vector<std::string> cs = Caracteres(parte);
-    if (cs.empty()) continue;
-    while (cs.size() > n && n > 0) {
-      size_t corte = n;
-      for (size_t k = n; k > n / 2; --k)
-        if (cs[k] == " ") {
-          corte = k;
-          break;
-        }
-      linhas.emplace_back(cs.begin(), cs.begin() + static_cast<std::ptrdiff_t>(corte));
-      cs.erase(cs.begin(), cs.begin() + static_cast<std::ptrdiff_t>(corte));
-      while (!cs.empty() && cs.front() == " ") cs.erase(cs.begin());
-    }
-    if (!cs.empty()) linhas.push_back(cs);
-  }
-  return linhas;
+std::string Junta(const std::vector<std::string>& cs) {
+  std::string s;
+  for (const auto& c : cs) s += c;
+  return s;
+}
+
+// One painted line of a text and where it lies on the page (millimetres).
+struct Pedaco {
+  std::vector<std::string> cs;  // its characters
+  double topo, altura, x, largura;
+  Align align;
+  bool quebra;   // of a text that wraps
+  double caixa;  // where its box begins
+};
+
+// How many of the characters fit in w columns, broken at a blank (which is left out): all when
+// they fit, else the most that end before a blank; 0 when not even the first word fits.
+std::size_t Corte(const std::vector<std::string>& cs, std::size_t w) {
+  if (cs.size() <= w) return cs.size();
+  for (std::size_t k = w; k > 0; --k)
+    if (cs[k] == " ") return k;
+  return 0;
 }
 
 }  // namespace
@@ -164,49 +164,116 @@ void Report::RenderHtml(const std::string& path) {
 std::string Report::Text(int columns) {
   EnsurePrepared();
   if (columns <= 0) throw EReportError("Número de colunas inválido para o texto.");
-  const double largura = def_.page.PrintedWidth() - def_.page.left - def_.page.right;
-  const double coluna = largura / columns, linha = 3.0;
+  const long n = columns;
+  const double coluna = (def_.page.PrintedWidth() - def_.page.left - def_.page.right) / columns, linha = 3.0;
   std::string out;
-  const int paginas = static_cast<int>(pages_.size());
-  for (int p = 0; p < paginas; ++p) {
-    std::vector<std::vector<std::string>> grade;
-    auto poe = [&](size_t l, size_t c, const std::vector<std::string>& cs) {
-      if (grade.size() <= l) grade.resize(l + 1);
-      auto& g = grade[l];
-      if (g.size() < c + cs.size()) g.resize(c + cs.size(), " ");
-      for (size_t k = 0; k < cs.size(); ++k) g[c + k] = cs[k];
-    };
-    // Texts in the order of their places, top to bottom, so later rows never move earlier ones.
-    std::vector<const PageItem*> textos;
-    for (const PageItem& it : pages_[static_cast<size_t>(p)].items)
-      if (it.kind == PageItem::Kind::Text) textos.push_back(&it);
-    std::stable_sort(textos.begin(), textos.end(), [](const PageItem* a, const PageItem* b) { return a->y < b->y; });
-    // A text that takes more lines than its place on the page pushes down what lies under it.
-    std::vector<std::pair<double, long>> empurra;  // from this height on, so many more lines
-    for (const PageItem* it : textos) {
-      const LaidOutPage& folha = pages_[static_cast<size_t>(p)];
-      const std::string texto = ComPaginas(*it, folha.number, folha.count);
-      if (texto.find_first_not_of(" \r\n") == std::string::npos) continue;
-      long mais = 0;
-      for (const auto& [apartir, n] : empurra)
-        if (it->y >= apartir - 0.01) mais += n;
-      const auto c0 = static_cast<size_t>(std::max(0L, std::lround((it->x - def_.page.left) / coluna)));
-      const size_t cols = std::max<size_t>(1, static_cast<size_t>(std::lround(it->width / coluna)));
-      const size_t l0 = static_cast<size_t>(std::max(0L, std::lround((it->y - def_.page.top) / linha) + mais));
-      size_t l = l0;
-      for (auto& cs : Quebra(texto, it->wordWrap ? cols : static_cast<size_t>(columns))) {
-        size_t c = c0;
-        if (cs.size() < cols && it->align == Align::Right) c += cols - cs.size();
-        else if (cs.size() < cols && it->align == Align::Center) c += (cols - cs.size()) / 2;
-        poe(l++, c, cs);
+  for (std::size_t p = 0; p < pages_.size(); ++p) {
+    const LaidOutPage& folha = pages_[p];
+    // Every line of every text as it is painted: wrapped where the page wraps it, and whole. A
+    // wrapped text that runs out of the bottom of its box pushes down what lies under its box.
+    std::vector<std::vector<PaintedLine>> linhas;
+    std::vector<std::pair<double, double>> empurra;  // from this height on (mm), so much lower
+    for (const PageItem& it : folha.items) {
+      linhas.emplace_back();
+      if (it.kind != PageItem::Kind::Text) continue;
+      linhas.back() = PaintedLines(it, ComPaginas(it, folha.number, folha.count));
+      if (it.wordWrap && !linhas.back().empty()) {
+        const double fundo = it.y + linhas.back().back().y + linhas.back().back().height, caixa = it.y + it.height;
+        if (fundo > caixa + 0.01) empurra.emplace_back(caixa, fundo - caixa);
       }
-      const long proprias = std::max(1L, std::lround(it->height / linha));
-      if (static_cast<long>(l - l0) > proprias) empurra.emplace_back(it->y + it->height, static_cast<long>(l - l0) - proprias);
+    }
+    std::vector<Pedaco> pedacos;
+    for (std::size_t k = 0; k < folha.items.size(); ++k) {
+      const PageItem& it = folha.items[k];
+      for (const PaintedLine& l : linhas[k]) {
+        if (l.text.find_first_not_of(' ') == std::string::npos) continue;
+        double desce = 0;
+        for (const auto& [apartir, quanto] : empurra)
+          if (it.y >= apartir - 0.01) desce += quanto;
+        pedacos.push_back(
+            {Caracteres(l.text), it.y + desce + l.y, l.height, it.x + l.x, l.width, it.align, it.wordWrap, it.x});
+      }
+    }
+    std::stable_sort(pedacos.begin(), pedacos.end(), [](const Pedaco& a, const Pedaco& b) { return a.topo < b.topo; });
+    std::vector<std::vector<std::string>> grade;
+    auto poe = [&](long l, long c, const std::vector<std::string>& cs) {
+      if (static_cast<long>(grade.size()) <= l) grade.resize(static_cast<std::size_t>(l) + 1);
+      auto& g = grade[static_cast<std::size_t>(l)];
+      g.resize(static_cast<std::size_t>(c), " ");
+      g.insert(g.end(), cs.begin(), cs.end());
+    };
+    // Line by line of the page: the texts whose tops lie within half a line of each other make one
+    // line, written left to right, each whole and after the one before it; what does not fit goes
+    // on the next line, and every line below moves down with it.
+    long proxima = 0, atraso = 0;  // the first free line; how many lines the text runs behind the page
+    for (std::size_t i = 0; i < pedacos.size();) {
+      std::size_t fimLinha = i + 1;
+      while (fimLinha < pedacos.size() &&
+             pedacos[fimLinha].topo - pedacos[i].topo < 0.5 * std::min(pedacos[i].altura, pedacos[fimLinha].altura))
+        ++fimLinha;
+      std::stable_sort(pedacos.begin() + static_cast<std::ptrdiff_t>(i),
+                       pedacos.begin() + static_cast<std::ptrdiff_t>(fimLinha),
+                       [](const Pedaco& a, const Pedaco& b) { return a.x < b.x; });
+      const long natural = std::lround((pedacos[i].topo - def_.page.top) / linha);
+      long l = std::max(proxima, natural + atraso), fim = -1;  // the line written; its last column used + 1
+      atraso = l - natural;
+      for (; i < fimLinha; ++i) {
+        const Pedaco& pd = pedacos[i];
+        const double x0 = (pd.x - def_.page.left) / coluna, x1 = (pd.x + pd.largura - def_.page.left) / coluna;
+        const long margem = std::clamp(std::lround((pd.caixa - def_.page.left) / coluna), 0L, n - 1);
+        std::vector<std::string> resto = pd.cs;
+        while (!resto.empty()) {
+          const auto tam = static_cast<long>(resto.size());
+          // A wrapping text keeps to its box's left edge; any other may move left to fit the line.
+          const long inicio = pd.quebra ? margem : 0;
+          if (tam <= n - inicio) {
+            // Where its place on the page puts it, anchored at the side it is aligned to.
+            const long lugar =
+                std::clamp(pd.align == Align::Right    ? std::lround(x1) - tam
+                           : pd.align == Align::Center ? std::lround((x0 + x1 - static_cast<double>(tam)) / 2)
+                                                       : std::lround(x0),
+                           inicio, n - tam);
+            const long c = fim < 0 ? lugar : std::max(lugar, fim + 1);
+            if (c + tam <= n) {
+              poe(l, c, resto);
+              fim = c + tam;
+              break;
+            }
+            if (!pd.quebra) {
+              poe(++l, lugar, resto);
+              fim = lugar + tam;
+              break;
+            }
+          }
+          // Longer than what is left of the line: a wrapping text fills it, broken at a blank, and
+          // goes on under its box's edge; any other text goes on at the columns' width.
+          if (!pd.quebra && fim >= 0) {
+            ++l;
+            fim = -1;
+          }
+          const long c = !pd.quebra ? 0 : fim < 0 ? margem : std::max(margem, fim + 1);
+          std::size_t corte = Corte(resto, static_cast<std::size_t>(n - c));
+          if (corte == 0 && fim >= 0) {
+            ++l;
+            fim = -1;
+            continue;
+          }
+          if (corte == 0) corte = static_cast<std::size_t>(n - c);  // a word wider than the line
+          poe(l, c, std::vector<std::string>(resto.begin(), resto.begin() + static_cast<std::ptrdiff_t>(corte)));
+          resto.erase(resto.begin(), resto.begin() + static_cast<std::ptrdiff_t>(corte));
+          while (!resto.empty() && resto.front() == " ") resto.erase(resto.begin());
+          fim = c + static_cast<long>(corte);
+          if (!resto.empty()) {
+            ++l;
+            fim = -1;
+          }
+        }
+      }
+      proxima = l + 1;
     }
     if (p > 0) out += "\f";
     for (const auto& g : grade) {
-      std::string s;
-      for (const auto& ch : g) s += ch;
+      std::string s = Junta(g);
       while (!s.empty() && s.back() == ' ') s.pop_back();
       out += s + "\r\n";
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/crypto/XmlSigner.h"
+#include "tests/platform/report/TextoComoPdf.h"
 #include "tests/support/Command.h"
 
 namespace fs = std::filesystem;
@@ -662,16 +663,31 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_NE(r.out.find("romaneio 999998 sem notas: nada mostrado, chave 14 com 0 linha(s)"), std::string::npos) << r.out;
 
   // One NFC-e, named by its key: the counter sale of the same company, authorised (with its
-  // protocol), its DANFCE and its cancellation.
-  ASSERT_EQ(cupons.size(), 4u) << ::testing::PrintToString(cupons);
+  // protocol), its DANFCE, the DANFCE as text and its cancellation.
+  ASSERT_EQ(cupons.size(), 5u) << ::testing::PrintToString(cupons);
   std::sort(cupons.begin(), cupons.end());
   const std::string chaveCupom = cupons[0].substr(5, 44);
-  EXPECT_EQ(cupons, (std::vector<std::string>{"nfce/" + chaveCupom + "-caneve.xml",
-                                              "nfce/" + chaveCupom + "-danfce-cancelada.pdf",
-                                              "nfce/" + chaveCupom + "-danfce.pdf", "nfce/" + chaveCupom + "-nfce.xml"}));
+  EXPECT_EQ(cupons, (std::vector<std::string>{
+                        "nfce/" + chaveCupom + "-caneve.xml", "nfce/" + chaveCupom + "-danfce-cancelada.pdf",
+                        "nfce/" + chaveCupom + "-danfce.pdf", "nfce/" + chaveCupom + "-danfce.txt",
+                        "nfce/" + chaveCupom + "-nfce.xml"}));
   EXPECT_NE(Exec("pdftotext -layout " + (out / cupons[1]).string() + " -").out.find("NOTA CANCELADA"), std::string::npos);
+  // The text reads line for line like the PDF of the same coupon (see TextoComoPdf.h).
+  const std::string textoCupom = Slurp(out / cupons[3]);
+  EXPECT_EQ(report_test::DiferencaTextoPdf(textoCupom,
+                                           Exec("pdftotext -layout " + (out / cupons[2]).string() + " -").out, 48),
+            "")
+      << textoCupom;
+  {
+    const std::string xml = Slurp(out / cupons[4]);
+    const auto a = xml.find("<nProt>") + 7;
+    EXPECT_NE(textoCupom.find("Protocolo de Autorização: " + xml.substr(a, xml.find("</nProt>", a) - a) + "\r\n"),
+              std::string::npos)
+        << textoCupom;
+  }
+  EXPECT_NE(r.out.find("-danfce.txt (formato 3, modelo Danfce/retrato_texto.rtm, "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("lido de volta do XML para o modelo e escrito de novo igual"), std::string::npos) << r.out;
-  const std::string cupom = Slurp(out / cupons[3]);
+  const std::string cupom = Slurp(out / cupons[4]);
   EXPECT_NE(cupom.find("<nfeProc"), std::string::npos);
   EXPECT_NE(Slurp(out / cupons[0]).find("<tpEvento>110111</tpEvento>"), std::string::npos);
   EXPECT_NE(r.out.find("cancelado (evento 110111, cStat 135)"), std::string::npos) << r.out;

@@ -9,8 +9,11 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
+#include "tests/platform/report/TextoComoPdf.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -76,6 +79,26 @@ TEST(NFCeDanfce, AuthorisedCouponExportsAReadablePdfWithItsOwnQrCode) {
   EXPECT_EQ(Mensagem([&] { a.c.ExportarDanfce("0", arquivo + "," + evento(outra), Modelo(), 1, recusado); }),
             "Os XMLs de envio e cancelamento informados não pertencem a mesma NFC-e");
   EXPECT_FALSE(fs::exists(recusado));
+}
+
+// The DANFCE as text (format 3) with the component's default template: the export takes the text
+// template "retrato_texto.rtm" in place of "retrato.rtm", which is shipped beside it (it was not:
+// the export raised "Arquivo ... não encontrado."), and the public sample's text reads line for
+// line like the PDF of the same coupon, 48 columns.
+TEST(NFCeDanfce, TextExportWithTheDefaultTemplateReadsLikeItsPdf) {
+  nfceteste::Ambiente a;
+  // The default settings as the module's folder (the build folder) has them.
+  vizPaths::SetHostDir(KORDA_BINARY_DIR);
+  const vizSettings::TDanfceSettings padrao;
+  vizPaths::SetHostDir(a.tmp.Path());
+  a.c.DanfceSettings().ModeloDanfce = padrao.ModeloDanfce;
+  const std::string amostra = std::string(KORDA_SAMPLES_DIR) + "/nfe/nfce_com_qrcode.xml";
+  const std::string pdf = a.tmp.Path() + "danfce.pdf", txt = a.tmp.Path() + "danfce.txt";
+  a.c.ExportarDanfce("0", amostra, "", 1, pdf);
+  ASSERT_EQ(Mensagem([&] { a.c.ExportarDanfce("0", amostra, "", 3, txt); }), "");
+  const std::string texto = Rodar("cat '" + txt + "'");
+  EXPECT_EQ(report_test::DiferencaTextoPdf(texto, Rodar("pdftotext -layout '" + pdf + "' -"), 48), "") << texto;
+  EXPECT_NE(texto.find("CILINDRO MESTRE DUPLO"), std::string::npos) << texto;
 }
 
 TEST(NFCeDanfce, ABatchThatIsNotAPrintableCouponIsRefused) {

@@ -14,8 +14,10 @@
 #include "tests/fiscalkit/print_data/Amostras.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportData.h"
+#include "platform/rtl/StrUtils.h"
 #include "tests/platform/report/HtmlLido.h"
 #include "tests/platform/report/TextBoxes.h"
+#include "tests/platform/report/TextoComoPdf.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
@@ -222,7 +224,9 @@ TEST(DanfcePdf, QrCodeBuiltFromTheCsc) {
   } casos[] = {
       {"", esperadoV2},
       {"ParamsAvancados=ModeloQrCode=100;textoLivre=x", esperadoV1},
-      {"ParamsAvancados=textoLivre=x;ModeloQrCode=100", esperadoV1},
+      // The layout is read from the first entry alone: after another entry it is not seen, and a
+      // 6.0 print builds the second layout.
+      {"ParamsAvancados=textoLivre=x;ModeloQrCode=100", esperadoV2},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -342,41 +346,28 @@ TEST(DanfcePdf, DefaultTemplateIsShippedWhereTheSettingsPoint) {
   EXPECT_NE(Rodar("pdftotext '" + dir.Path() + "padrao.pdf' -").find("CILINDRO MESTRE DUPLO"), std::string::npos);
 }
 
-// Formats 2 and 3 of the DANFCE (they raised): the HTML page with its texts and the QR code as an
-// image that decodes, and the plain text as the receipt's text printer lays it out, 48 columns.
-TEST(DanfcePdf, HtmlAndTextExports) {
+// Format 2 of the DANFCE (it raised): the HTML page with its texts and the QR code as an image that
+// decodes.
+TEST(DanfcePdf, HtmlExport) {
   TempDir dir;
-  for (const char* formato : {"2", "3"}) {
-    const std::string arquivo = dir.Path() + "danfce." + formato;
-    TvizNFCeDanfce danfce;
-    danfce.SetXML(NFCe());
-    danfce.SetParams(Params(arquivo, std::string("UFConfigIni=SP\r\nFormatoExportacao=") + formato));
-    danfce.Exportar();
-    const std::string saida = Ler(arquivo);
-    const std::string texto = formato[0] == '2' ? report_test::HtmlTexto(saida) : saida;
-    for (const char* t : {"PMZ CENTRO NORTE S/A", "CILINDRO MESTRE DUPLO", "ROLAMENTO RODA", "150,00",
-                          "Cartão de Débito", "000165439", "96,2200", "53,7800"})
-      EXPECT_NE(texto.find(t), std::string::npos) << formato << ": " << t << "\n" << texto;
-    if (formato[0] == '2') {
-      std::string lidos;
-      int n = 0;
-      for (const std::string& png : report_test::HtmlImagens(saida)) {
-        const std::string img = dir.Path() + "qr" + std::to_string(++n) + ".png";
-        std::ofstream(img, std::ios::binary) << png;
-        lidos += Rodar("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + img + "' 2>/dev/null");
-      }
-      EXPECT_NE(lidos.find(QrDaAmostra()), std::string::npos) << lidos;
-    } else {
-      size_t larga = 0;
-      for (size_t a = 0, b; a < saida.size(); a = b + 2) {
-        b = saida.find("\r\n", a);
-        if (b == std::string::npos) break;
-        larga = std::max(larga, Caracteres(saida.substr(a, b - a)));
-      }
-      EXPECT_LE(larga, 48u) << saida;
-      EXPECT_EQ(saida.find('<'), std::string::npos);
-    }
+  const std::string arquivo = dir.Path() + "danfce.html";
+  TvizNFCeDanfce danfce;
+  danfce.SetXML(NFCe());
+  danfce.SetParams(Params(arquivo, "UFConfigIni=SP\r\nFormatoExportacao=2"));
+  danfce.Exportar();
+  const std::string saida = Ler(arquivo);
+  const std::string texto = report_test::HtmlTexto(saida);
+  for (const char* t : {"PMZ CENTRO NORTE S/A", "CILINDRO MESTRE DUPLO", "ROLAMENTO RODA", "150,00", "Cartão de Débito",
+                        "000165439", "96,2200", "53,7800"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  std::string lidos;
+  int n = 0;
+  for (const std::string& png : report_test::HtmlImagens(saida)) {
+    const std::string img = dir.Path() + "qr" + std::to_string(++n) + ".png";
+    std::ofstream(img, std::ios::binary) << png;
+    lidos += Rodar("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + img + "' 2>/dev/null");
   }
+  EXPECT_NE(lidos.find(QrDaAmostra()), std::string::npos) << lidos;
 }
 
 // A file name where the coupon's XML is expected is refused as invalid XML (it printed an empty DANFCE).
@@ -389,4 +380,66 @@ TEST(DanfcePdf, FileNameForTheXmlIsRefused) {
     EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "XML para impressão da Danfce inválido.") << xml;
   }
   EXPECT_EQ(Ler(dir.Path() + "x.pdf"), "");
+}
+
+// Format 3 is the DANFCE as the receipt's text printer prints it, 48 columns: it reads line for line
+// like the PDF of the same coupon (see TextoComoPdf.h). It wrote each text into a grid by its place,
+// so a wrapped description was written over its quantity line ("1,0000IUNTEIRO SEM AB53,7800"),
+// item codes were cut to their column ("100153003"), and a caption was overwritten by the value
+// beside it ("Protocolo de Autoriza1291..."). Cases: the public sample as it is (issued offline), the
+// same coupon authorised (its protocol and date printed), and with a description the PDF wraps too.
+TEST(DanfceTexto, ReadsLineForLineLikeItsPdf) {
+  std::string nota = Trocar(NFCe(), "<tpEmis>9</tpEmis>", "<tpEmis>1</tpEmis>");
+  nota = nota.substr(nota.find("<NFe"));
+  const std::string autorizada =
+      "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + nota +
+      "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>BA-1</verAplic><chNFe>" + kChaveNFCe +
+      "</chNFe><dhRecbto>2018-10-01T07:30:02-04:00</dhRecbto><nProt>129180012345678</nProt><digVal>"
+      "m9ZrQTKMxv7A1Blnf/nmNGVX+N8=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+      "</infProt></protNFe></nfeProc>";
+  struct Caso {
+    std::string nome, xml;
+    std::vector<std::string> linhas;  // lines the text must hold whole
+  } casos[] = {
+      {"amostra",
+       NFCe(),
+       {"CNPJ: 33657677000156 IE: 130796832", "10015300336 (153 - C2075) -CILINDRO MESTRE DUPLO",
+        "1,0000 UN 53,7800 53,78", "Troco R$ 0,00"}},
+      {"autorizada",
+       autorizada,
+       {"Protocolo de Autorização: 129180012345678", "Data de Autorização: 01/10/2018 07:30:02"}},
+      {"descrição longa",
+       Trocar(NFCe(), "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
+              "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO COM RESERVATORIO E SENSOR DE NIVEL PARA CAMINHAO "
+              "UN</xProd>"),
+       {"1,0000 UN 96,2200 96,22"}},
+  };
+  TempDir dir;
+  for (const auto& c : casos) {
+    std::string saidas[2];
+    for (const int formato : {1, 3}) {
+      const std::string arquivo = dir.Path() + c.nome + (formato == 1 ? ".pdf" : ".txt");
+      TvizNFCeDanfce danfce;
+      danfce.SetXML(c.xml);
+      danfce.SetParams(Params(arquivo, "UFConfigIni=SP\r\nFormatoExportacao=" + std::to_string(formato)));
+      danfce.Exportar();
+      saidas[formato == 1 ? 0 : 1] = formato == 1 ? Rodar("pdftotext -layout '" + arquivo + "' -") : Ler(arquivo);
+    }
+    const std::string& texto = saidas[1];
+    EXPECT_EQ(report_test::DiferencaTextoPdf(texto, saidas[0], 48), "") << c.nome << "\n" << texto << saidas[0];
+    std::string normal;  // the text's lines with their runs of blanks made one
+    for (size_t a = 0, b; a < texto.size(); a = b + 2) {
+      b = texto.find("\r\n", a);
+      if (b == std::string::npos) break;
+      const std::string linha = texto.substr(a, b - a);
+      EXPECT_LE(Caracteres(linha), 48u) << c.nome << ": " << linha;
+      std::string n;
+      for (char ch : linha)
+        if (ch != ' ' || (!n.empty() && n.back() != ' ')) n += ch;
+      normal += "|" + rtl::Trim(n) + "|";
+    }
+    for (const std::string& l : c.linhas)
+      EXPECT_NE(normal.find("|" + l + "|"), std::string::npos) << c.nome << ": " << l;
+    EXPECT_EQ(texto.find('<'), std::string::npos);
+  }
 }

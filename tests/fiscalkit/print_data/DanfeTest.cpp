@@ -648,7 +648,8 @@ std::string ComItens(int n, const std::string& tpImp = "1", const std::string& v
 }
 
 // Every sheet of a DANFE carries the identification block, the access key with its bar code, the
-// protocol and its sheet number (they printed on the first sheet only); a landscape note of two
+// protocol and its sheet number (they printed on the first sheet only), and every sheet with item
+// rows the item table's column headings (they printed on the first sheet only); a landscape note of two
 // items takes one sheet; the unit price shows every digit; the FS-DA second bar code reads back
 // from the "DADOS DA NF-e" box, in the place of the query text.
 TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
@@ -700,6 +701,14 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
       esperados.insert(esperados.end(), c.textos.begin(), c.textos.end());
       for (const std::string& t : esperados)
         EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ", folha " << pg << ": " << t << "\n" << texto;
+      const bool itens = texto.find("UM PRODUTO TESTE QUALQUER") != std::string::npos;
+      if (c.folhas == 0 && p == 2) {
+        EXPECT_TRUE(itens) << c.nome << ": the items go on on sheet 2\n" << texto;
+      }
+      if (itens) {
+        for (const char* t : {"CÓDIGO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", "NCM/SH", "QUANT.", "V. UNIT.", "ALÍQ. IPI"})
+          EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ", folha " << pg << ": " << t << "\n" << texto;
+      }
       Rodar("pdftoppm -r 300 -gray -png -f " + pg + " -l " + pg + " -singlefile '" + pdf + "' '" + dir.Path() +
             "folha'");
       const std::string lidos =

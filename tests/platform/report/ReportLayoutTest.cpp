@@ -326,6 +326,40 @@ TEST(ReportLayout, GroupHeaderReprintedOnEveryPageOfItsGroup) {
                          {"101", "consulta", "A", "B"}, {"101", "consulta", "C", "D", "102"}, {"102", "E"}}));
 }
 
+// A title marked to be reprinted (a table's column headings) comes back at the top of every further
+// page its records go on to, under the reprinted group header, and not on a page the table has
+// ended before; one not so marked prints once.
+TEST(ReportLayout, TitleReprintedOnEveryPageOfItsRecords) {
+  for (const bool marcado : {true, false}) {
+    Report rep(
+        ReportDefinition::Parse(std::string(R"({"page": {"size": "custom", "width": 100, "height": 50, "margins": 0},
+        "bands": [
+        {"kind": "groupHeader", "field": "NUMERO", "reprintOnNewPage": true, "height": 10, "elements": [
+          {"type": "text", "field": "NUMERO", "width": 30, "height": 5}]},
+        {"kind": "subReport", "pipeline": "Itens", "bands": [
+          {"kind": "title", "reprintOnNewPage": )") +
+                                (marcado ? "true" : "false") + R"(, "height": 5, "elements": [
+            {"type": "text", "text": "PRODUTO", "width": 30, "height": 5}]},
+          {"kind": "detail", "height": 15, "elements": [{"type": "text", "field": "PRODUTO", "width": 30, "height": 5}]}]},
+        {"kind": "detail", "height": 30, "elements": [{"type": "text", "text": "TOTAIS", "width": 30, "height": 5}]}]})"));
+    ReportData data = ReportData::Parse(R"([{"Name":"Notas","Items":[
+        [{"Name":"NUMERO","Value":"101"},{"Items":[[{"Name":"PRODUTO","Value":"A"}],[{"Name":"PRODUTO","Value":"B"}],[{"Name":"PRODUTO","Value":"C"}],[{"Name":"PRODUTO","Value":"D"}],[{"Name":"PRODUTO","Value":"E"}]],"Name":"Itens","Type":"dataset"}]]}])");
+    auto notas = data.Open("Notas");
+    rep.SetPipeline(notas.get());
+    rep.Prepare();
+    std::vector<std::vector<std::string>> paginas;
+    for (const auto& p : rep.Pages()) paginas.push_back(Texts(p));
+    using Paginas = std::vector<std::vector<std::string>>;
+    const Paginas esperado =
+        marcado ? Paginas{{"101", "PRODUTO", "A", "B"},
+                          {"101", "PRODUTO", "C", "D"},
+                          {"101", "PRODUTO", "E"},
+                          {"101", "TOTAIS"}}
+                : Paginas{{"101", "PRODUTO", "A", "B"}, {"101", "C", "D"}, {"101", "E"}, {"101", "TOTAIS"}};
+    EXPECT_EQ(paginas, esperado) << marcado;
+  }
+}
+
 // A text is shaped once per look and then measured from what was kept: each look measures as
 // itself, whichever looks the same text was measured in before.
 TEST(ReportLayout, SameTextMeasuresAsEachOfItsLooks) {
