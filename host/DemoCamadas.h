@@ -138,6 +138,8 @@ class DemoCamadas {
   void ComponentesFiscais();
   // The service invoices of company 44 through the document server from the server-mode screen.
   void NFSeGestor();
+  // The NFS-e tab's ticks, a received NF-e and the fuelling orders on the server-mode screen.
+  void AbasServidor();
   void CupomServidor();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
