@@ -205,13 +205,7 @@ void DemoCamadas::AbasServidor() {
         "expect-form F_eDocImpressaoDocumentos\nuncheck chkCartaFrete\nclick B_Imprime\n");
     ui::ScopedUiDriver scoped(usuario);
     try {
-      c->vCodigoEmpresa = 495;
-      U_KORDA::LimpaClausulaIn(15);
-      U_KORDA::InsereClausulaIn(15, rtl::Variant(49501));
-      c->TabSheetCTe->TabVisible = true;
-      c->PageControl1->SetActivePage(c->TabSheetCTe);
-      c->Q_Cte.Open();
-      c->cxGridDBTCTeAvulso->SetTick(0, c->cxGridDBTCTeAvulso->ColumnByField("SEL"), true);
+      AbreCTe(*c, 495, 49501);
       c->btnDocumentos->Click();
     } catch (...) {
       c->Free();

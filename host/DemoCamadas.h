@@ -58,6 +58,8 @@ class PastaPrivada {
 
 // The manager on the load manifest's tab with every invoice of the manifest ticked.
 void AbreRomaneio(U_eDoc_Nativo::TF_eDoc_Nativo& f, int romaneio);
+// The manager's stand-alone CT-e tab on CT-e `id` of the company, its row ticked.
+void AbreCTe(U_eDoc_Nativo::TF_eDoc_Nativo& f, int empresa, int id);
 
 // The slip registration client pointed at the tour's in-process service while it lives (its
 // principal and PDF hosts, the CA of its certificate).

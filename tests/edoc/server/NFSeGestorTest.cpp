@@ -1,9 +1,10 @@
 // Service invoices through the document server's peer, from both manager screens (the native one
 // and the server-mode one run the same road): the RPS text of both layouts against golden files,
-// the batch with the company's city, the key dialog with each line's RPS, the answers read back,
-// an RPS already at the server, a pending one discarded, one the server does not know left
-// without a discard request, the faults of the send and of the resolve (an answer lost after the
-// work, a late one, a 5xx) that never lose nor duplicate an NFS-e, the printer line of the user's
+// the RPS the user ticks on the tab's grid as the batch, the batch with the company's city, the
+// key dialog with each line's RPS, the answers read back, an RPS already at the server, a pending
+// one discarded, one the server does not know left without a discard request, the faults of the
+// send and of the resolve (an answer lost after the work, a late one, a 5xx) that never lose nor
+// duplicate an NFS-e, the printer line of the user's
 // preference and the cancellation through the server; every request with the company's exact
 // cookie line, and none refused by the peer as malformed. Then the server screen's NF-e status
 // reply cuts, its status step and its DANFE preview on the same server.
