@@ -486,6 +486,9 @@ int DemoCamadas::Run() {
        &DemoCamadas::CupomNFCe},
       {"NFS-e pelo Gestor eDoc: o lote de RPS das notas 5401 e 5402 (empresa 44) autorizado, a chave de cada RPS, uma "
        "NFS-e cancelada, o e-mail e a visualização de outra", &DemoCamadas::NFSeGestor},
+      {"gerenciador e-Doc pelo Gestor eDoc: o RPS 5403 marcado na grade da aba NFS-e e enviado sozinho, a DANFE da "
+       "NF-e recebida 5621 e as ordens de abastecimento do CT-e 49501 na tela do servidor",
+       &DemoCamadas::AbasServidor},
       {"Gestor eDoc em modo servidor: NFC-e 5101 e NF-e 5102 do Balcão 2, a 5103 resolvida, a 5101 cancelada e o DANFCE em PDF", &DemoCamadas::CupomServidor},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",

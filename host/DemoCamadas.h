@@ -58,6 +58,8 @@ class PastaPrivada {
 
 // The manager on the load manifest's tab with every invoice of the manifest ticked.
 void AbreRomaneio(U_eDoc_Nativo::TF_eDoc_Nativo& f, int romaneio);
+// The manager's stand-alone CT-e tab on CT-e `id` of the company, its row ticked.
+void AbreCTe(U_eDoc_Nativo::TF_eDoc_Nativo& f, int empresa, int id);
 
 // The slip registration client pointed at the tour's in-process service while it lives (its
 // principal and PDF hosts, the CA of its certificate).
@@ -140,6 +142,8 @@ class DemoCamadas {
   void ComponentesFiscais();
   // The service invoices of company 44 through the document server from the server-mode screen.
   void NFSeGestor();
+  // The NFS-e tab's ticks, a received NF-e and the fuelling orders on the server-mode screen.
+  void AbasServidor();
   void CupomServidor();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();

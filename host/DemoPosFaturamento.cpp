@@ -43,6 +43,18 @@ void AbreRomaneio(U_eDoc_Nativo::TF_eDoc_Nativo& f, int romaneio) {
   }
 }
 
+void AbreCTe(U_eDoc_Nativo::TF_eDoc_Nativo& f, int empresa, int id) {
+  f.vCodigoEmpresa = empresa;
+  U_KORDA::LimpaClausulaIn(15);
+  U_KORDA::InsereClausulaIn(15, rtl::Variant(id));
+  f.TabSheetCTe->TabVisible = true;
+  f.PageControl1->SetActivePage(f.TabSheetCTe);
+  f.Q_Cte.Open();
+  f.Q_Cte.Edit();
+  f.Q_Cte.FieldByName("SEL")->SetAsInteger(1);
+  f.Q_Cte.Post();
+}
+
 void DemoCamadas::PosFaturamento() {
   namespace fs = std::filesystem;
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
@@ -190,15 +202,7 @@ void DemoCamadas::PosFaturamento() {
   ui::ScopedUiDriver scoped(usuario);
   auto* c = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   try {
-    c->vCodigoEmpresa = 495;
-    U_KORDA::LimpaClausulaIn(15);
-    U_KORDA::InsereClausulaIn(15, rtl::Variant(49501));
-    c->TabSheetCTe->TabVisible = true;
-    c->PageControl1->SetActivePage(c->TabSheetCTe);
-    c->Q_Cte.Open();
-    c->Q_Cte.Edit();
-    c->Q_Cte.FieldByName("SEL")->SetAsInteger(1);
-    c->Q_Cte.Post();
+    AbreCTe(*c, 495, 49501);
     passos.btnDocumentosClick(*c);
   } catch (...) {
     c->Free();

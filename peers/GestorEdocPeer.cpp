@@ -84,6 +84,18 @@ std::vector<std::string> GestorEdocPeer::Cookies() const {
 
 std::string GestorEdocPeer::PdfCCe(const std::string& chave) { return PdfUmaLinha("Carta de Correcao " + chave); }
 
+std::string GestorEdocPeer::PdfDacte(const std::string& chave) { return PdfUmaLinha("DACTE " + chave); }
+
+void GestorEdocPeer::CadastraDocumentoRecebido(const std::string& chave) {
+  std::lock_guard<std::mutex> l(m_);
+  recebidos_.insert(chave);
+}
+
+std::vector<GestorEdocPeer::ImpressaoDocumento> GestorEdocPeer::ImpressoesDocumento() const {
+  std::lock_guard<std::mutex> l(m_);
+  return impressoesDocumento_;
+}
+
 std::string GestorEdocPeer::Decodifica(const std::string& s) { return gestor::Decodifica(s); }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Formulario(const std::string& corpo) {
@@ -148,9 +160,13 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
       return p;
     }
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
-    if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf") return PeerReply{404, "Not Found"};
+    if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf" && fim != "-cte.pdf")
+      return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
-    PeerReply p = Texto(fim == "-cce.pdf" ? PdfCCe(chave) : fim == "-cfe.pdf" ? PdfCFe(chave) : PdfDanfe(chave));
+    PeerReply p = Texto(fim == "-cce.pdf"   ? PdfCCe(chave)
+                        : fim == "-cfe.pdf" ? PdfCFe(chave)
+                        : fim == "-cte.pdf" ? PdfDacte(chave)
+                                            : PdfDanfe(chave));
     p.ContentType = "application/pdf";
     return p;
   }
@@ -240,6 +256,8 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Descarta(r, true);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/xml")
     resposta = Xml(r, true);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/imprime")
+    resposta = ImprimeDocumento(r, Param(r, "ChaveNota"), true);
   else if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/cte/modo" || r.Path == "/EdocAPIWeb/nfse/modo"))
     resposta = Modo(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/status")
@@ -455,8 +473,32 @@ PeerReply GestorEdocPeer::Imprime(const RecordedRequest& r) {
     return Texto(http_.Url("/EdocAPIWeb/pdf/" + nota + "-dfe.pdf"));
   }
   const std::string chave = Param(r, "ChaveNota");
-  if (Param(r, "ModoImpressao") == "PDF") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cce.pdf"));
-  return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+  // The correction letter of the key.
+  if (Param(r, "DOCUMENTO") == "CCE") {
+    if (Param(r, "ModoImpressao") == "PDF") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cce.pdf"));
+    return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+  }
+  return ImprimeDocumento(r, chave, false);
+}
+
+PeerReply GestorEdocPeer::ImprimeDocumento(const RecordedRequest& r, const std::string& chave, bool cte) {
+  std::lock_guard<std::mutex> l(m_);
+  const bool conhecido = (cte ? documentosCTe_.count(chave) : documentos_.count(chave)) || recebidos_.count(chave);
+  if (!conhecido)
+    return Excecao(cte ? "EvizManCTeHandleNotFoundException" : "EvizManNFeHandleNotFoundException",
+                   "Documento não encontrado: " + chave);
+  // The PDF by address (NF-e: url=1 and ModoImpressao=PDF; CT-e: url=1), or the print at the
+  // server's printer, or the one named (NF-e: ModoImpressao=Impressora, quantidade=1, Url=0; CT-e:
+  // Url=2, ModoImpressao=impressora, quantidade=1).
+  if (cte ? Param(r, "url") == "1" && Param(r, "ModoImpressao").empty()
+          : Param(r, "url") == "1" && Param(r, "ModoImpressao") == "PDF")
+    return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + (cte ? "-cte.pdf" : "-dfe.pdf")));
+  if (cte ? Param(r, "Url") == "2" && Param(r, "ModoImpressao") == "impressora" && Param(r, "quantidade") == "1"
+          : Param(r, "Url") == "0" && Param(r, "ModoImpressao") == "Impressora" && Param(r, "quantidade") == "1") {
+    impressoesDocumento_.push_back({r.Path, chave, Param(r, "Impressora")});
+    return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+  }
+  return Recusa(r, "imprime: esperado url=1 (PDF) ou a impressão na impressora do Gestor");
 }
 
 PeerReply GestorEdocPeer::Inutiliza(const RecordedRequest& r) {

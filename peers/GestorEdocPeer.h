@@ -9,7 +9,9 @@
 // As the NF-e server it takes batches of TX2 documents ("NumLote=", "Formato=tx2", the documents),
 // issues each through an emitter (the fiscal kit's converter and a test certificate, see
 // GestorEdocKit.h), keeps one authorisation per access key, answers the consults by batch and by
-// key in the delimited lines of its view, resolves, discards and hands out the XML; it can keep a
+// key in the delimited lines of its view, resolves, discards and hands out the XML, and prints or
+// hands out the DANFE (the DACTE of a CT-e) of its documents and of those the company received from
+// the distribution, an unknown key refused with an exception reply; it can keep a
 // batch in processing, reject a document, number the documents itself or report an expired
 // certificate. It cancels NF-e and CT-e once each (a second request is refused as already
 // cancelled) and hands out their cancellation XML. As the MDF-e server it takes batches of
@@ -106,6 +108,14 @@ class GestorEdocPeer {
   void CadastraEmpresa(const std::string& cnpj, const Empresa& e);
   // A document the server manages, by access key.
   void CadastraDocumento(const std::string& chave, const Documento& d);
+  // A document of another issuer that the server took from the tax authority's distribution for the
+  // company (an NF-e or a CT-e), by access key: it prints it and hands out its DANFE or DACTE.
+  void CadastraDocumentoRecebido(const std::string& chave);
+  // A print of an NF-e or CT-e at the server ("nfe/imprime", "cte/imprime"): path, key, printer named.
+  struct ImpressaoDocumento {
+    std::string caminho, chave, impressora;
+  };
+  std::vector<ImpressaoDocumento> ImpressoesDocumento() const;
   // An event already at the server (for the event list).
   void CadastraEvento(Evento e);
   // The fault the next request meets (the next one to `caminho` when given); the delay of Atrasa
@@ -238,8 +248,10 @@ class GestorEdocPeer {
   std::vector<ImpressaoSat> ImpressoesSat() const;
   // The PDF the SAT host hands out for a coupon.
   static std::string PdfCFe(const std::string& chave);
-  // The DANFE (model 55) or DANFCE (model 65) the server hands out for a document's key.
+  // The DANFE (model 55) or DANFCE (model 65) the server hands out for a document's key, and the
+  // DACTE of a CT-e's.
   static std::string PdfDanfe(const std::string& chave);
+  static std::string PdfDacte(const std::string& chave);
   std::vector<Evento> Eventos() const;
   std::vector<Email> Emails() const;
   std::vector<Inutilizacao> Inutilizacoes() const;
@@ -303,6 +315,9 @@ class GestorEdocPeer {
   std::string LinhaNFe(const std::string& chave, const Documento& d, bool comXml) const;
   PeerReply EnviaEmail(const RecordedRequest& r);
   PeerReply Imprime(const RecordedRequest& r);
+  // The DANFE (NF-e) or DACTE (CT-e) of a document the server holds or received: its PDF's address or
+  // its print; an unknown key is an exception reply.
+  PeerReply ImprimeDocumento(const RecordedRequest& r, const std::string& chave, bool cte);
   PeerReply Inutiliza(const RecordedRequest& r);
   PeerReply EnviaCupomSat(const RecordedRequest& r);
   PeerReply ConsultaCupomSat(const RecordedRequest& r);
@@ -361,6 +376,8 @@ class GestorEdocPeer {
   bool statusSemScan_ = false, standBy_ = false;
   std::string vencimentoCertificado_;
   std::vector<std::pair<std::string, std::string>> impressoesNFSe_;
+  std::set<std::string> recebidos_;
+  std::vector<ImpressaoDocumento> impressoesDocumento_;
   std::vector<std::string> mudancasModo_, unidadesTributadas_;
   std::vector<std::vector<std::pair<std::string, std::string>>> impressoesGerenciador_;
   std::map<std::string, int> autorizacoes_;

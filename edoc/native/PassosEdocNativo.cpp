@@ -24,6 +24,10 @@ void RegistrarPassosEdocNativo(std::shared_ptr<IPassosEdocNativo> aPassos) {
 
 IPassosEdocNativo& PassosEdocNativo() { return *Passos(); }
 
+void IPassosEdocNativo::previewAbastecimentoViagem(TF_eDoc_Nativo&, bool) {
+  throw rtl::Exception("O relatório de abastecimento da viagem não está disponível nesta instalação.");
+}
+
 void RegistrarGeracaoBoletos(TGerarBoletos aGerar) { Boletos() = std::move(aGerar); }
 
 bool GerarBoletos(const TPedidoBoletos& aPedido) {

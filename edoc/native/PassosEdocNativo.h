@@ -54,6 +54,9 @@ class IPassosEdocNativo {
   virtual void relatorioConferenciaDacte(TF_eDoc_Nativo&, bool /*manual*/, bool /*visualizar*/) {}
   // The shipping files of the load manifests of the rows, mailed through the outbox.
   virtual void enviarArquivoExpedicao(TF_eDoc_Nativo&, db::TQuery&) {}
+  // The trip fuelling orders of the screen's selected CT-e, printed or previewed (both screens'
+  // documents dialogs); without them bound, a refusal naming the report.
+  virtual void previewAbastecimentoViagem(TF_eDoc_Nativo&, bool imprimir);
 
   // ---- the buttons of the print road and the billing follow-ups
   // "Documentos", "Certificados", "Comprovantes", the print panel's "Imprime" (invoices in typing

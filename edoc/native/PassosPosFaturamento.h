@@ -165,7 +165,7 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   // The freight letters of the selected CT-e, the operation buttons disabled meanwhile.
   void imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir);
   // The fuelling orders of the trips of the selected CT-e, printed or previewed.
-  void previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir);
+  void previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir) override;
   // The entry invoices of the letters of the last freight-letter print: every letter printed the first
   // time, and those printed before that have none yet; once generated the letters are done with.
   void geraNotaEntradaCartaFrete();

@@ -139,6 +139,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   DS_OrdemCompra.SetDataSet(&Q_OrdemCompra);
   DS_Cte.SetDataSet(&Q_Cte);
   DS_Viagem.SetDataSet(&Q_Viagem);
+  DS_NFSe.SetDataSet(&Q_NFSe);
 
   pnlAlerta = Componentes::Novo<ui::TPanel>(this, "pnlAlerta", this);
   pnlAlerta->Align = ui::TAlign::alTop;
@@ -250,7 +251,20 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
                            {"ID_NOTA_FISCAL", "ID"}});
   DBTVOrdemCompraIdNotaFiscal = DBTVOrdemCompra->ColumnByField("ID_NOTA_FISCAL");
   DBTVOrdemCompraIdNotaFiscal->Name = "DBTVOrdemCompraIdNotaFiscal";
-  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem}) {
+  cxGridDBTNFSe = grade("cxGridDBTNFSe", TabSheetNFSe, &DS_NFSe,
+                        {{"SEL", ""},
+                         {"MODELO", "Modelo"},
+                         {"ESPECIE", "Espécie"},
+                         {"SERIE", "Série"},
+                         {"NUMERO_DOCUMENTO", "Documento"},
+                         {"SITUACAO_NOTA", "Situação"},
+                         {"MODO", "Modo"},
+                         {"RAZAO", "Razão Social"},
+                         {"DATA_EMISSAO", "Data Emissão"},
+                         {"VALOR_TOTAL", "Valor"},
+                         {"CHAVE_ACESSO", "Chave de Acesso"},
+                         {"ID_NOTA_FISCAL", "ID"}});
+  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem, cxGridDBTNFSe}) {
     auto* sel = g->ColumnByField("SEL");
     sel->CheckBox = true;
     sel->ValueChecked = "1";
@@ -420,7 +434,8 @@ TF_eDoc_Nativo::~TF_eDoc_Nativo() {
   for (auto* t : CamposNFe) t->SetDataSource(nullptr);
   for (auto* t : CamposDFe) t->SetDataSource(nullptr);
   DS_Observacoes.SetDataSet(nullptr);
-  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
+  for (auto* g : {cxGridDBTRomaneio, DBTVOrdemCompra, cxGridDBTCTeAvulso, cxGridDBTViagem, cxGridDBTNFSe})
+    g->SetDataSource(nullptr);
 }
 
 void TF_eDoc_Nativo::DefinirComponentes(std::unique_ptr<Edoc::IvizNFe> nfe, std::unique_ptr<Edoc::IvizCTe> cte,

@@ -540,6 +540,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool documentoDestinado();
   // Export, print or preview of the received document, by vTipo.
   void gerenciaDocumentoDestinado();
+  // The server screen's print ("Imprimir": the document server prints it) or preview (the PDF the
+  // server names, written to the temporary folder under the key and collected) of a received
+  // document; a reply with "EXCEPTION" is logged in red and ends the operation.
+  void destinadoNoServidor(bool cte, const std::string& chave, const std::string& numero,
+                           std::vector<std::string>& arquivos);
   // Sets vTipo and runs the received-document route when the screen serves one (true); a failure
   // is logged in red.
   bool rotaDocumentoDestinado(const char* tipo);
@@ -605,6 +610,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // preview's selection (the invoices of key 1).
   db::TQuery Q_NFSe{"Data_Base"}, Q_NFSeSelecionada{"Data_Base"};
   int fChaveNFSe = 0;
+  // The tab's grid of Q_NFSe, with its tick column SEL (the RPS ticked there are the selection).
+  data::TDataSource DS_NFSe;
+  ui::TDBGrid* cxGridDBTNFSe = nullptr;
   // The NFS-e mail through the document server: the check, the confirmed re-send of a selection,
   // the send of every row without check or question, and one NFS-e to each billing address.
   void verificaSelecaoReenviarEmailNFSe(db::TQuery& q);

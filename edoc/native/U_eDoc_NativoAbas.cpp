@@ -131,10 +131,9 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
   Q_NFe.Close();
   Q_NFe.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
   Q_NFe.Open();
-  // The entry-note screen's invoice may be a received document of the distribution (the server
-  // screen prints those through the document server: not here).
+  // The entry-note screen's invoice may be a received document of the distribution.
   Q_NotasDestinadas.Close();
-  if (!servidorEdoc() && vIdentificador == kIdentificadorNotaEntrada) {
+  if (vIdentificador == kIdentificadorNotaEntrada) {
     Q_NotasDestinadas.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
     Q_NotasDestinadas.Open();
   }
@@ -154,6 +153,8 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
     abrirParametros();
     abrirParametrosVendas();
     if (destinado) {
+      // The server screen prints and previews it through the document server of the list's company.
+      if (servidorEdoc()) configurarConexaoEdoc();
       mostrarDocumentoDestinado();
       ShowModal();
       return r;

@@ -6,6 +6,7 @@
 
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/SituacaoNFe.h"
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/CuponsNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
@@ -172,10 +173,14 @@ void TF_eDoc_Nativo::gerenciaDocumentoDestinado() {
   const std::string especie = rtl::UpperCase(Campo(nota, "ESPECIE"));
   for (const bool cte : {false, true}) {
     if (especie != (cte ? "CTE" : "NFE")) continue;
-    if (!abrirXml()) AvisoEAborta("Nenhum Documento Selecionado para ser Impresso!");
-    exibirLog(cte ? "Buscando documento eletrônico..." : "Buscando documentos eletrônicos...", ui::clBlack);
     std::vector<std::string> arquivos;
-    if (Campo(nota, "SITUACAO") == "Fechada" && !abaVisivel(TabSheetNFSe)) {
+    // The server screen's document server has the document: neither the distribution's XML nor the
+    // note's state is read there.
+    if (!servidorEdoc() && !abrirXml()) AvisoEAborta("Nenhum Documento Selecionado para ser Impresso!");
+    exibirLog(cte ? "Buscando documento eletrônico..." : "Buscando documentos eletrônicos...", ui::clBlack);
+    if (servidorEdoc()) {
+      destinadoNoServidor(cte, chave, Campo(nota, "NOTA_ENTRADA"), arquivos);
+    } else if (Campo(nota, "SITUACAO") == "Fechada" && !abaVisivel(TabSheetNFSe)) {
       exibirLog(std::string(cte ? "Realizando download da CT-e " : "Realizando download da NF-e ") +
                     Campo(nota, "NOTA_ENTRADA") + " ...",
                 ui::clBlack);
@@ -209,6 +214,40 @@ void TF_eDoc_Nativo::gerenciaDocumentoDestinado() {
     fUltimoPdf = U_KORDA::UneArquivosPDF(arquivos, NomeUnido(cte ? "Dactes" : "Danfe"));
     if (!AbrirArquivo(fUltimoPdf)) throw rtl::Exception("Não foi possível abrir o arquivo " + fUltimoPdf);
   }
+}
+
+void TF_eDoc_Nativo::destinadoNoServidor(bool cte, const std::string& chave, const std::string& numero,
+                                         std::vector<std::string>& arquivos) {
+  // The key goes into the request and into a file name: only a key of 44 digits.
+  const std::string k = rtl::CheckDigitName(chave, {44}, "Chave de acesso");
+  const std::string caminho = std::string("/EdocAPIWeb/") + (cte ? "cte" : "nfe") + "/imprime?ChaveNota=" + k;
+  // A refusal of the server ends the operation with its text in red.
+  auto pedir = [&](const std::string& parametros) {
+    const std::string r = getEdoc(caminho + parametros);
+    if (rtl::UpperCase(r).find("EXCEPTION") != std::string::npos) {
+      exibirLog(rtl::Trim(r), ui::clRed);
+      rtl::Abort();
+    }
+    return r;
+  };
+  if (vTipo == "Imprimir") {
+    // The server prints it: on the printer chosen on the screen (the NF-e), on its own (the CT-e).
+    if (cte) pedir("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
+    else
+      pedir("&Impressora=" + GestorEdoc::CodificarUrl(impressoraTx2()) +
+            "&ModoImpressao=Impressora&quantidade=1&Url=0");
+    ui::MessageDlg("Documento impresso na impressora padrão!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+    return;
+  }
+  exibirLog(std::string(cte ? "Realizando download da CT-e " : "Realizando download da NF-e ") + numero + " ...",
+            ui::clBlack);
+  const std::string pdf =
+      baixarArquivoEdoc(pedir(cte ? "&url=1" : "&url=1&ModoImpressao=PDF"), cte ? "DACTE" : "DANFE");
+  if (pdf.rfind("%PDF-", 0) != 0)
+    throw rtl::Exception("O arquivo do Gestor eDoc não é um PDF (documento " + numero + "): " + pdf.substr(0, 200));
+  const std::string arquivo = Edoc::GetNomeDiretorioTemp() + k + ".pdf";
+  rtl::SaveFileBytesOr<rtl::Exception>(arquivo, pdf, "Não foi possível gravar o arquivo " + arquivo);
+  arquivos.push_back(arquivo);
 }
 
 // ---- the coupon's XML from the document server

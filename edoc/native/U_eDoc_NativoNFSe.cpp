@@ -146,13 +146,13 @@ const char* const kSqlItensNFSeTiferno =
     " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     " ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO";
 
-// The service invoices of the tab, from the IN-list key the screen was given, with the
-// receivable of the note (else of its order).
+// The service invoices of the tab, from the IN-list key the screen was given, with the model (the
+// invoice's, else its category's) and the receivable of the note (else of its order).
 const char* const kSqlNFSe =
     "SELECT CASE WHEN N.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
-    "       S.ESPECIE, S.SERIE, N.NUMERO, N.NUMERO_DOCUMENTO,\n"
+    "       NVL(M.CODIGO, MC.CODIGO) MODELO, S.ESPECIE, S.SERIE, N.NUMERO, N.NUMERO_DOCUMENTO,\n"
     "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
-    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, CP.DESCRICAO CATEGORIA,\n"
     "       NVL(N.ID_ENTIDADE_DEST, S.CODIGO_CLIENTE) ENTIDADE, NVL(N.NOME_DEST, C.RAZAO_SOCIAL) RAZAO,\n"
     "       S.DATA_EMISSAO, S.DATA_SAIDA, NVL(N.VALOR_TOTAL, S.VALOR_TOTAL) VALOR_TOTAL,\n"
     "       N.USUARIO_CRIACAO, N.DATA_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO,\n"
@@ -164,6 +164,9 @@ const char* const kSqlNFSe =
     "             WHERE RT.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO)) SEQUENCIAL_TITULO_RECEBER\n"
     "  FROM KORDA_NFE.NOTA_FISCAL N\n"
     "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD MC ON MC.ID_MODELO_DOCUMENTO_EFD = CP.ID_MODELO_DOCUMENTO_EFD\n"
     "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
     "  LEFT JOIN KORDA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
     " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = :id_nota_fiscal)\n"
@@ -307,8 +310,8 @@ void TF_eDoc_Nativo::adicionarEmailTx2NFSe(Edoc::TNFe& rNFe) {
 // ---- the selection and the status panel
 
 db::TQuery* TF_eDoc_Nativo::selecionarNFSe() {
-  // The RPS ticked on the tab's list go under IN-list key 1; without the list (a caller that fills
-  // the key itself) the key stands as it is.
+  // The RPS ticked on the tab's grid (every row of its list, shown or not) go under IN-list key 1;
+  // without the list (a caller that fills the key itself) the key stands as it is.
   if (Q_NFSe.Active()) {
     U_KORDA::LimpaClausulaIn(1);
     for (Q_NFSe.First(); !Q_NFSe.Eof(); Q_NFSe.Next())

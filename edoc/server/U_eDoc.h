@@ -68,7 +68,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // The freight letters of the selected CT-e (IN-list key 1; the letters printed before go under
   // key 5, the others under key 6), printed (true) or previewed, with the screen's one letter report.
   void imprimeCartaFrete(bool p_imprimir);
-  // The trip fuelling report of the selected CT-e (IN-list key 1), printed (true) or previewed.
+  // The trip fuelling orders of the selected CT-e, printed (true) or previewed: the native screen's
+  // report, through the steps the installation binds.
   void previewAbastecimentoViagem(bool p_imprimir);
   // The print panel's "Imprime": the selected invoices in typing on their category's layout, the
   // selection marked again afterwards.
@@ -323,11 +324,6 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // The protocol of a cancellation event's answer inside its process XML.
   static std::string ExtrairProtocolo(const std::string& xml);
 };
-
-// The installation's trip fuelling report of the CT-e under IN-list key 1 (printed when true, else
-// previewed); an empty function unbinds it, and the screen then says the report is not available.
-using TRelatorioAbastecimento = std::function<void(bool p_imprimir)>;
-void DefinirRelatorioAbastecimento(TRelatorioAbastecimento relatorio);
 
 // The SQL texts of the trip look-ups, for the schema tests.
 std::vector<std::pair<std::string, std::string>> SqlViagem();

@@ -17,19 +17,12 @@ namespace U_eDoc {
 
 namespace {
 
-TRelatorioAbastecimento& RelatorioAbastecimento() {
-  static TRelatorioAbastecimento r;
-  return r;
-}
-
 double Numero(db::TQuery& q, const char* campo) {
   auto* f = q.FindField(campo);
   return f && !f->IsNull() ? f->AsFloat() : 0;
 }
 
 }  // namespace
-
-void DefinirRelatorioAbastecimento(TRelatorioAbastecimento relatorio) { RelatorioAbastecimento() = std::move(relatorio); }
 
 U_CartaFrete::TCartaFrete& TF_eDoc::CartaFrete() {
   if (!fCartaFrete) fCartaFrete = std::make_unique<U_CartaFrete::TCartaFrete>();
@@ -41,12 +34,8 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir) {
   CartaFrete().imprimeCartaFrete(p_imprimir);
 }
 
-void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
-  selecionarCTe();
-  if (!RelatorioAbastecimento())
-    throw rtl::Exception("O relatório de abastecimento da viagem não está disponível nesta instalação.");
-  RelatorioAbastecimento()(p_imprimir);
-}
+// The native screen's report, on this screen's selection.
+void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) { Passos().previewAbastecimentoViagem(*this, p_imprimir); }
 
 bool TF_eDoc::imprimirDocumentosTransporte() {
   auto* tela = ui::Create<U_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos>(this);

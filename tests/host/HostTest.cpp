@@ -252,6 +252,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::vector<std::string> cupons;
   int autorizadas = 0;
   bool contrato = false, manifestoGerenciador = false, damdfeServidor = false, emailMDFe = false;
+  std::set<std::string> abasServidor;
   std::set<std::string> boletoImagem;  // the slip PDF and its picture, named by the slip and the hour
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
@@ -354,6 +355,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       damdfeServidor = true;
       continue;
     }
+    if (rel.rfind("gerenciador-servidor/", 0) == 0) {
+      // The server screen's NFS-e tab, received NF-e and fuelling orders.
+      abasServidor.insert(rel);
+      continue;
+    }
     if (rel.rfind("cte-homologacao/", 0) == 0) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
@@ -404,6 +410,25 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_TRUE(manifestoGerenciador);
   EXPECT_NE(r.out.find("MDF-e 4751: situação E"), std::string::npos) << r.out;
   EXPECT_TRUE(damdfeServidor);
+  // The RPS ticked alone on the NFS-e tab, the received NF-e's DANFE from the server, the fuelling
+  // orders of the server screen's documents dialog.
+  EXPECT_EQ(abasServidor, (std::set<std::string>{"gerenciador-servidor/nfse-grade-5403.txt",
+                                                 "gerenciador-servidor/danfe-recebida-5621.pdf",
+                                                 "gerenciador-servidor/abastecimento-cte-49501.pdf"}));
+  if (abasServidor.size() == 3) {
+    std::ifstream grade(out / "gerenciador-servidor" / "nfse-grade-5403.txt");
+    const std::string texto((std::istreambuf_iterator<char>(grade)), {});
+    EXPECT_NE(texto.find("[x] |  |  | 1 | 5403 | "), std::string::npos) << texto;
+    EXPECT_NE(texto.find("IDINTEGRACAO=5403"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("IDINTEGRACAO=540", texto.find("IDINTEGRACAO=5403") + 1), std::string::npos) << texto;
+    EXPECT_NE(Exec("pdftotext " + (out / "gerenciador-servidor" / "danfe-recebida-5621.pdf").string() + " -")
+                  .out.find("DANFE 50261112345678000195550010000056211000056214"),
+              std::string::npos);
+    const std::string ordens =
+        Exec("pdftotext " + (out / "gerenciador-servidor" / "abastecimento-cte-49501.pdf").string() + " -").out;
+    for (const char* t : {"ORDEM DE ABASTECIMENTO", "701", "702", "703", "Posto Trevo Sul Ltda"})
+      EXPECT_NE(ordens.find(t), std::string::npos) << t;
+  }
   EXPECT_NE(r.out.find("MDF-e 4752 pelo Gestor eDoc: situação E"), std::string::npos) << r.out;
   EXPECT_NE(Exec("pdftotext " + (out / "gerenciador-mdfe-servidor" / "damdfe-4752.pdf").string() + " -")
                 .out.find("DAMDFE 3526121234567800019558001000004752"),

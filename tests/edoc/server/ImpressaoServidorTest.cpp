@@ -1,6 +1,6 @@
 // The prints of the server-mode screen: the freight letter of its ticked CT-e through the
 // documents run (first print recorded without draft marks, the reprint of a user without
-// second-copy rights a draft, nothing recorded), the fuelling report by the installation's binding,
+// second-copy rights a draft, nothing recorded), the fuelling orders by the native screen's report,
 // the paper invoice of the print panel marked printed with the selection ticked again and then
 // cancelled (a refusal shown in the error dialog), and the certificate print parameters opened for
 // each selected invoice with the export called with them.
@@ -21,8 +21,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "printing/ImpressoraAplicacao.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "platform/report/Report.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -57,36 +59,43 @@ struct ImpressaoServidor : ::testing::Test {
     erpdb::SeedItens(telas.Db().Db());
     erpdb::SeedImpressao(telas.Db().Db());
     // The server of companies 1 and 8 does not answer: the screen opens without its control.
-    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '1', "
-                     "EDOC_GRUPO = 'G', EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|'",
-                     // Only the freight letter and the fuelling report for CT-e 4831.
-                     "UPDATE KORDA_VEN.PARAMETROS SET ID_MODELO_DOCUMENTO_CONTRATO = NULL",
-                     "DELETE FROM KORDA_VEN.DOCUMENTOS_TRANSPORTADORA",
-                     "INSERT INTO KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM) "
-                     "VALUES (4831, 4831)"});
+    telas.Db().Exec(
+        {"UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '1', "
+         "EDOC_GRUPO = 'G', EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|'",
+         // Only the freight letter and the fuelling report for CT-e 4831.
+         "UPDATE KORDA_VEN.PARAMETROS SET ID_MODELO_DOCUMENTO_CONTRATO = NULL",
+         "DELETE FROM KORDA_VEN.DOCUMENTOS_TRANSPORTADORA",
+         "INSERT INTO KORDA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, CIDADE) VALUES "
+         "(4851, 'Posto Trevo Norte Ltda', 'MS', 'Dourados')",
+         "INSERT INTO KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, DATA, "
+         "CODIGO_ORDEM_ABASTECIMENTO, CODIGO_FORNECEDOR, GERENTE, MOTORISTA, PLACA, COMBUSTIVEL, "
+         "QUANTIDADE) VALUES (4831, 4831, SYSDATE, 8301, 4851, 'Marcos Tavares', 'Motorista da Carta', "
+         "'QAB1C23', 'Diesel S10', 250)"});
     auto& p = ImpressoraAplicacao::Printer();
     fs::create_directories(pasta.Path() + "spool");
     p.PastaSaida = pasta.Path() + "spool";
     p.Spooler.clear();
-    U_eDoc::DefinirRelatorioAbastecimento([this](bool imprimir) {
-      db::TQuery q("Data_Base");
-      q.SQL.Add("SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1");
-      q.Open();
-      EXPECT_EQ(q.Fields(0)->AsInteger(), 4831);
-      abastecimentos.push_back(imprimir);
-    });
   }
   ~ImpressaoServidor() override {
     ui::Application()->ProcessMessages();
-    U_eDoc::DefinirRelatorioAbastecimento({});
     U_Rel_Nota_Avulsa_Certificado_Inspecao::DefineTabelaExportacoes({});
   }
 
+  // The screen with the module's own steps: the reports they print (true) or preview become PDF
+  // files of the test's folder, in order.
   TF_eDoc* Tela() {
     auto* f = ui::Create<TF_eDoc>(ui::Application());
-    f->DefinirPassos(std::make_shared<U_eDoc_Nativo::TPassosPosFaturamento>(U_eDoc_Nativo::TServicosPosFaturamento{}));
+    U_eDoc_Nativo::TServicosPosFaturamento s;
+    s.SaidaRelatorio = [this](report::Report& r, const std::string& nome, bool visualizar) {
+      const std::string arquivo = pasta.Path() + nome + "-" + std::to_string(relatorios.size()) + ".pdf";
+      r.RenderPdf(arquivo);
+      relatorios.push_back({nome, arquivo});
+      abastecimentos.push_back(!visualizar);
+    };
+    f->DefinirPassos(std::make_shared<U_eDoc_Nativo::TPassosPosFaturamento>(s));
     return f;
   }
+  std::vector<std::pair<std::string, std::string>> relatorios;
   std::vector<std::string> Impressos() const {
     std::vector<std::string> r;
     for (const auto& e : fs::directory_iterator(pasta.Path() + "spool")) r.push_back(e.path().string());
@@ -113,7 +122,15 @@ TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWit
   ASSERT_EQ(Impressos().size(), 1u);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
   EXPECT_FALSE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
+  // The fuelling orders of the CT-e's trip printed by the native screen's report.
   EXPECT_EQ(abastecimentos, std::vector<bool>{true});
+  ASSERT_EQ(relatorios.size(), 1u);
+  EXPECT_EQ(relatorios[0].first, "abastecimento");
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + relatorios[0].second + "' >/dev/null 2>&1").rc, 0);
+  const std::string ordem = test_support::RunCommand("pdftotext -layout '" + relatorios[0].second + "' -").out;
+  for (const char* t :
+       {"ORDEM DE ABASTECIMENTO", "8301", "Posto Trevo Norte Ltda", "Dourados - MS", "Diesel S10", "QAB1C23"})
+    EXPECT_NE(ordem.find(t), std::string::npos) << t << "\n" << ordem;
   // Printed before, by a user without second-copy rights: a draft, previewed from the same report.
   auto& v = telas.Usuario("expect-form F_eDocImpressaoDocumentos\nuncheck chkAbastecimento\nclick B_Visualiza\n"
                           "expect-form F_Preview\nclose\nexpect-message \"Processo Concluído!\"\nanswer OK\nclose\n");
@@ -121,9 +138,13 @@ TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWit
   EXPECT_TRUE(v.Finished()) << Historia(v);
   EXPECT_TRUE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
-  // Without the installation's fuelling report the screen says so.
-  U_eDoc::DefinirRelatorioAbastecimento({});
-  EXPECT_THROW(f->previewAbastecimentoViagem(true), rtl::Exception);
+  EXPECT_EQ(relatorios.size(), 1u);
+  // A trip without fuelling orders: the warning, and no report.
+  telas.Db().Exec({"DELETE FROM KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO"});
+  auto& sem = telas.Usuario("expect-message \"Não foi Encontrado Dados para a Impressão!\"\nanswer OK\n");
+  f->previewAbastecimentoViagem(true);
+  EXPECT_TRUE(sem.Finished()) << Historia(sem);
+  EXPECT_EQ(relatorios.size(), 1u);
   f->Free();
 }
 

@@ -1,9 +1,10 @@
 // Service invoices through the document server's peer, from both manager screens (the native one
 // and the server-mode one run the same road): the RPS text of both layouts against golden files,
-// the batch with the company's city, the key dialog with each line's RPS, the answers read back,
-// an RPS already at the server, a pending one discarded, one the server does not know left
-// without a discard request, the faults of the send and of the resolve (an answer lost after the
-// work, a late one, a 5xx) that never lose nor duplicate an NFS-e, the printer line of the user's
+// the RPS the user ticks on the tab's grid as the batch, the batch with the company's city, the
+// key dialog with each line's RPS, the answers read back, an RPS already at the server, a pending
+// one discarded, one the server does not know left without a discard request, the faults of the
+// send and of the resolve (an answer lost after the work, a late one, a 5xx) that never lose nor
+// duplicate an NFS-e, the printer line of the user's
 // preference and the cancellation through the server; every request with the company's exact
 // cookie line, and none refused by the peer as malformed. Then the server screen's NF-e status
 // reply cuts, its status step and its DANFE preview on the same server.
@@ -31,6 +32,7 @@
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/support/Command.h"
 #include "tests/edoc/server/Comando.h"
 #include "peers/GestorEdocKit.h"
 #include "peers/GestorEdocPeer.h"
@@ -391,6 +393,51 @@ TEST_F(NFSeGestor, TheTabListsTheInvoicesOfItsKey) {
   }
 }
 
+// The NFS-e tab's grid on both screens: its columns with the list's formats, each RPS in typing
+// ticked when the tab opens; the selection bar's buttons leave the tab's ticks as they are; the
+// user unticks two of three RPS and "Envia" sends only the one still ticked.
+TEST_F(NFSeGestor, TheTabsGridTicksTheRpsTheUserSends) {
+  for (bool servidor : {false, true}) {
+    SCOPED_TRACE(servidor ? "servidor" : "nativo");
+    telas.Db().Exec(
+        {"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', PROTOCOLO = NULL WHERE ID_NOTA_FISCAL IN "
+         "(5401, 5402, 5403)",
+         // Each screen sends its RPS under numbers of its own.
+         std::string("UPDATE KORDA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = ID_NOTA_FISCAL + ") +
+             (servidor ? "300" : "200") + " WHERE ID_NOTA_FISCAL IN (5401, 5402, 5403)",
+         "UPDATE KORDA_NFE.NOTA_FISCAL SET VALOR_TOTAL = 1234.5 WHERE ID_NOTA_FISCAL = 5401"});
+    Fechar();
+    U_KORDA::LimpaClausulaIn(31);
+    for (int n : {5401, 5402, 5403}) U_KORDA::InsereClausulaIn(31, rtl::Variant(n));
+    f = servidor ? ui::Create<U_eDoc::TF_eDoc>(ui::Application()) : ui::Create<TF_eDoc_Nativo>(ui::Application());
+    const std::string rps = std::to_string(5402 + (servidor ? 300 : 200));
+    auto& u = telas.Usuario(std::string("expect-form ") + (servidor ? "F_eDoc" : "F_eDoc_Nativo") +
+                            "\nexpect-rows cxGridDBTNFSe 3\n"
+                            "untick cxGridDBTNFSe 1\nuntick cxGridDBTNFSe 3\n"
+                            "click b_SelecionarTodos\nclick b_InverterSelecao\n"
+                            "click btnEnvia\n"
+                            "expect-form F_eDocSetaChaveNFSe\nexpect-value edNFSe \"" +
+                            rps +
+                            "\"\nclose\n"
+                            "close\n");
+    f->gerenciarNFSe(31);
+    EXPECT_TRUE(u.Finished()) << f->RichProgresso->PlainText();
+    EXPECT_EQ(Situacao(5401) + Situacao(5402) + Situacao(5403), "DAD") << f->RichProgresso->PlainText();
+    ASSERT_NE(NoGestor(5402), nullptr);
+    EXPECT_EQ(NoGestor(5402)->numero, rps);
+    EXPECT_EQ(gestor.RpsRecebidos().size(), servidor ? 2u : 1u);
+    // The grid as the user saw it: the list's columns, the total in its display format.
+    const auto tabela = f->cxGridDBTNFSe->Table();
+    ASSERT_EQ(tabela.size(), 4u);
+    EXPECT_EQ(tabela[0], (std::vector<std::string>{"SEL", "Modelo", "Espécie", "Série", "Documento", "Situação", "Modo",
+                                                   "Razão Social", "Data Emissão", "Valor", "Chave de Acesso", "ID"}));
+    EXPECT_EQ(tabela[1][9], "1.234,50");
+    EXPECT_EQ(tabela[1][11], "5401");
+    EXPECT_TRUE(f->cxGridDBTNFSe->ColumnByField("SEL")->CheckBox);
+  }
+  ConfereRequisicoes();
+}
+
 // The re-send of the NFS-e mail through the server: a selection with one not issued is refused and
 // nothing goes; confirmed, each issued NFS-e goes to each billing address of its recipient by the
 // handle the server gave its RPS; one the server does not know is told in red and the others go.
@@ -576,11 +623,13 @@ TEST_F(StatusServidorNFe, StatusThroughTheServer) {
   ConfereRequisicoes();
 }
 
-// The preview of an authorised invoice: the server told how to print units first, the DANFE fetched
-// from the address it names (without the cookie) and opened.
+// The preview of an authorised invoice: the server told how to print units first, the DANFE of the
+// invoice (the server issued it) fetched from the address it names (without the cookie) and opened.
 TEST_F(StatusServidorNFe, PreviewFetchesTheServersDanfe) {
-  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = "
-                   "'50261244332211000105550010000044011000044012', ARQUIVO_NFE = '<nfeProc/>' WHERE ID_NOTA_FISCAL = 4401"});
+  const std::string chave = "50261244332211000105550010000044011000044012";
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = '" + chave +
+                   "', ARQUIVO_NFE = '<nfeProc/>' WHERE ID_NOTA_FISCAL = 4401"});
+  gestor.CadastraDocumento(chave, {});
   U_eDoc::TF_eDoc& s = Servidor();
   // The invoice ticked on the load manifest's tab.
   s.TabSheetRomaneio->TabVisible = true;
@@ -603,6 +652,7 @@ TEST_F(StatusServidorNFe, PreviewFetchesTheServersDanfe) {
     s.previewNFe();
     ASSERT_FALSE(aberto.empty()) << s.RichProgresso->PlainText();
     EXPECT_EQ(Ler(aberto).rfind("%PDF", 0), 0u);
+    EXPECT_NE(test_support::RunCommand("pdftotext '" + aberto + "' -").out.find("DANFE " + chave), std::string::npos);
     ASSERT_FALSE(gestor.ImpressoesUnidadeTributada().empty());
     EXPECT_EQ(gestor.ImpressoesUnidadeTributada().back(), propria);
   }
