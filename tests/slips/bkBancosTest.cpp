@@ -1012,7 +1012,7 @@ TEST(RegrasBancos, CaixaBeneficiaryCodeOfSevenDigits) {
   });
 }
 
-// Slips of banks 001, 021, 033, 104, 399 and 756 as other systems issue them (tests/fixtures/samples/slips):
+// Slips of banks 001, 021, 033, 104, 399 and 756 as other systems issue them (tests/fixtures/slips):
 // each row's inputs, in those systems' words, mapped to the title's settings, and the bar code, digitable
 // line and printed our-number the row holds reproduced.
 namespace {
@@ -1023,7 +1023,7 @@ struct LinhaDeFora {
 };
 
 std::vector<LinhaDeFora> LeBoletosDeFora() {
-  std::ifstream f(std::filesystem::path(KORDA_SAMPLES_DIR) / "slips" / "slips-elsewhere.tsv");
+  std::ifstream f(std::filesystem::path(KORDA_SOURCE_DIR) / "tests" / "fixtures" / "slips" / "slips-elsewhere.tsv");
   std::vector<LinhaDeFora> r;
   std::string linha;
   std::getline(f, linha);  // the heading
