@@ -43,15 +43,21 @@ const Tipo kTipos[] = {
      Lista::contagem, Trabalho},
     {"boletos (PDF, com o QR do PIX quando a conta gera PIX; também guardados no banco)", Lista::cadaArquivo,
      [](const std::string& c, const std::string& e) { return e == ".pdf" && c.find("boleto") != std::string::npos; }},
+    {"imagens dos boletos (PNG em preto e branco, ao lado dos seus PDFs)", Lista::cadaArquivo,
+     [](const std::string& c, const std::string& e) { return e == ".png" && c.find("boletos/") != std::string::npos; }},
     {"arquivos bancários (CNAB)", Lista::cadaArquivo,
-     [](const std::string&, const std::string& e) { return Uma(e, {".rem", ".ret"}); }},
+     [](const std::string&, const std::string& e) {
+       return Uma(e, {".rem", ".ret"});
+     }},
     {"impressões em PDF (DANFE, DANFCE, DACTE, DAMDFE, cartas de correção, relatórios, certificados)", Lista::porPasta,
      [](const std::string&, const std::string& e) { return e == ".pdf"; }},
     {"documentos fiscais, eventos e retornos (XML)", Lista::porPasta,
      [](const std::string&, const std::string& e) { return e == ".xml"; }},
     {"e-mails enviados (EML)", Lista::porPasta, [](const std::string&, const std::string& e) { return e == ".eml"; }},
     {"textos, lotes TX2 e registros de erro", Lista::porPasta,
-     [](const std::string&, const std::string& e) { return Uma(e, {".txt", ".tx2", ".log", ".csv"}); }},
+     [](const std::string&, const std::string& e) {
+       return Uma(e, {".txt", ".tx2", ".log", ".csv"});
+     }},
     {"outros", Lista::porPasta, [](const std::string&, const std::string&) { return true; }},
 };
 constexpr size_t kNumTipos = sizeof(kTipos) / sizeof(kTipos[0]);

@@ -16,6 +16,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "frame/U_KORDA.h"
 #include "host/DemoNFeHomologacao.h"
 #include "host/DemoRecipientesNFe.h"
 #include "platform/crypto/Certificate.h"
@@ -35,7 +36,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
-#include "printing/U_FaixaNossoNumero.h"
+#include "printing/U_GeracaoBoleto.h"
 #include "slips/bkArquivoCobranca.h"
 #include "slips/bkBoleto.h"
 #include "slips/bkCobCodBar.h"
@@ -408,9 +409,11 @@ int DemoCamadas::Run() {
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"emissão de boletos: PIX, faixa de nosso-número, PDF guardado, e-mail pela fila e registro no RegBoleto",
        &DemoCamadas::EmissaoBoletos},
-      {"boleto em imagem ao lado do seu PDF e a janela da faixa de nosso-número", &DemoCamadas::ImagemBoletoEFaixa},
+      {"boletos em imagem ao lado dos seus PDFs e a janela da faixa de nosso-número na geração dos gerenciadores",
+       &DemoCamadas::ImagemBoletoEFaixa},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
-      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado, consultado, corrigido, DACTE, e-mail ao tomador e "
+      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado, consultado, corrigido, DACTE, e-mail ao tomador "
+       "e "
        "cancelamento",
        &DemoCamadas::CTeHomologacao},
       {"seguro da carga: o CT-e averbado na seguradora (SOAP em ISO-8859-1) e a averbação repetida",
@@ -432,7 +435,8 @@ int DemoCamadas::Run() {
       {"viagens por SOAP: a SMP do romaneio 1601 (layout A) e a viagem do romaneio 1701 no serviço de viagens "
        "legado (layout R)",
        &DemoCamadas::Smp},
-      {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio 9803",
+      {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio "
+       "9803",
        &DemoCamadas::Pedidos},
       {"caixas expedidas: a caixa CX1 do pedido 96101 levada ao pedido 96201 da filial (banco MASTER) e de volta",
        &DemoCamadas::Expedicao},
@@ -467,7 +471,8 @@ int DemoCamadas::Run() {
        "arquivo validado e assinatura conferida",
        &DemoCamadas::RecipientesGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
-       "eDoc", &DemoCamadas::CTeGerenciador},
+       "eDoc",
+       &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
        &DemoCamadas::MDFeGerenciador},
       {"gerenciador e-Doc pelo Gestor eDoc: o MDF-e 4752 enviado, com condutor, DAMDFE unido e encerrado",
@@ -481,15 +486,19 @@ int DemoCamadas::Run() {
        "abastecimento do CT-e 49501",
        &DemoCamadas::PosFaturamento},
       {"depois do faturamento no Gestor eDoc: e-mails da transportadora do romaneio 5320, seguro do CT-e 5351 e "
-       "boletos da conta RegBoleto guardados", &DemoCamadas::PosFaturamentoServidor},
+       "boletos da conta RegBoleto guardados",
+       &DemoCamadas::PosFaturamentoServidor},
       {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
        &DemoCamadas::CupomNFCe},
       {"NFS-e pelo Gestor eDoc: o lote de RPS das notas 5401 e 5402 (empresa 44) autorizado, a chave de cada RPS, uma "
-       "NFS-e cancelada, o e-mail e a visualização de outra", &DemoCamadas::NFSeGestor},
+       "NFS-e cancelada, o e-mail e a visualização de outra",
+       &DemoCamadas::NFSeGestor},
       {"gerenciador e-Doc pelo Gestor eDoc: o RPS 5403 marcado na grade da aba NFS-e e enviado sozinho, a DANFE da "
        "NF-e recebida 5621 e as ordens de abastecimento do CT-e 49501 na tela do servidor",
        &DemoCamadas::AbasServidor},
-      {"Gestor eDoc em modo servidor: NFC-e 5101 e NF-e 5102 do Balcão 2, a 5103 resolvida, a 5101 cancelada e o DANFCE em PDF", &DemoCamadas::CupomServidor},
+      {"Gestor eDoc em modo servidor: NFC-e 5101 e NF-e 5102 do Balcão 2, a 5103 resolvida, a 5101 cancelada e o "
+       "DANFCE em PDF",
+       &DemoCamadas::CupomServidor},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",
        &DemoCamadas::CupomSat},
@@ -718,35 +727,54 @@ void DemoCamadas::Boletos() {
         std::to_string(fs::file_size(remessa.NomeArquivo)) + " bytes): a mesma conta e dígito do boleto");
 }
 
-// The bank 341 slip as its PDF and, beside it, its picture (the standard form in black and white);
-// then the our-number range check of the 104 account, close to its end: the range window opens and
-// the user closes it.
+// The slips of banks 341 and 104 as their PDFs and, beside each, its pictures (the standard form in
+// black and white and its payment slip alone, whose bar codes read); then the managers' slip generation
+// of receivable 9702, whose 104 account is close to the end of its our-number range: the range window
+// opens before the slip and the user closes it.
 void DemoCamadas::ImagemBoletoEFaixa() {
   using namespace bkCobranca;
   const fs::path pasta = fs::path(out_) / "boletos";
   fs::create_directories(pasta);
-  TbkTitulo t;
-  PreencheTitulo(t, "341", dados_);
-  std::vector<std::string> instrucoes;
-  const fs::path pdf = GerarPDF(t, "X", "A", instrucoes, pasta.string());
-  fs::path png = pdf;
-  png.replace_extension(".png");
-  rtl::SaveFileBytes(png.string(), ImagemBoleto(t));
-  Linha("  boleto do banco 341 em " + Rel(pdf) + " (" + std::to_string(fs::file_size(pdf)) + " bytes) e sua imagem em " +
-        Rel(png) + " (" + std::to_string(fs::file_size(png)) + " bytes)");
+  for (const std::string banco : {"341", "104"}) {
+    TbkTitulo t;
+    PreencheTitulo(t, banco, dados_);
+    std::vector<std::string> instrucoes;
+    const fs::path pdf = GerarPDF(t, "X", "A", instrucoes, pasta.string());
+    fs::path png = pdf, ficha = pdf;
+    png.replace_extension(".png");
+    ficha.replace_filename(pdf.stem().string() + "-ficha.png");
+    rtl::SaveFileBytes(png.string(), ImagemBoleto(t));
+    rtl::SaveFileBytes(ficha.string(), ImagemFichaCompensacao(t));
+    Linha("  boleto do banco " + banco + " em " + Rel(pdf) + " e suas imagens em " + Rel(png) + " e " + Rel(ficha) +
+          ", código de barras " + t.CodigoBarra().Codigo);
+  }
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  // Receivable 9702 of note 7001, listed for the managers' slip generation (IN-list key 9).
+  db::TQuery q("Data_Base");
+  q.SQL.Add("INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO,");
+  q.SQL.Add("  SEQUENCIAL_NOTA_SAIDA) SELECT 9702, 0, 7001 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM");
+  q.SQL.Add("  KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9702)");
+  q.ExecSQL();
+  U_KORDA::LimpaClausulaIn(9);
+  U_KORDA::InsereClausulaIn(9, rtl::Variant(7001));
   auto usuario = ui::ScriptedUiDriver::FromText("expect-form F_MensagemNossoNumero\nclick B_Sair\n");
+  bool gerado = false;
   {
     ui::ScopedUiDriver scoped(usuario);
-    printing::VerificaFaixaNossoNumero(rtl::Variant(104), rtl::Variant(9104));
+    printing::TGeracaoBoleto geracao;
+    geracao.CodigoEmpresa = 1;
+    gerado = geracao.GerenciarGeracaoBoleto(printing::opGerar, false, false);
   }
+  U_KORDA::LimpaClausulaIn(9);
   bool aberta = false;
   for (const ui::ShownText& s : usuario->Shown())
     if (s.Kind == "tela" && s.Title == "F_MensagemNossoNumero") {
       aberta = true;
-      Linha("  faixa de nosso-número da conta 9104 (banco 104): janela \"" + s.Text + "\" aberta e fechada em \"Ok\"");
+      Linha("  geração de boletos dos gerenciadores, título 9702 (conta 9104, banco 104): janela \"" + s.Text +
+            "\" aberta antes do boleto e fechada em \"Ok\"" + (gerado ? ", boleto gerado" : ""));
     }
   if (!aberta) throw std::runtime_error("a janela da faixa de nosso-número não abriu");
+  if (!gerado) throw std::runtime_error("o boleto do título 9702 não foi gerado");
 }
 
 void DemoCamadas::Relatorios() {

@@ -223,6 +223,25 @@ std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>&
   return r;
 }
 
+void VerificaFaixaDoRecebivel(double seq) {
+  double banco = 0, conta = 0;
+  try {
+    db::TQuery q(kAlias);
+    q.SQL.Add("SELECT AG.CODIGO_BANCO, TRC.SEQUENCIAL_CONTA_CORRENTE FROM KORDA_FIN.TITULO_RECEBER_COBRANCA TRC");
+    q.SQL.Add("  JOIN KORDA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = TRC.SEQUENCIAL_CONTA_CORRENTE");
+    q.SQL.Add("  JOIN KORDA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA");
+    q.SQL.Add(" WHERE TRC.SEQUENCIAL_TITULO_RECEBER = :SEQ");
+    q.ParamByName("SEQ").SetAsFloat(seq);
+    q.Open();
+    if (q.Eof()) return;
+    banco = q.Fields(0)->AsFloat();
+    conta = q.Fields(1)->AsFloat();
+  } catch (const std::exception&) {
+    return;  // the check only informs
+  }
+  VerificaFaixaNossoNumero(rtl::Variant(banco), rtl::Variant(conta));
+}
+
 std::string carregarBoleto(double seq) {
   db::TQuery q(kAlias);
   q.SQL.Add("SELECT NOME_ARQUIVO FROM KORDA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ");

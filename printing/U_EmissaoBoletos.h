@@ -43,6 +43,11 @@ std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double sequencialTitulo
 std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix,
                                                       bool mostraAvisoFaixa = false);
 
+// The our-number range check of the receivable's collection account (VerificaFaixaNossoNumero), run before
+// its slip: the window opens when the range is used up or nearly so. It only informs; a receivable
+// without a collection account, or a failed query, shows nothing.
+void VerificaFaixaDoRecebivel(double sequencialTitulo);
+
 // The file name of the last slip stored for the receivable; empty when none.
 std::string carregarBoleto(double sequencialTitulo);
 

@@ -34,6 +34,8 @@ bool TGeracaoBoleto::GerenciarGeracaoBoleto(int operacao, bool enviar, bool most
   for (double seq : titulos_) {
     if (EnviaBoletoApenasSeNaoExistir && !carregarBoleto(seq).empty()) continue;
     try {
+      // The account's our-number range, before the slip takes its number.
+      VerificaFaixaDoRecebivel(seq);
       TEmailBoleto email;
       auto titulo = monta_ ? monta_(seq, email) : TituloDoRecebivel(seq, Pix ? &*Pix : nullptr, &email);
       if (!enviar) email.destinatario.clear();

@@ -35,6 +35,7 @@ class TGeracaoBoleto {
 
   // Generates the slips of the open receivables of the notes of key 9 and sends (enviar) or shows
   // (mostrar, or opVisualizar) them; true when every one was generated and, when asked, queued for sending.
+  // Before each slip the our-number range of its account is checked (VerificaFaixaDoRecebivel).
   bool GerenciarGeracaoBoleto(int operacao, bool enviar, bool mostrar);
   // The name of the last slip file stored for the receivable; empty when none.
   std::string carregarBoleto(double sequencialTitulo) const;

@@ -49,10 +49,12 @@ std::string GerarPDF(TbkTitulo& titulo, std::string_view operacao, std::string_v
 // cannot be read fails the slip.
 void DefinePastaLogotipos(const std::string& pasta);
 // The standard slip form (whatever the bank's own form) filled with the title, page 1 as a black and
-// white PNG picture at screen resolution (96 dpi, 794 x 1123 pixels).
+// white PNG picture at screen resolution (96 dpi, 794 x 1123 pixels). Its bar code is drawn on whole
+// pixels, one per narrow module and three per wide (405 pixels wide), so that it reads.
 std::string ImagemBoleto(TbkTitulo& titulo);
-// The payment slip alone: the region of ImagemBoleto from x 35 to 762 and from the payment slip's top
-// row to the bottom, on a picture as wide as the region and one row higher.
+// The payment slip alone: the region of the page it lies on (page 1, or page 2 after the delivery receipt
+// and the registration slip), pictured as ImagemBoleto pictures page 1, from x 35 to 762 and from the
+// payment slip's top row to the bottom, on a picture as wide as the region and one row higher.
 std::string ImagemFichaCompensacao(TbkTitulo& titulo);
 // The report's printer for the PDF: the first installed printer whose name, upper-cased, holds "PDF"
 // (report::InstalledPrinters); without one the printer stays as it is.

@@ -211,9 +211,17 @@ void Padrao(const T& t, TbkTextosBoleto& x) {
   x.UsoBanco = Trim(Conta(t).UsoBanco);
 }
 
-// A 6-digit agreement whose client numbers its titles freely with 17 digits (service 21): a number longer
-// than the 11 digits of the agreement's own layout says so.
-bool Servico21(const T& t) { return t.Cedente.CodigoConvenio.size() == 6 && Trim(t.NossoNumero).size() > 11; }
+// A 6-digit agreement whose client numbers its titles freely with 17 digits: the bank's collection
+// service 21, which the title names by its modality "21" (the number may be short: 1234567899 is
+// 00000001234567899), or a number longer than the 11 digits of the agreement's own layout implies.
+bool Servico21(const T& t) {
+  if (Trim(t.Modalidade) == "21") {
+    if (t.Cedente.CodigoConvenio.size() != 6)
+      throw rtl::Exception("O serviço 21 do banco 001 exige convênio de 6 dígitos (" + t.Identificacao() + ")");
+    return true;
+  }
+  return t.Cedente.CodigoConvenio.size() == 6 && Trim(t.NossoNumero).size() > 11;
+}
 // Agreements of 7 and 8 digits, and service 21, number their titles with 17 digits; the others with 11.
 int N001(const T& t) {
   const std::size_t l = t.Cedente.CodigoConvenio.size();
@@ -226,7 +234,14 @@ S Dv001(const T& t) {
 }
 S Livre001(const T& t) {
   const S nn = Estrito(t.NossoNumero, N001(t), "Nosso número", t);
-  if (Servico21(t)) return F(t.Cedente.CodigoConvenio, 6) + nn + "21";
+  if (Servico21(t)) {
+    // The free numbering serves the unregistered portfolios 16 and 18 only.
+    const S cart = F(t.Carteira, 2);
+    if (cart != "16" && cart != "18")
+      throw rtl::Exception("O serviço 21 do banco 001 (nosso número livre de 17 dígitos) só atende as carteiras " +
+                           S("16 e 18, não a ") + Trim(t.Carteira) + " (" + t.Identificacao() + ")");
+    return F(t.Cedente.CodigoConvenio, 6) + nn + "21";
+  }
   if (nn.size() == 17) return "000000" + nn + F(t.Carteira, 2);
   return nn + Ag(t, 4) + F(t.Cedente.CodigoCedente, 8) + F(t.Carteira, 2);
 }
@@ -304,9 +319,17 @@ void Fmt341(const T& t, TbkTextosBoleto& x) {
   Padrao(t, x);
 }
 
-S Dv104(const T& t) { return Modulo11Boleto(F(t.NossoNumero, 17), 9); }
+// The older layout (SINCO) numbers its titles with 18 digits beginning with 9, and its free field is "1"
+// + the beneficiary code of 6 digits + that number; the current one (SIGCB) numbers them with 17.
+bool Sinco104(const T& t) {
+  const S nn = Trim(t.NossoNumero);
+  return nn.size() == 18 && nn[0] == '9';
+}
+S Nn104(const T& t) { return Sinco104(t) ? Trim(t.NossoNumero) : Estrito(t.NossoNumero, 17, "Nosso número", t); }
+S Dv104(const T& t) { return Modulo11Boleto(Nn104(t), 9); }
 S Livre104(const T& t) {
-  const S n = F(t.NossoNumero, 17);
+  const S n = Nn104(t);
+  if (Sinco104(t)) return "1" + Estrito(t.Cedente.CodigoCedente, 6, "Código do beneficiário", t) + n;
   const S b = t.Cedente.Cedente7posicoes ? F(t.Cedente.CodigoCedente, 7)
                                          : F(t.Cedente.CodigoCedente, 6) + F(t.Cedente.DigitoCodigoCedente, 1);
   const S k = b + Sub(n, 3, 5) + Sub(n, 1, 1) + Sub(n, 6, 8) + Sub(n, 2, 2) + Sub(n, 9, 17);
@@ -342,7 +365,7 @@ S Especie104(TEspecieDocumento e) {
 void Fmt104(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(t.Cedente.CodigoCedente, t.Cedente.Cedente7posicoes ? 7 : 6) + "-" +
                            t.Cedente.DigitoCodigoCedente;
-  x.NossoNumero = F(t.NossoNumero, 17) + "-" + Dv104(t);
+  x.NossoNumero = Nn104(t) + "-" + Dv104(t);
   x.Carteira = L(t.Carteira, 2);
   Padrao(t, x);
   x.EspecieDocumento = Especie104(t.EspecieDocumento);
@@ -368,27 +391,26 @@ S SufixoCnr(const S& numero, const T& t) {
   const unsigned long long soma = Decimal(numero + d1 + "4") + Decimal(F(t.Cedente.CodigoCedente, 7)) + ddmmaa;
   return d1 + "4" + Modulo11Boleto(std::to_string(soma), 9);
 }
-// The number of an unregistered (CNR) slip (13 digits) and its suffix. The stored our-number carries
-// the suffix when it ends with the suffix of what stands before it; a number of up to 13 digits that
-// does not is the bare number, whose suffix is computed here; a longer one must end with its suffix.
+// The number of an unregistered (CNR) slip (13 digits) and its suffix, told apart by the stored
+// our-number's length alone: up to 13 digits it is the bare number, whose suffix is computed here; a
+// longer one carries its suffix in its last three digits, and that suffix must be the number's. (Read by
+// its digits, a bare number whose last three happened to match the suffix of the rest became that other
+// title's number.)
 struct Cnr {
   S numero, sufixo;
 };
 Cnr NossoNumeroCnr(const T& t) {
   const S nn = Trim(t.NossoNumero);
-  const S semSufixo = Ini(nn, nn.size() >= 3 ? nn.size() - 3 : 0);
-  const bool cabeSemSufixo = semSufixo.find_first_not_of('0') == S::npos ||
-                             semSufixo.size() - semSufixo.find_first_not_of('0') <= 13;
-  if (nn.size() > 3 && cabeSemSufixo) {
-    const S numero = F(semSufixo, 13);
-    const S sufixo = SufixoCnr(numero, t);
-    if (nn.substr(nn.size() - 3) == sufixo) return {numero, sufixo};
-  }
-  const S numero = F(nn, 13);
-  if (nn.find_first_not_of('0') == S::npos || nn.size() - nn.find_first_not_of('0') <= 13)
+  if (nn.size() <= 13) {
+    const S numero = F(nn, 13);
     return {numero, SufixoCnr(numero, t)};
-  throw rtl::Exception("Os três últimos dígitos do nosso número CNR devem ser " +
-                       SufixoCnr(Estrito(semSufixo, 13, "Nosso número", t), t) + " (" + t.Identificacao() + ")");
+  }
+  const S numero = Estrito(nn.substr(0, nn.size() - 3), 13, "Nosso número", t);
+  const S sufixo = SufixoCnr(numero, t);
+  if (nn.substr(nn.size() - 3) != sufixo)
+    throw rtl::Exception("Os três últimos dígitos do nosso número CNR devem ser " + sufixo + " (" + t.Identificacao() +
+                         ")");
+  return {numero, sufixo};
 }
 S Dv399(const T& t) { return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : NossoNumeroCnr(t).sufixo; }
 bool Corr637(const T& t) { return Trim(Conta(t).BancoCorrespondente) == "637"; }
@@ -431,8 +453,11 @@ S DigitosChaveASBACE(const S& k) {
   }
   return std::to_string(c1) + std::to_string(r == 0 ? 0 : 11 - r);
 }
+// The ASBACE key's collection type: "4" registered, "2" issued by the beneficiary without registration.
+S TipoCobranca021(const T& t) { return t.CobrancaRegistrada == 0 ? "2" : "4"; }
 S Livre021(const T& t) {
-  const S k = F(t.NossoNumero, 8) + F(Ini(Conta(t).NumeroConta + Conta(t).DigitoConta, 11), 11) + "4" + "021";
+  const S k =
+      F(t.NossoNumero, 8) + F(Ini(Conta(t).NumeroConta + Conta(t).DigitoConta, 11), 11) + TipoCobranca021(t) + "021";
   return k + DigitosChaveASBACE(k);
 }
 void Fmt021(const T& t, TbkTextosBoleto& x) {
@@ -478,10 +503,12 @@ S Dv756(const T& t) {
 S Modalidade756(const T& t) {
   return EmBranco(t.Modalidade) ? F(t.Carteira, 2) : Estrito(t.Modalidade, 2, "Modalidade", t);
 }
+// The instalment of 3 digits; a title without one is the single instalment "001" (the layout has no
+// instalment 0).
+S Parcela756(const T& t) { return EmBranco(t.Parcela) ? S("001") : Estrito(t.Parcela, 3, "Parcela", t); }
 S Livre756(const T& t) {
   return F(t.Carteira, 1) + Ag(t, 4) + Modalidade756(t) + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) +
-         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) +
-         Estrito(t.Parcela, 3, "Parcela", t);
+         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) + Parcela756(t);
 }
 void Fmt756(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente =

@@ -253,7 +253,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int autorizadas = 0;
   bool contrato = false, manifestoGerenciador = false, damdfeServidor = false, emailMDFe = false;
   std::set<std::string> abasServidor;
-  std::set<std::string> boletoImagem;  // the slip PDF and its picture, named by the slip and the hour
+  std::set<std::string> boletoImagem;  // the slip PDFs and their pictures, named by the slip and the hour
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
@@ -643,9 +643,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     ASSERT_NE(lista, std::string::npos) << r.out;
     const std::string fim = r.out.substr(lista);
     for (const char* linha :
-         // The five banks' slips, 9705's as the registration service handed it out, and the slip the
-         // picture step wrote beside its picture.
-         {R"re(\nkorda-host: boletos \(PDF[^\n]*: 8\n(korda-host:   out/[^\n]*boleto[^\n]*\.pdf\n){8})re",
+         // The five banks' slips, 9705's as the registration service handed it out, and the two slips the
+         // picture step wrote beside their pictures.
+         {R"re(\nkorda-host: boletos \(PDF[^\n]*: 9\n(korda-host:   out/[^\n]*boleto[^\n]*\.pdf\n){9})re",
+          R"re(\nkorda-host: imagens dos boletos \(PNG[^\n]*: 4\n(korda-host:   out/boletos/Tit[^\n]*\.png\n){4})re",
           R"re(\nkorda-host: arquivos bancários \(CNAB\): 1\nkorda-host:   out/boletos/341-remessa-cnab400\.rem\n)re",
           R"re(\nkorda-host:   out/nfe/ \(1\): \d{44}-nfe\.xml\n)re"})
       EXPECT_TRUE(std::regex_search(fim, std::regex(linha))) << linha << "\n" << fim;
@@ -664,13 +665,35 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_NE(romaneio.find("aba Viagem: sim, CT-e 8801\n"), std::string::npos) << romaneio;
   }
   EXPECT_NE(r.out.find("tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)"), std::string::npos) << r.out;
-  // One slip's PDF and, beside it under the same name, its picture.
-  ASSERT_EQ(boletoImagem.size(), 2u);
-  EXPECT_EQ(boletoImagem.begin()->substr(0, 5), ".pdf ");
-  EXPECT_EQ(boletoImagem.begin()->substr(5), std::next(boletoImagem.begin())->substr(5));
-  EXPECT_EQ(std::next(boletoImagem.begin())->substr(0, 5), ".png ");
-  EXPECT_NE(r.out.find("janela \"Limite da Faixa de Nosso Número atingido ...\" aberta e fechada em \"Ok\""),
-            std::string::npos)
+  // The slips of banks 341 and 104 as PDFs and, beside each under its name, its picture and its payment
+  // slip's picture, whose bar codes read as the slip's.
+  {
+    std::set<std::string> nomes;
+    for (const std::string& b : boletoImagem) nomes.insert(b.substr(5));
+    ASSERT_EQ(nomes.size(), 4u);
+    for (const std::string& n : nomes) {
+      const bool ficha = n.size() > 6 && n.compare(n.size() - 6, 6, "-ficha") == 0;
+      const std::string pdf = ficha ? n.substr(0, n.size() - 6) : n;
+      EXPECT_EQ(boletoImagem.count(".png " + n), 1u) << n;
+      EXPECT_EQ(boletoImagem.count(".pdf " + pdf), 1u) << n;
+      const fs::path pagina = dir / ("pdf-" + pdf);
+      Exec("pdftoppm -r 300 -gray -png -singlefile " + (out / "boletos" / (pdf + ".pdf")).string() + " " +
+           pagina.string());
+      // zbarimg's own complaints (no system bus here) go to its error output, left out.
+      auto lidoPorZbar = [](const fs::path& png) {
+        return test_support::RunCommand("zbarimg -q --raw -Sdisable -Si25.enable '" + png.string() + "' 2>/dev/null")
+            .out;
+      };
+      const std::string doPdf = lidoPorZbar(pagina.string() + ".png");
+      EXPECT_EQ(doPdf.size(), 45u) << pdf;
+      EXPECT_EQ(lidoPorZbar(out / "boletos" / (n + ".png")), doPdf) << n;
+    }
+  }
+  // The range window opened on the managers' slip generation, before the slip of the 104 account.
+  EXPECT_NE(
+      r.out.find("geração de boletos dos gerenciadores, título 9702 (conta 9104, banco 104): janela \"Limite "
+                 "da Faixa de Nosso Número atingido ...\" aberta antes do boleto e fechada em \"Ok\", boleto gerado"),
+      std::string::npos)
       << r.out;
   // The per-invoice certificates, checked at their layouts' rows and columns.
   {

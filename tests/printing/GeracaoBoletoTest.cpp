@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_GeracaoBoleto.h"
+#include "printing/U_MensagemNossoNumero.h"
 #include "slips/bkCobranca.h"
 
 using namespace printing;
@@ -83,11 +84,24 @@ TEST(GeracaoBoleto, OpenReceivablesOfTheListedNotesGetTheirSlips) {
 }
 
 // Without a builder the managers' run reads each receivable as the slip-issuing screen does: its account,
-// customer and our-number, and the customer's slip e-mail with the stored PDF attached.
+// customer and our-number, and the customer's slip e-mail with the stored PDF attached. Before each slip
+// the account's our-number range is checked: the 104 account (last number 99990, range up to 100000,
+// warning 50 numbers before) opens the range window before 9702 takes its number, and the user closes it;
+// the 021 account's range is far from its end. (The window opened only when called directly, never on
+// this road.)
 TEST(GeracaoBoleto, WithoutBuilderTheReceivablesAreReadLikeTheIssuingScreen) {
   erpdb::Fixture db;
   erpdb::SeedBoletos(db.Db());
-  auto driver = ui::ScriptedUiDriver::FromText("");
+  struct Leitor : ui::ScriptedUiDriver {
+    std::vector<std::string> janelas;
+    void FormShown(ui::TForm& f, bool modal) override {
+      if (auto* m = dynamic_cast<TF_MensagemNossoNumero*>(&f)) janelas.push_back(m->lblMensagem->Caption);
+      ScriptedUiDriver::FormShown(f, modal);
+    }
+  };
+  auto driver = std::make_shared<Leitor>();
+  driver->Add("expect-form F_MensagemNossoNumero");
+  driver->Add("click B_Sair");
   ui::ScopedUiDriver s(driver);
   // Note 7001 is listed: 9702 and 9703 are open, 9704 is written off; 9705 belongs to note 7002.
   db.Exec({"INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 7001)",
@@ -99,6 +113,11 @@ TEST(GeracaoBoleto, WithoutBuilderTheReceivablesAreReadLikeTheIssuingScreen) {
   g.CodigoEmpresa = 1;
   EXPECT_TRUE(g.GerenciarGeracaoBoleto(opGerarEnviar, true, false));
   EXPECT_TRUE(driver->Messages().empty());
+  EXPECT_TRUE(driver->Finished());
+  ASSERT_EQ(driver->janelas.size(), 1u);
+  EXPECT_EQ(driver->janelas[0],
+            "A faixa de nosso-número atual da conta corrente 23456-7(Cobrança 104) está acabando!!\rNosso-Número: \r"
+            " Atual  -> 99991\r Limite -> 100000\r\rEntre em contato com o Banco 104, para obter uma nova faixa.");
   EXPECT_EQ(g.Titulos(), (std::vector<double>{9702, 9703}));
   // The our-numbers came from the account (104) and from the bank (021); 9705 was not touched.
   std::vector<std::string> numeros;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "platform/rtl/DateUtils.h"
@@ -753,6 +758,41 @@ TEST(RegrasBancos, LayoutFieldsMissingOrWrongAreErrors) {
          x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
        },
        "Os três últimos dígitos do nosso número CNR devem ser 940 (Nosso número: 1234567890124941 / Seu número: )"},
+      // Told apart by length: 14 to 16 digits carry a suffix, and one of 15 digits is 12 and its suffix (the
+      // number 0123456789012, whose suffix with code 1234567 and this due date is not 345).
+      {"399 CNR de 15 dígitos com sufixo errado", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "123456789012345";
+         x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
+       },
+       "Os três últimos dígitos do nosso número CNR devem ser 340 (Nosso número: 123456789012345 / Seu número: )"},
+      {"399 CNR que não cabe em 13 e o sufixo", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->NossoNumero = "12345678901234567";
+       },
+       "Nosso número \"12345678901234\" não cabe em 13 dígitos (Nosso número: 12345678901234567 / Seu número: )"},
+      // 18 digits are the older layout's only when they begin with 9; others were cut to 17 in silence.
+      {"104 nosso número de 18 fora do SINCO", "104", [](Titulo& x) { x.t->NossoNumero = "140000000000000001"; },
+       "Nosso número \"140000000000000001\" não cabe em 17 dígitos (Nosso número: 140000000000000001 / Seu número: )"},
+      {"001 serviço 21 na carteira 17", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "123879";
+         x.t->Modalidade = "21";
+         x.t->Carteira = "17";
+         x.t->NossoNumero = "1234567899";
+       },
+       "O serviço 21 do banco 001 (nosso número livre de 17 dígitos) só atende as carteiras 16 e 18, não a 17 "
+       "(Nosso número: 1234567899 / Seu número: )"},
+      {"001 serviço 21 sem convênio de 6", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "1234567";
+         x.t->Modalidade = "21";
+         x.t->Carteira = "18";
+       },
+       "O serviço 21 do banco 001 exige convênio de 6 dígitos (Nosso número:  / Seu número: )"},
       {"033 IOS que não é dígito", "033", [](Titulo& x) { x.t->Cedente.IOS = "10"; },
        "IOS \"10\" do beneficiário não é um dígito (Nosso número:  / Seu número: )"},
       {"001 nosso número que não cabe em 17", "001",
@@ -970,4 +1010,172 @@ TEST(RegrasBancos, CaixaBeneficiaryCodeOfSevenDigits) {
        "10495100700000100001100000000100040000000016", "10491.10008 00000.100040 00000.000166 5 10070000010000",
        "14000000000000001-4"},
   });
+}
+
+// Slips of banks 001, 021, 033, 104, 399 and 756 as other systems issue them (tests/fixtures/slips):
+// each row's inputs, in those systems' words, mapped to the title's settings, and the bar code, digitable
+// line and printed our-number the row holds reproduced.
+namespace {
+
+struct LinhaDeFora {
+  std::string caso, banco, vencimento, valor, codigo, linha, nossoNumero;
+  std::map<std::string, std::string> entradas;
+};
+
+std::vector<LinhaDeFora> LeBoletosDeFora() {
+  std::ifstream f(std::filesystem::path(KORDA_SOURCE_DIR) / "tests" / "fixtures" / "slips" / "slips-elsewhere.tsv");
+  std::vector<LinhaDeFora> r;
+  std::string linha;
+  std::getline(f, linha);  // the heading
+  while (std::getline(f, linha)) {
+    std::vector<std::string> c;
+    std::stringstream s(linha);
+    for (std::string x; std::getline(s, x, '\t');) c.push_back(x);
+    c.resize(9);
+    LinhaDeFora l{c[0], c[1], c[3], c[4], c[5], c[6], c[7], {}};
+    std::stringstream e(c[2]);
+    for (std::string par; std::getline(e, par, ';');) {
+      const auto igual = par.find('=');
+      l.entradas[par.substr(0, igual)] = par.substr(igual + 1);
+    }
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+std::string SoDigitos(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+// "2013-04-29" as a date, "4016.10" as an amount.
+rtl::TDateTime Data(const std::string& iso) {
+  return rtl::EncodeDate(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)), std::stoi(iso.substr(8, 2)));
+}
+rtl::Currency Valor(const std::string& v) {
+  rtl::Currency c;
+  c.scaled = std::stoll(SoDigitos(v)) * 100;
+  return c;
+}
+
+// The row's inputs as our settings.
+void MapeiaEntradas(const LinhaDeFora& l, Titulo& x) {
+  auto e = [&](const char* nome) {
+    const auto i = l.entradas.find(nome);
+    return i == l.entradas.end() ? std::string() : i->second;
+  };
+  TbkTitulo& t = *x.t;
+  x.conta().CodigoAgencia = e("agencia");
+  x.conta().NumeroConta = SoDigitos(e("conta"));
+  t.Carteira = e("carteira");
+  t.NossoNumero = e("nosso_numero");
+  if (l.banco == "001") {
+    t.Cedente.CodigoConvenio = e("convenio");
+    // The agreement's free 17-digit numbering is the bank's collection service 21.
+    if (e("codigo_servico") == "true") t.Modalidade = "21";
+  } else if (l.banco == "021") {
+    // The ASBACE key's collection type "2": the slip the beneficiary issues without registration.
+    t.CobrancaRegistrada = 0;
+  } else if (l.banco == "033") {
+    t.Cedente.CodigoCedente = e("codigo_beneficiario");
+    t.Cedente.IOS = e("percentual_ios");
+  } else if (l.banco == "104") {
+    t.Cedente.CodigoCedente = e("codigo_beneficiario");
+  } else if (l.banco == "399") {
+    t.Cedente.CodigoCedente = e("codigo_beneficiario");
+    t.CobrancaRegistrada = 0;  // carteira CNR: the unregistered collection
+    t.DataJuliana = "0303";    // the row's note: 30 January 2013, day 030 of a year ending in 3
+  } else if (l.banco == "756") {
+    // The cooperative's beneficiary code of 7 digits is 6 and their check digit.
+    const std::string codigo = e("convenio");
+    t.Cedente.CodigoCedente = codigo.substr(0, codigo.size() - 1);
+    t.Cedente.DigitoCodigoCedente = codigo.substr(codigo.size() - 1);
+    t.Modalidade = e("modalidade");
+  }
+  if (!l.vencimento.empty()) t.DataVencimento = Data(l.vencimento);
+  if (!l.valor.empty()) t.ValorDocumento = Valor(l.valor);
+}
+
+}  // namespace
+
+TEST(RegrasBancos, SlipsIssuedElsewhereReproduce) {
+  const auto linhas = LeBoletosDeFora();
+  ASSERT_EQ(linhas.size(), 7u);
+  for (const LinhaDeFora& l : linhas) {
+    Titulo x(l.banco.c_str());
+    MapeiaEntradas(l, x);
+    TbkTextosBoleto textos{"", "", "", "", ""};
+    if (!l.codigo.empty()) {
+      const TbkCobCodBar cb = x.t->CodigoBarra();
+      EXPECT_EQ(cb.Codigo, l.codigo) << l.caso;
+      EXPECT_EQ(SoDigitos(cb.LinhaDigitavel()), l.linha) << l.caso;
+    }
+    if (l.nossoNumero.empty()) continue;
+    FormatarBoletoDoTitulo(*x.t, textos);
+    if (l.caso == "nn-banestes-96656701") {
+      // The row's second digit (7) is modulus 11 with weights 2 to 9 over the nine digits; the bank's
+      // weights 2 to 10 give 1, as the other Banestes slip of the table shows (21487805-81: weights 2 to 9
+      // would print 86). Our-number digits enter no bar code, so no paid slip backs the row's.
+      EXPECT_EQ(textos.NossoNumero, "96656701-31") << l.caso;
+    } else {
+      // Banestes separates the two digits with a point on one of its slips, a hyphen on the other.
+      EXPECT_EQ(SoDigitos(textos.NossoNumero), SoDigitos(l.nossoNumero)) << l.caso;
+    }
+  }
+}
+
+// Banco do Brasil's service 21 serves its portfolios 16 and 18 alike; the row's portfolio 17 is refused
+// (LayoutFieldsMissingOrWrongAreErrors). CAIXA's older layout prints the row's digit of its 18 digits.
+TEST(RegrasBancos, SlipsIssuedElsewhereServiceAndLayoutChoices) {
+  for (const LinhaDeFora& l : LeBoletosDeFora()) {
+    if (l.caso == "bb-07") {
+      Titulo x("001");
+      MapeiaEntradas(l, x);
+      x.t->Carteira = "18";
+      EXPECT_EQ(x.t->CodigoBarra().Codigo, l.codigo);
+    } else if (l.caso == "caixa-02") {
+      Titulo x("104");
+      MapeiaEntradas(l, x);
+      EXPECT_EQ(x.t->CalcularDigitoNossoNumero(), l.entradas.at("nosso_numero_dv"));
+      TbkTextosBoleto t{"", "", "", "", ""};
+      FormatarBoletoDoTitulo(*x.t, t);
+      EXPECT_EQ(t.NossoNumero, "990000000003994458-0");
+    }
+  }
+}
+
+// HSBC CNR: every bare our-number is its own title. Before, a bare number whose last three digits happened to
+// be the suffix of the rest was read as that shorter number with its suffix: 199 of these 200,000 were
+// printed and barred as another title's number (bare 1940 as number 1), and the table's 1476147 as 1476.
+TEST(RegrasBancos, HsbcCnrBareNumbersNeverShareASlipNumber) {
+  Titulo x("399");
+  x.t->CobrancaRegistrada = 0;
+  x.t->Cedente.CodigoCedente = "4146239";
+  x.t->DataVencimento = rtl::EncodeDate(2013, 1, 30);
+  std::set<std::string> impressos;
+  int repetidos = 0, outroNumero = 0;
+  for (long n = 1; n <= 200000; ++n) {
+    const std::string nn = std::to_string(n);
+    x.t->NossoNumero = nn;
+    TbkTextosBoleto t{"", "", "", "", ""};
+    FormatarBoletoDoTitulo(*x.t, t);
+    if (!impressos.insert(t.NossoNumero).second) ++repetidos;
+    const std::string numero = std::string(13 - nn.size(), '0') + nn;
+    if (t.NossoNumero.substr(0, 13) != numero || x.t->CodigoBarra().Codigo.substr(26, 13) != numero) ++outroNumero;
+    // The printed number, stored back, is the same title.
+    if (n % 997 == 0) {
+      x.t->NossoNumero = t.NossoNumero;
+      TbkTextosBoleto de_novo{"", "", "", "", ""};
+      FormatarBoletoDoTitulo(*x.t, de_novo);
+      EXPECT_EQ(de_novo.NossoNumero, t.NossoNumero);
+      EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(26, 13), numero);
+    }
+  }
+  EXPECT_EQ(repetidos, 0);
+  EXPECT_EQ(outroNumero, 0);
+  // A number of 10 digits is bare whatever its last three: 1234567999 is that number, not 1234567 and a suffix.
+  x.t->NossoNumero = "1234567999";
+  EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(26, 13), "0001234567999");
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <cairo.h>
 
@@ -323,46 +326,139 @@ TEST(Boleto, InstallationPictureTakesTheBankSlot) {
   EXPECT_EQ(imagens("341"), sem341);
 }
 
+namespace {
+
+// The pixels of a PNG picture as 0xRRGGBB.
+struct Pixels {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> p;
+  explicit Pixels(const std::string& png) {
+    const auto img = report::Image::FromBytes(png);
+    w = img->Width();
+    h = img->Height();
+    cairo_surface_t* s = img->Surface();
+    cairo_surface_flush(s);
+    const unsigned char* dados = cairo_image_surface_get_data(s);
+    const int passo = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) p.push_back(reinterpret_cast<const std::uint32_t*>(dados + y * passo)[x] & 0xFFFFFF);
+  }
+  std::uint32_t At(int x, int y) const { return p[static_cast<std::size_t>(y) * w + x]; }
+  int Luma(int x, int y) const {
+    const std::uint32_t c = At(x, y);
+    return static_cast<int>((299 * ((c >> 16) & 255) + 587 * ((c >> 8) & 255) + 114 * (c & 255)) / 1000);
+  }
+};
+
+// The marks of the page drawn in grey at screen resolution (pixels darker than 3/4 white, joined side by
+// side and corner to corner) above row `ate` that have no black pixel on them or next to them in the black
+// and white picture (drawn at another resolution, a glyph may land a pixel aside).
+int MarcasPerdidas(const Pixels& cinza, const Pixels& pb, int ate) {
+  std::vector<char> visto(cinza.p.size(), 0);
+  auto tinta = [&](int x, int y) { return x >= 0 && y >= 0 && x < cinza.w && y < ate && cinza.Luma(x, y) < 192; };
+  int perdidas = 0;
+  for (int y0 = 0; y0 < ate; ++y0)
+    for (int x0 = 0; x0 < cinza.w; ++x0) {
+      if (visto[static_cast<std::size_t>(y0) * cinza.w + x0] || !tinta(x0, y0)) continue;
+      bool preto = false;
+      std::vector<std::pair<int, int>> pilha{{x0, y0}};
+      visto[static_cast<std::size_t>(y0) * cinza.w + x0] = 1;
+      while (!pilha.empty()) {
+        const auto [x, y] = pilha.back();
+        pilha.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int a = x + dx, b = y + dy;
+            if (a >= 0 && b >= 0 && a < pb.w && b < pb.h && pb.At(a, b) == 0) preto = true;
+            if (!tinta(a, b) || visto[static_cast<std::size_t>(b) * cinza.w + a]) continue;
+            visto[static_cast<std::size_t>(b) * cinza.w + a] = 1;
+            pilha.push_back({a, b});
+          }
+      }
+      if (!preto) ++perdidas;
+    }
+  return perdidas;
+}
+
+// zbarimg reads the pictures' bar codes; without it (outside CI) the test is skipped.
+#define KORDA_ZBARIMG_OU_PULA()                                                                \
+  if (test_support::RunCommand("command -v zbarimg >/dev/null 2>&1").rc != 0) {                \
+    if (std::getenv("KORDA_CI")) FAIL() << "zbarimg is missing (scripts/deps.sh installs it)"; \
+    GTEST_SKIP() << "zbarimg is not installed: the slip pictures' bar codes were not read";    \
+  }
+
+}  // namespace
+
 // The slip as a picture: the standard form whatever the bank's own (104 here), page 1 at screen
-// resolution in black and white, its bar code readable; the payment slip alone, from its part's top
-// row down, x 35 to 762, its bar code readable too. (A fixed row 720 cut this form's payment slip
-// down to its bar code, and a region widened to the slip's width no longer read.)
+// resolution in black and white; the payment slip alone, from its part's top row down, x 35 to 762.
+// Every mark of the page keeps black pixels: made by halving the grey page at 50%, the picture lost
+// the hyphens, colons and box lines lighter than that ("109/00001005 6" for "109/00001005-6").
 TEST(Boleto, SlipAndPaymentSlipPictures) {
   DefineRelogio(&Relogio);
-  Pasta pasta;
   auto t = Titulo("104");
   const std::string boleto = ImagemBoleto(*t);
-  const auto img = report::Image::FromBytes(boleto);
-  EXPECT_EQ(img->Width(), 794);
-  EXPECT_EQ(img->Height(), 1123);
-  cairo_surface_t* s = img->Surface();
-  cairo_surface_flush(s);
-  const unsigned char* dados = cairo_image_surface_get_data(s);
-  const int passo = cairo_image_surface_get_stride(s);
+  const Pixels pb(boleto);
+  EXPECT_EQ(pb.w, 794);
+  EXPECT_EQ(pb.h, 1123);
   std::size_t pretos = 0, outros = 0;
-  for (int y = 0; y < img->Height(); ++y)
-    for (int x = 0; x < img->Width(); ++x) {
-      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(dados + y * passo)[x] & 0xFFFFFF;
-      if (p == 0) ++pretos;
-      else if (p != 0xFFFFFF) ++outros;
-    }
+  for (std::uint32_t c : pb.p) {
+    if (c == 0) ++pretos;
+    else if (c != 0xFFFFFF) ++outros;
+  }
   EXPECT_EQ(outros, 0u);
   EXPECT_GT(pretos, 1000u);
-  // The standard form's texts, not bank 104's own ("SAC CAIXA" is its receipt's).
-  auto padrao = std::make_unique<report::Report>(DefinicaoBoleto(TbkFormaBoleto::Boleto));
-  PreencherBoleto(*t, TbkFormaBoleto::Boleto, *padrao);
-  EXPECT_EQ(boleto, report::MonochromePng(padrao->RenderPagePng(0, 96)));
-  const std::string ficha = ImagemFichaCompensacao(*t);
-  const auto f = report::Image::FromBytes(ficha);
-  EXPECT_EQ(f->Width(), 762 - 35);
-  EXPECT_GT(f->Height(), 350);
-  EXPECT_LT(f->Height(), 1123 - 300);
-  rtl::SaveFileBytes(pasta.path + "boleto.png", boleto);
-  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable '" + pasta.path + "boleto.png' 2>/dev/null"),
-            t->CodigoBarra().Codigo + "\n");
-  rtl::SaveFileBytes(pasta.path + "ficha.png", ficha);
-  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable '" + pasta.path + "ficha.png' 2>/dev/null"),
-            t->CodigoBarra().Codigo + "\n");
+  // The standard form's marks, not bank 104's own ("SAC CAIXA" is its receipt's), down to the bar code
+  // (whose bars the picture draws on whole pixels).
+  report::Report padrao(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*t, TbkFormaBoleto::Boleto, padrao);
+  const Pixels cinza(padrao.RenderPagePng(0, 96));
+  int topoBarras = 0;
+  for (const auto& item : padrao.Pages().at(0).items)
+    if (item.kind == report::PageItem::Kind::Barcode && !item.barcode->square)
+      topoBarras = static_cast<int>(item.y / 25.4 * 96);
+  ASSERT_GT(topoBarras, 600);
+  EXPECT_EQ(MarcasPerdidas(cinza, pb, topoBarras), 0);
+  const Pixels ficha(ImagemFichaCompensacao(*t));
+  EXPECT_EQ(ficha.w, 762 - 35);
+  EXPECT_GT(ficha.h, 350);
+  EXPECT_LT(ficha.h, 1123 - 300);
+  DefineRelogio(nullptr);
+}
+
+// The bar codes of the pictures read, for titles of several banks and amounts (the bars drawn on whole
+// pixels, one per narrow module: stretched over their box's 415 pixels they read on a few titles only).
+// With the delivery receipt and the registration slip the payment slip lies on page 2: its picture comes
+// from there (it raised), and page 1 holds no bar code.
+TEST(Boleto, PicturesBarCodesReadForManyTitles) {
+  KORDA_ZBARIMG_OU_PULA();
+  DefineRelogio(&Relogio);
+  Pasta pasta;
+  const char* bancos[] = {"001", "033", "104", "237", "341", "399", "748", "756", "021", "422"};
+  const double valores[] = {0.01, 1, 99.99, 1234.56, 98765.43, 5.5, 100000, 777.77, 45.1, 9999999.99};
+  std::string boletos, fichas, esperadoBoletos, esperadoFichas;
+  for (int i = 0; i < 40; ++i) {
+    auto t = Titulo(bancos[i % 10]);
+    t->NossoNumero = std::to_string(1000 + i * 37);
+    t->DataVencimento = rtl::EncodeDate(2027, 1, 15) + i * 11;
+    t->ValorDocumento = rtl::Currency::FromDouble(valores[(i * 3) % 10]);
+    const bool duasPaginas = i % 8 == 7;
+    if (duasPaginas) {
+      t->ImprimeComprovanteEntrega = aSim;
+      t->ImprimeFichaRegistro = tSim;
+    }
+    const std::string codigo = t->CodigoBarra().Codigo;
+    const std::string b = pasta.path + "boleto" + std::to_string(i) + ".png";
+    const std::string f = pasta.path + "ficha" + std::to_string(i) + ".png";
+    rtl::SaveFileBytes(b, ImagemBoleto(*t));
+    rtl::SaveFileBytes(f, ImagemFichaCompensacao(*t));
+    boletos += " '" + b + "'";
+    fichas += " '" + f + "'";
+    if (!duasPaginas) esperadoBoletos += codigo + "\n";
+    esperadoFichas += codigo + "\n";
+  }
+  // zbarimg reads the files in order, one line per symbol found.
+  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable" + boletos + " 2>/dev/null"), esperadoBoletos);
+  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable" + fichas + " 2>/dev/null"), esperadoFichas);
   DefineRelogio(nullptr);
 }
 
