@@ -227,6 +227,38 @@ std::string DescricaoEvento(const std::string& aTpEvento) {
   return n == nomes.end() ? "Evento" : n->second;
 }
 
+// What an EPEC declares of its NF-e (its issue, type, recipient and totals), and the same read from
+// an NF-e: the authority takes an NF-e issued in EPEC only with the data its EPEC declared (467).
+struct DadosEPEC {
+  std::string dhEmi, tpNF, UF, destinatario, vNF, vICMS, vST;
+  bool operator==(const DadosEPEC&) const = default;
+};
+
+std::string Filho(const xml::Node& n, const char* nome) {
+  const xml::Node f = n ? n.Child(nome) : xml::Node();
+  return f ? f.Text() : std::string();
+}
+
+std::string Destinatario(const xml::Node& dest) {
+  for (const char* tag : {"CNPJ", "CPF", "idEstrangeiro"})
+    if (const std::string v = Filho(dest, tag); !v.empty()) return v;
+  return {};
+}
+
+DadosEPEC DadosDoEPEC(const xml::Node& det) {
+  const xml::Node dest = det.Child("dest");
+  return {Filho(det, "dhEmi"), Filho(det, "tpNF"),   Filho(dest, "UF"), Destinatario(dest),
+          Filho(dest, "vNF"),  Filho(dest, "vICMS"), Filho(dest, "vST")};
+}
+
+DadosEPEC DadosDaNFe(const xml::Node& inf) {
+  const xml::Node ide = inf.Child("ide"), dest = inf.Child("dest");
+  const xml::Node total = inf.Child("total"), tot = total ? total.Child("ICMSTot") : xml::Node();
+  return {Filho(ide, "dhEmi"), Filho(ide, "tpNF"), Filho(dest ? dest.Child("enderDest") : xml::Node(), "UF"),
+          Destinatario(dest),  Filho(tot, "vNF"),  Filho(tot, "vICMS"),
+          Filho(tot, "vST")};
+}
+
 struct Autorizacao {
   std::string NFe;  // as signed and sent
   std::string ProtNFe;
@@ -249,6 +281,7 @@ struct SefazPeer::Impl {
   std::vector<SefazTroca> trocas;
   std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
   std::map<std::string, std::string> procEventos;     // key -> procEventoNFe of its registered events
+  std::map<std::string, DadosEPEC> epecs;             // key -> what its registered EPEC declared
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
@@ -384,10 +417,14 @@ struct SefazPeer::Impl {
                                                      it->second.NProt + "]");
     if (it != notas.end())
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
-    // An NF-e issued in EPEC (tpEmis 4) is authorised only once its EPEC event is registered.
-    if (Texto(inf, "mod") == "55" && Texto(inf.Child("ide"), "tpEmis") == "4" &&
-        registros.find(chave + ":110140") == registros.end())
-      return ProtNFe(tpAmb, chave, "", "", 468, "Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente");
+    // An NF-e issued in EPEC (tpEmis 4) is authorised only once its EPEC event is registered, and only
+    // with the data that event declared.
+    if (Texto(inf, "mod") == "55" && Texto(inf.Child("ide"), "tpEmis") == "4") {
+      if (registros.find(chave + ":110140") == registros.end())
+        return ProtNFe(tpAmb, chave, "", "", 468, "Rejeição: NF-e com Tipo Emissão = 4, sem EPEC correspondente");
+      if (const auto epec = epecs.find(chave); epec != epecs.end() && !(epec->second == DadosDaNFe(inf)))
+        return ProtNFe(tpAmb, chave, "", "", 467, "Rejeição: Dados da NF-e divergentes do EPEC");
+    }
     const std::string digVal = Texto(nfe, "DigestValue");
     const xml::Node dest = inf.Child("dest");
     const std::string doc = dest ? (Texto(dest, "CNPJ").empty() ? Texto(dest, "CPF") : Texto(dest, "CNPJ")) : "";
@@ -511,6 +548,7 @@ struct SefazPeer::Impl {
             xMotivo = "Rejeição: Duplicidade de Evento";
           } else {
             seqs.push_back(1);
+            if (chave.size() == 44 && chave.substr(20, 2) == "55") epecs[chave] = DadosDoEPEC(inf.Child("detEvento"));
             cStat = 136;
             nProt = NovoProt();
             xMotivo = "Evento registrado, mas não vinculado a NF-e";

@@ -5,8 +5,9 @@
 // type and sequence, a repeat answers 573), registry and GTIN, in SOAP 1.2. Requests are validated against
 // the official schemas (cStat 225 when invalid) and their signatures checked (297); what it
 // authorises, voids and registers is kept, so a resend of an authorised key answers duplicity
-// with the stored protocol and a query answers the stored protNFe. Faults are injected per request
-// or at a seeded rate.
+// with the stored protocol and a query answers the stored protNFe; an NF-e issued in EPEC is taken
+// only once its EPEC is registered (468) and with the data that EPEC declared (467). Faults are
+// injected per request or at a seeded rate.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -48,6 +48,12 @@ class TEnvioNativo {
   // transmission through the component (only from the normal mode, not from inside its own send).
   // True when it was sent (or tried): its outcome is in the log.
   bool reenviarEPEC(const U_KORDA::TRetornoManager& r);
+  // Inside that send: an EPEC invoice whose normal send does not go through (it cannot be built or
+  // signed, or the authority refuses it) waits in processing under emission form 4 with its key
+  // and its stored document, its EPEC standing at the authority under that key (typing under the
+  // normal emission would give it a new key and leave the EPEC without its NF-e); the user reads
+  // why in red. False outside that send: the invoice goes the way of any other.
+  bool manterEPECEmProcessamento(const U_KORDA::TRetornoManager& r, const std::string& motivo);
   // Sends the stored XML of the rows as one batch (EPEC documents sent again).
   void enviar_nfeEpec_completo(db::TQuery& rows);
   // Invoices of a batch that never reached the tax authority back to typing and to the normal

@@ -311,8 +311,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
                         const std::string& modo);
   void converterRetornoNFe(const U_KORDA::TRetornoManager& resposta, U_KORDA::TRetornoManager& retorno, double id);
-  // Writes the answer's state. True when the answer gave way to an EPEC re-send, whose own outcome
-  // is in the log (the answer's line would tell what no longer stands).
+  // Writes the answer's state. True when the answer's outcome is already in the log: it gave way to
+  // an EPEC re-send, which tells its own (the answer's line would tell what no longer stands), or
+  // it refused an EPEC invoice's normal send, told as such (TEnvioNativo::manterEPECEmProcessamento).
   bool atualizarSituacaoNFe(const U_KORDA::TRetornoManager& retorno, bool reenviar);
   void registrarRetornoLog(const U_KORDA::TRetornoManager& retorno, const std::string& tipo);
   void setarSituacaoNFeProcessamento(double id);

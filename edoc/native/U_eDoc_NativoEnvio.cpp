@@ -277,8 +277,7 @@ void TEnvioNativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringL
     } catch (const std::exception&) {
       // Nothing reached the tax authority: the invoices go back to typing (and to the normal
       // emission) rather than waiting in processing for an answer that cannot come. Not an EPEC
-      // invoice sent again: its EPEC stands at the authority under its key, which typing under the
-      // normal emission would change; it waits in processing under emission form 4.
+      // invoice sent again (manterEPECEmProcessamento).
       if (!fReenviandoEPEC) voltarDigitacao(Ids(rows));
       throw;
     }
@@ -565,11 +564,16 @@ bool TEnvioNativo::reenviarEPEC(const TRetornoManager& r) {
     TRetornoManager saida;
     transmitirNFeComponente(doc, lote, 1, saida);
   } catch (const std::exception& e) {
-    // It was not sent: it waits in processing, its EPEC standing, and the user reads why.
-    t_.exibirLog("NFe " + r.numero_documento + " em Contingência EPEC continua em Processamento: " + e.what(),
-                 ui::clRed);
+    // It was not sent.
+    manterEPECEmProcessamento(r, e.what());
   }
   fReenviandoEPEC = false;
+  return true;
+}
+
+bool TEnvioNativo::manterEPECEmProcessamento(const TRetornoManager& r, const std::string& motivo) {
+  if (!fReenviandoEPEC) return false;
+  t_.exibirLog("NFe " + r.numero_documento + " em Contingência EPEC continua em Processamento: " + motivo, ui::clRed);
   return true;
 }
 
@@ -681,6 +685,11 @@ bool TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
     if (r.EPEC && reenviar) return reenviarEPEC(r);
+  } else if (r.situacao == "D" && NFeEmEPEC(r.chaveAcesso) &&
+             fEnvio.manterEPECEmProcessamento(r, "Código " + rtl::Trim(r.codigoRetorno) + "  " + r.descricaoRetorno)) {
+    // The authority refused the normal send of an EPEC invoice sent again: it waits in processing
+    // with its key, as when that send cannot be built, and the refusal is told.
+    return true;
   } else if (r.situacao == "D" && r.EPEC && reenviar && rtl::Trim(r.codigoRetorno) == "217") {
     // An EPEC invoice the authority does not know yet: its contingency is registered under this
     // key, so it is sent now in normal transmission instead of going back to typing (which would

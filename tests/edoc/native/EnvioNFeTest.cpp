@@ -410,52 +410,86 @@ TEST_F(EnvioNFe, AnEpecBatchNotRegisteredGoesBackToTypingOneWhoseAnswerIsLostIsR
   ui::Application()->ProcessMessages();
 }
 
-// An EPEC invoice whose normal send cannot be converted (its nature of operation is longer than its
-// field) stays in processing under emission form 4 with its key and the reason in red: its EPEC
-// stands at the authority under that key (before, it went back to typing under the normal
-// emission, a new key, the EPEC lost). Once its text is mended, the next Resolve has it authorised
-// under its EPEC key.
-TEST_F(EnvioNFe, AnEpecInvoiceWhoseNormalSendCannotBeConvertedKeepsItsKey) {
+// An EPEC invoice whose normal send does not go through stays in processing under emission form 4
+// with its key, its stored document and the reason in red: its EPEC stands at the authority under
+// that key (before, it went back to typing under the normal emission, a new key, the EPEC lost).
+// The send cannot be converted (4404: its nature of operation is longer than its field), or the
+// authority refuses it (4403: its recipient was changed after the EPEC declared another, 467; before,
+// the refusal put it back to typing as a normal invoice's does). Once each is mended, the next
+// Resolve has it authorised under its EPEC key.
+TEST_F(EnvioNFe, AnEpecInvoiceWhoseNormalSendDoesNotGoThroughKeepsItsKey) {
+  struct Caso {
+    int id;
+    const char* tabela;
+    const char* coluna;
+    const char* valor;  // what the invoice is given after its EPEC
+    const char* linha;  // the start of the red line
+    const char* contem;
+  };
+  const Caso casos[] = {
+      {4404, "NOTA_FISCAL_NFE", "NATUREZA_OPERACAO",
+       "'VENDA DE PRODUCAO DO ESTABELECIMENTO COM ENTREGA FUTURA E SUBSTITUICAO'",
+       "NFe 000001004 em Contingência EPEC continua em Processamento: Não foi possível converter a Linha", "natOp_B04"},
+      {4403, "NOTA_FISCAL", "CNPJ_CPF_DEST", "'11222333000181'",
+       "NFe 000001003 em Contingência EPEC continua em Processamento: Código 467  Rejeição: Dados da NF-e "
+       "divergentes do EPEC",
+       ""}};
   const std::string motivo = "Falha de comunicação com a SEFAZ";
   TF_eDoc_Nativo* f = Romaneio("select comboModo EPEC\nanswer Sim\nanswer OK\nselect ComboBoxMotivoContingencia \"" +
                                motivo + "\"\nclick btnEnvia\n");
   ASSERT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
-  const std::string w = " FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4404";
-  const std::string chave = Valor("SELECT CHAVE_ACESSO" + w);
-  ASSERT_EQ(chave.substr(34, 1), "4");
   ui::Application()->ProcessMessages();
-  const std::string natureza =
-      Valor("SELECT NATUREZA_OPERACAO FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 4404");
-  telas.Db().Exec(
-      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = 'VENDA DE PRODUCAO DO ESTABELECIMENTO "
-       "COM ENTREGA FUTURA E SUBSTITUICAO' WHERE ID_NOTA_FISCAL = 4404"});
-  f = Romaneio("click btnResolve\n");
-  EXPECT_EQ(Situacoes(), "AAPA") << Junta(*f) << historia;
-  EXPECT_EQ(Valor("SELECT FORMA_EMISSAO" + w), "4");
-  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
-  EXPECT_FALSE(telas.Db().Scalar("SELECT DATA_CONTINGENCIA" + w).IsNull());
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL = 4404 AND TIPO = 'EPEC'"),
-            "1");
-  bool motivoMostrado = false;
-  for (const auto& [texto, cor] : log) {
-    motivoMostrado = motivoMostrado || (cor == ui::clRed &&
-                                        texto.rfind("NFe 000001004 em Contingência EPEC continua em Processamento: "
-                                                    "Não foi possível converter a Linha",
-                                                    0) == 0 &&
-                                        texto.find("natOp_B04") != std::string::npos);
-    // The query's "not there" that led to each send is not the outcome.
-    EXPECT_EQ(texto.find("Código 217"), std::string::npos) << texto;
+  auto onde = [](const Caso& c) {
+    return " FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(c.id);
+  };
+  auto mudar = [this](const Caso& c, const std::string& valor) {
+    telas.Db().Exec({std::string("UPDATE KORDA_NFE.") + c.tabela + " SET " + c.coluna + " = " + valor +
+                     " WHERE ID_NOTA_FISCAL = " + std::to_string(c.id)});
+  };
+  std::map<int, std::string> chaves, xmls, originais;
+  for (const Caso& c : casos) {
+    chaves[c.id] = Valor("SELECT CHAVE_ACESSO" + onde(c));
+    ASSERT_EQ(chaves[c.id].substr(34, 1), "4");
+    xmls[c.id] = Valor("SELECT ARQUIVO_NFE" + onde(c));
+    originais[c.id] = Valor(std::string("SELECT ") + c.coluna + " FROM KORDA_NFE." + c.tabela +
+                            " WHERE ID_NOTA_FISCAL = " + std::to_string(c.id));
+    mudar(c, c.valor);
   }
-  EXPECT_TRUE(motivoMostrado) << Junta(*f);
-  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().count(chave), 0u);
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "APPA") << Junta(*f) << historia;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    const std::string w = onde(c);
+    EXPECT_EQ(Valor("SELECT FORMA_EMISSAO" + w), "4");
+    EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chaves[c.id]);
+    EXPECT_EQ(Valor("SELECT ARQUIVO_NFE" + w), xmls[c.id]);
+    EXPECT_FALSE(telas.Db().Scalar("SELECT DATA_CONTINGENCIA" + w).IsNull());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_EVENTOS WHERE TIPO = 'EPEC' AND ID_NOTA_FISCAL = " +
+                    std::to_string(c.id)),
+              "1");
+    bool mostrado = false;
+    for (const auto& [texto, cor] : log)
+      mostrado =
+          mostrado || (cor == ui::clRed && texto.rfind(c.linha, 0) == 0 && texto.find(c.contem) != std::string::npos);
+    EXPECT_TRUE(mostrado) << Junta(*f);
+    EXPECT_EQ(amb.sefaz->AutorizacoesPorChave().count(chaves[c.id]), 0u);
+  }
+  // The query's "not there" that led to each send is not the outcome, nor is the refusal told twice.
+  for (const auto& [texto, cor] : log) {
+    EXPECT_EQ(texto.find("Código 217"), std::string::npos) << texto;
+    EXPECT_NE(texto.rfind("NFe: 000001003 : Código 467", 0), 0u) << texto;
+  }
   ui::Application()->ProcessMessages();
-  telas.Db().Exec(
-      {"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET NATUREZA_OPERACAO = '" + natureza + "' WHERE ID_NOTA_FISCAL = 4404"});
-  f = Romaneio("tick cxGridDBTRomaneio 3\nclick btnResolve\n");
+  for (const Caso& c : casos) mudar(c, "'" + originais[c.id] + "'");
+  f = Romaneio("tick cxGridDBTRomaneio 2\ntick cxGridDBTRomaneio 3\nclick btnResolve\n");
   EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
-  EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + w), chave);
-  EXPECT_EQ(amb.sefaz->AutorizacoesPorChave()[chave], 1);
-  EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", Valor("SELECT ARQUIVO_NFE" + w)), "4");
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Valor("SELECT CHAVE_ACESSO" + onde(c)), chaves[c.id]) << c.id;
+    EXPECT_EQ(amb.sefaz->AutorizacoesPorChave()[chaves[c.id]], 1) << c.id;
+    const std::string xml = Valor("SELECT ARQUIVO_NFE" + onde(c));
+    EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", xml), "4") << c.id;
+    EXPECT_EQ(vizNFeUtils::GetValueTag("chNFe", xml), chaves[c.id]) << c.id;
+  }
   ui::Application()->ProcessMessages();
 }
 
