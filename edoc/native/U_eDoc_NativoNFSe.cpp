@@ -646,8 +646,8 @@ std::string TF_eDoc_Nativo::baixarPdfNFSe(db::TQuery& q) {
 
 void TF_eDoc_Nativo::imprimirNFSeNoServidor(db::TQuery& q) {
   // This screen names no printer (the server prints on its own); the server screen names the one
-  // chosen in its box.
-  const std::string impressora = servidorEdoc() && impressoraNFSeEscolhida() ? FNomeImpressora : std::string();
+  // chosen in its box (none while its box is unticked or on the server's default).
+  const std::string impressora = servidorEdoc() ? impressoraTx2() : std::string();
   const std::string resposta =
       getEdoc("/EdocAPIWeb/nfse/imprime?NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")) +
               "&NumRPS=" + GestorEdoc::CodificarUrl(Campo(q, "NUMERO_DOCUMENTO")) +

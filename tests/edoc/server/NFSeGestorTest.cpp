@@ -542,6 +542,38 @@ TEST_F(NFSeGestor, PrintGoesThroughTheServer) {
   ConfereRequisicoes();
 }
 
+// On the server screen the direct print names the server's printer the user chose in its box, and
+// none while the box is unticked. (The request named a printer field this screen never fills, so the
+// chosen printer never reached the server.)
+TEST_F(NFSeGestor, TheServerScreensPrintNamesTheChosenPrinter) {
+  Tela(false, {5401});
+  Dialogos({"5401"});
+  Enviar();
+  ASSERT_EQ(Situacao(5401), "A");
+  telas.Db().Exec(
+      {"UPDATE KORDA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Fiscal 1;Expedição 2' WHERE CODIGO_EMPRESA = 44"});
+  auto& s = dynamic_cast<U_eDoc::TF_eDoc&>(Tela(true, {5401}));
+  struct Caso {
+    bool marcada;
+    int item;
+    std::string impressora;
+  };
+  for (const Caso& c : {Caso{true, 2, "Expedição 2"}, Caso{true, 0, ""}, Caso{false, 0, ""}}) {
+    s.CheckUtilizaImpressaoEdoc->SetChecked(c.marcada);
+    s.CheckUtilizaImpressaoEdocClick();
+    if (c.marcada) {
+      ASSERT_EQ(s.ComboBoxImpressoras->Items.Count(), 3) << c.impressora;
+      s.ComboBoxImpressoras->SetItemIndex(c.item);
+    }
+    const auto antes = gestor.ImpressoesNFSe().size();
+    telas.Usuario("expect-message \"Documentos impressos na impressora padrão!\"\nanswer OK\n");
+    s.btnImprimeClick();
+    ASSERT_EQ(gestor.ImpressoesNFSe().size(), antes + 1) << s.RichProgresso->PlainText();
+    EXPECT_EQ(gestor.ImpressoesNFSe().back(), std::make_pair(NoGestor(5401)->handle, c.impressora)) << c.impressora;
+  }
+  ConfereRequisicoes();
+}
+
 struct StatusServidorNFe : NFSeGestor {
   U_eDoc::TF_eDoc& Servidor() {
     Tela(true, {4401});
