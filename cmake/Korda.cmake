@@ -121,6 +121,24 @@ function(korda_binary_file target macro built)
     "${macro}=::korda_tree::InBinary(\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${built}>,${CMAKE_BINARY_DIR}>\")")
 endfunction()
 
+# korda_embedded_texts(<out> <pattern> <delimiter>)
+# Sets <out> to the C++ initializer rows {"<name>", R"<delimiter>(<text>)<delimiter>"}, one per file of
+# the calling folder that matches <pattern> (a glob relative to it), sorted by path: files compiled in
+# so that nothing of them is read at run time. A changed file configures again, so the compiled-in
+# text follows it.
+function(korda_embedded_texts out pattern delimiter)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  list(SORT files)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+  set(body "")
+  foreach(f IN LISTS files)
+    file(READ ${f} txt)
+    get_filename_component(n ${f} NAME_WE)
+    string(APPEND body "  {\"${n}\", R\"${delimiter}(${txt})${delimiter}\"},\n")
+  endforeach()
+  set(${out} "${body}" PARENT_SCOPE)
+endfunction()
+
 # korda_test(<name> SOURCES <files>... DEPS <targets>... [TIMEOUT <seconds>])
 # A GoogleTest executable registered with CTest, one CTest entry per test case; each case may run
 # TIMEOUT seconds (300 unless given).
