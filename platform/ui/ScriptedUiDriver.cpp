@@ -125,6 +125,12 @@ std::vector<std::string> ScriptedUiDriver::Transcript() const {
   return out;
 }
 
+std::string ScriptedUiDriver::TranscriptText() const {
+  std::string out;
+  for (const auto& s : shown_) out += DescribeShown(s) + "\n";
+  return out;
+}
+
 void ScriptedUiDriver::CheckExpectations(const DialogRequest& r) {
   std::string context = DescribeRequest(r);
   while (const ScriptAction* a = Peek(context)) {

@@ -58,6 +58,8 @@ class ScriptedUiDriver : public UiDriver {
   std::vector<std::string> Messages() const;
   // One readable line per entry of Shown().
   std::vector<std::string> Transcript() const;
+  // The same lines as one text, each ending in a line break (for a failed test's message).
+  std::string TranscriptText() const;
 
   // A verb that layers above add (grid verbs): runs on the target component with the action.
   using VerbHandler = std::function<void(TComponent& target, const ScriptAction& action)>;

@@ -32,12 +32,6 @@ namespace {
 
 using U_eDoc_Nativo::TF_eDoc_Nativo;
 
-std::string Historia(const ui::ScriptedUiDriver& u) {
-  std::string s;
-  for (const auto& l : u.Transcript()) s += l + "\n";
-  return s;
-}
-
 // The steps handed over, recorded.
 struct Passos : U_eDoc_Nativo::IPassosEdocNativo {
   std::vector<std::string> chamadas;
@@ -117,8 +111,8 @@ struct EnvioNFe : ::testing::Test {
       fechar(c, a);
     };
     f->gerenciarRomaneio();
-    EXPECT_TRUE(d.Finished()) << Historia(d);
-    historia = Historia(d);
+    EXPECT_TRUE(d.Finished()) << d.TranscriptText();
+    historia = d.TranscriptText();
     return f;
   }
   std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
@@ -680,7 +674,7 @@ TEST_F(EnvioNFe, TwoBatchesALetterAndLostCancellationsEachEndWithTheirRecipientF
     int16_t cartas = 0;
     carta->gerenciarCCE(4403, cartas);
     carta->Free();
-    EXPECT_TRUE(usuario->Finished()) << Historia(*usuario);
+    EXPECT_TRUE(usuario->Finished()) << usuario->TranscriptText();
     EXPECT_EQ(cartas, 1);
     ui::Application()->ProcessMessages();
   }

@@ -33,12 +33,6 @@ namespace {
 
 using U_eDoc_Nativo::TF_eDoc_Nativo;
 
-std::string Historia(const ui::ScriptedUiDriver& u) {
-  std::string s;
-  for (const auto& l : u.Transcript()) s += l + "\n";
-  return s;
-}
-
 bool AbriuTela(const ui::ScriptedUiDriver& u) {
   for (const auto& s : u.Shown())
     if (s.Kind == "tela") return true;
@@ -182,7 +176,7 @@ TEST_F(Gerenciador, NFeTabShowsStateModeAndEnvironment) {
       "close\n");
   TF_eDoc_Nativo* f = Tela();
   Edoc::TNFe r = f->gerenciarNFe(512);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_EQ(r.id_nota, 512);
   EXPECT_EQ(r.situacao, "A");
   EXPECT_EQ(r.descricao_situacao, "Emitida");
@@ -213,7 +207,7 @@ TEST_F(Gerenciador, TypingInvoiceShowsItsStateDescription) {
   telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 512"});
   auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nexpect-value DBText9 \"Em Digitação\"\nclose\n");
   Edoc::TNFe r = Tela()->gerenciarNFe(512);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_EQ(r.situacao, "D");
   EXPECT_EQ(r.descricao_situacao, "Em Digitação");
   ui::Application()->ProcessMessages();
@@ -261,14 +255,14 @@ TEST_F(Gerenciador, NFeTabFollowsTheViewsShowFlagNotTheModelRow) {
   telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = NULL WHERE ID_NOTA_FISCAL = 512"});
   auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nexpect-value DBText1 512\nclose\n");
   EXPECT_EQ(Tela()->gerenciarNFe(512).id_nota, 512);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   ui::Application()->ProcessMessages();
 
   telas.Db().Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 512",
                    "INSERT INTO KORDA_NFE.NOTA_FISCAL_NFE (ID_NOTA_FISCAL, VISUALIZAR) VALUES (512, 0)"});
   auto& v = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
   EXPECT_EQ(Tela()->gerenciarNFe(512).id_nota, 0);
-  EXPECT_TRUE(v.Finished()) << Historia(v);
+  EXPECT_TRUE(v.Finished()) << v.TranscriptText();
   EXPECT_FALSE(AbriuTela(v));
   ui::Application()->ProcessMessages();
 }
@@ -277,12 +271,12 @@ TEST_F(Gerenciador, UnknownInvoiceWarnsAndReturnsAnEmptyRecord) {
   auto& u = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
   TF_eDoc_Nativo* f = Tela();
   Edoc::TNFe r = f->gerenciarNFe(987654);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_EQ(r.id_nota, 0);
   EXPECT_TRUE(r.situacao.empty());
   EXPECT_TRUE(r.descricao_situacao.empty());
   EXPECT_FALSE(r.NFe);
-  EXPECT_FALSE(AbriuTela(u)) << Historia(u);
+  EXPECT_FALSE(AbriuTela(u)) << u.TranscriptText();
   ui::Application()->ProcessMessages();
 }
 
@@ -307,7 +301,7 @@ TEST_F(Gerenciador, CattlePurchaseOrderTabListsTheSettlementsDocuments) {
     a = ui::TCloseAction::caHide;
   };
   f->gerenciarOrdemCompra(6101);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   std::string lista;
   for (f->Q_OrdemCompra.First(); !f->Q_OrdemCompra.Eof(); f->Q_OrdemCompra.Next())
     lista += f->Q_OrdemCompra.FieldByName("TIPO")->AsString() + f->Q_OrdemCompra.FieldByName("NUMERO_DOCUMENTO")->AsString() +
@@ -325,7 +319,7 @@ TEST_F(Gerenciador, CattlePurchaseOrderTabListsTheSettlementsDocuments) {
   auto& vazio =
       telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
   Tela()->gerenciarOrdemCompra(6199);
-  EXPECT_TRUE(vazio.Finished()) << Historia(vazio);
+  EXPECT_TRUE(vazio.Finished()) << vazio.TranscriptText();
   EXPECT_FALSE(AbriuTela(vazio));
   ui::Application()->ProcessMessages();
 }
@@ -401,7 +395,7 @@ TEST_F(Gerenciador, CattlePurchaseCancellationChecksTheSlaughterMapAndTheGuides)
     TF_eDoc_Nativo* f = Tela();
     if (c.nfe) f->gerenciarNFe(6126);
     else f->gerenciarOrdemCompra(6101);
-    EXPECT_TRUE(u.Finished()) << Historia(u);
+    EXPECT_TRUE(u.Finished()) << u.TranscriptText();
     // Both flags are the screen's for the time it is shown.
     EXPECT_FALSE(f->V_ExistGuiaRecolhimento);
     EXPECT_FALSE(f->V_ValidaSigSifApuracaoFechamentoAbate);
@@ -416,7 +410,7 @@ TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {
   auto& vazio = telas.Usuario("");
   Tela()->gerenciarRomaneio();
   EXPECT_TRUE(vazio.Messages().empty());
-  EXPECT_FALSE(AbriuTela(vazio)) << Historia(vazio);
+  EXPECT_FALSE(AbriuTela(vazio)) << vazio.TranscriptText();
   EXPECT_EQ(telas.Db().Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14").AsInteger(), 0);
   ui::Application()->ProcessMessages();
 
@@ -430,7 +424,7 @@ TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {
       "close\n");
   TF_eDoc_Nativo* f = Tela();
   f->gerenciarRomaneio();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_TRUE(f->TabSheetViagem->TabVisible);
   EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
   EXPECT_EQ(f->v_sequencial_romaneio_viagem, 1501);
@@ -485,7 +479,7 @@ TEST_F(Gerenciador, LoadManifestListCounts) {
   auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nclose\n");
   TF_eDoc_Nativo* f = Tela();
   f->gerenciarRomaneio();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   db::TQuery& q = f->Q_Romaneio;
   ASSERT_TRUE(q.Active());
   const char* colunas[] = {"NOTA_SAIDA", "ESPECIE_COBRANCA", "DUPLICATA", "MARCHANT", "REENTREGA", "QTDE_REENTREGA",
@@ -681,7 +675,7 @@ TEST_F(Gerenciador, EachPageChangeLoadsItsDocumentsModes) {
                       f->LblDanfeDacte->Caption);
   };
   f->gerenciarRomaneio();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_EQ(
       paginas,
       (std::vector<std::string>{
@@ -717,7 +711,7 @@ TEST_F(Gerenciador, TripAndStandAloneCTeTabs) {
       "close\n");
   TF_eDoc_Nativo* f = Tela();
   f->gerenciarViagem();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_EQ(f->LblDanfeDacte->Caption, "DACTE");
   EXPECT_FALSE(f->btnComprovante->Visible);
   f->Q_Viagem.First();
@@ -736,7 +730,7 @@ TEST_F(Gerenciador, TripAndStandAloneCTeTabs) {
   auto& vazio =
       telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
   Tela()->gerenciarCTe();
-  EXPECT_TRUE(vazio.Finished()) << Historia(vazio);
+  EXPECT_TRUE(vazio.Finished()) << vazio.TranscriptText();
   EXPECT_FALSE(AbriuTela(vazio));
   ui::Application()->ProcessMessages();
 }
@@ -786,7 +780,7 @@ TEST_F(Gerenciador, ReceivedDocumentsAreExportedAndPrintedFromTheDistributionXml
     log.Capturar(*f);
     auto& u = telas.Usuario(acoes);
     f->gerenciarNFe(id);
-    EXPECT_TRUE(u.Finished()) << Historia(u);
+    EXPECT_TRUE(u.Finished()) << u.TranscriptText();
     return f;
   };
   const std::string pasta = this->pasta.Path() + "escolhida";
@@ -850,7 +844,7 @@ TEST_F(Gerenciador, ReceivedDocumentsAreExportedAndPrintedFromTheDistributionXml
   auto* sem = Tela();
   sem->fncSetIdentificador(U_eDoc_Nativo::kIdentificadorNotaEntrada);
   sem->gerenciarNFe(5603);
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   EXPECT_FALSE(AbriuTela(u));
   ui::Application()->ProcessMessages();
 }

@@ -147,13 +147,8 @@ struct RoteiroNFe : ::testing::Test {
     TF_eDoc_Nativo* f = Tela();
     if (antes) antes(*f);
     f->gerenciarRomaneio();
-    EXPECT_TRUE(d.Finished()) << Historia(d);
+    EXPECT_TRUE(d.Finished()) << d.TranscriptText();
     return f;
-  }
-  static std::string Historia(const ui::ScriptedUiDriver& u) {
-    std::string s;
-    for (const auto& l : u.Transcript()) s += l + "\n";
-    return s;
   }
   std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
   std::string Chave(int id) {
@@ -390,7 +385,7 @@ TEST_F(RoteiroNFe, FiftyRowLimitOfTheManifest) {
   for (int i = 1; i <= 51; ++i) U_KORDA::InsereClausulaIn(1, rtl::Variant(449000 + i));
   f->Q_NFeSelecionada.Open();
   EXPECT_FALSE(f->verificaSelecaoEnvio("E"));
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   f->Free();
 }
 

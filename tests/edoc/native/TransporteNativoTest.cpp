@@ -21,12 +21,6 @@ namespace {
 
 using U_eDoc_Nativo::TF_eDoc_Nativo;
 
-std::string Historia(const ui::ScriptedUiDriver& u) {
-  std::string s;
-  for (const auto& l : u.Transcript()) s += l + "\n";
-  return s;
-}
-
 struct TransporteNativo : ::testing::Test {
   BaseTelas telas;
   // The MDF-e folder names its files by full path; the CT-e one is the host folder (made last).
@@ -89,7 +83,7 @@ struct TransporteNativo : ::testing::Test {
       fechar(quem, a);
     };
     f->gerenciarCTe();
-    EXPECT_TRUE(d.Finished()) << Historia(d) << log;
+    EXPECT_TRUE(d.Finished()) << d.TranscriptText() << log;
     ui::Application()->ProcessMessages();
   }
 };

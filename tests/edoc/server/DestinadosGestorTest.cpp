@@ -31,12 +31,6 @@ constexpr const char* kNFe = "50261112345678000195550010000056111000056113";
 constexpr const char* kCTe = "50261112345678000195570010000056121000056124";
 constexpr const char* kDesconhecida = "50261112345678000195550010000056131000056135";
 
-std::string Historia(const ui::ScriptedUiDriver& u) {
-  std::string s;
-  for (const auto& l : u.Transcript()) s += l + "\n";
-  return s;
-}
-
 struct DestinadosGestor : ::testing::Test {
   BaseTelas telas;
   peers::GestorEdocPeer gestor;
@@ -77,7 +71,7 @@ struct DestinadosGestor : ::testing::Test {
     log.Capturar(*f);
     auto& u = telas.Usuario("expect-form F_eDoc\n" + acoes + "close\n");
     f->gerenciarNFe(id);
-    EXPECT_TRUE(u.Finished()) << Historia(u);
+    EXPECT_TRUE(u.Finished()) << u.TranscriptText();
     EXPECT_TRUE(f->TabSheetDFe->TabVisible);
     EXPECT_FALSE(f->TabSheetNFe->TabVisible);
     for (ui::TButton* b : {f->btnEnvia, f->btnCancela, f->btnResolve, f->btnInutiliza, f->btnReenvia})

@@ -31,12 +31,6 @@ namespace {
 using U_eDoc::TF_eDoc;
 namespace fs = std::filesystem;
 
-std::string Historia(const ui::ScriptedUiDriver& u) {
-  std::string s;
-  for (const auto& l : u.Transcript()) s += l + "\n";
-  return s;
-}
-
 // What the recording print export saw of the parameters screen.
 std::vector<std::string>& Chamadas() {
   static std::vector<std::string> v;
@@ -112,13 +106,13 @@ TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWit
   auto& abre = telas.Usuario("expect-form F_eDoc\ntick cxGridDBTCTeAvulso 1\nclose\n");
   TF_eDoc* f = Tela();
   f->gerenciarCTe();
-  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  ASSERT_TRUE(abre.Finished()) << abre.TranscriptText();
   const std::string documentos =
       "expect-form F_eDocImpressaoDocumentos\nexpect-enabled chkCartaFrete\nexpect-enabled chkAbastecimento\n"
       "click B_Imprime\nexpect-message \"Processo Concluído!\"\nanswer OK\nclose\n";
   auto& u = telas.Usuario(documentos);
   f->btnDocumentos->Click();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   ASSERT_EQ(Impressos().size(), 1u);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
   EXPECT_FALSE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
@@ -135,7 +129,7 @@ TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWit
   auto& v = telas.Usuario("expect-form F_eDocImpressaoDocumentos\nuncheck chkAbastecimento\nclick B_Visualiza\n"
                           "expect-form F_Preview\nclose\nexpect-message \"Processo Concluído!\"\nanswer OK\nclose\n");
   f->btnDocumentos->Click();
-  EXPECT_TRUE(v.Finished()) << Historia(v);
+  EXPECT_TRUE(v.Finished()) << v.TranscriptText();
   EXPECT_TRUE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
   EXPECT_EQ(relatorios.size(), 1u);
@@ -143,7 +137,7 @@ TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWit
   telas.Db().Exec({"DELETE FROM KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO"});
   auto& sem = telas.Usuario("expect-message \"Não foi Encontrado Dados para a Impressão!\"\nanswer OK\n");
   f->previewAbastecimentoViagem(true);
-  EXPECT_TRUE(sem.Finished()) << Historia(sem);
+  EXPECT_TRUE(sem.Finished()) << sem.TranscriptText();
   EXPECT_EQ(relatorios.size(), 1u);
   f->Free();
 }
@@ -154,13 +148,13 @@ TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelection
   auto& abre = telas.Usuario("expect-form F_eDoc\nclose\n");
   TF_eDoc* f = Tela();
   f->gerenciarNFe(4821);
-  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  ASSERT_TRUE(abre.Finished()) << abre.TranscriptText();
   // Company 8 prints on paper: the print panel, "Formulário" off outside the load-manifest tab.
   EXPECT_TRUE(f->Pnl_Impressao->Visible);
   EXPECT_FALSE(f->Panel1->Visible);
   auto& u = telas.Usuario("expect-form F_eDocValidaNumeroNota\ntype Edit1 1001\nclick SpeedButton2\n");
   f->btnImprimeNota->Click();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
   ASSERT_EQ(Impressos().size(), 1u);
   EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821"), "A");
   EXPECT_EQ(f->Q_NFe.FieldByName("SITUACAO")->AsString(), "A");
@@ -171,7 +165,7 @@ TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelection
   auto& de_novo = telas.Usuario("expect-message \"Atenção! Somente é permitido imprimir Notas em Digitação!\"\n"
                                 "answer OK\n");
   f->btnImprimeNota->Click();
-  EXPECT_TRUE(de_novo.Finished()) << Historia(de_novo);
+  EXPECT_TRUE(de_novo.Finished()) << de_novo.TranscriptText();
   EXPECT_EQ(Impressos().size(), 1u);
   // "Integral" cancels the printed invoice through the package with the dialog's answers; when the
   // package refuses, the error dialog shows (outside country 5860), nothing stays done and the log
@@ -184,16 +178,16 @@ TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelection
                    "ID_NOTA_FISCAL, SITUACAO) VALUES (4898, 8, 1001, 4821, 'C')"});
   auto& recusa = telas.Usuario(cancela + "answer OK\n");
   f->BtnCancelaIntegral->Click();
-  EXPECT_TRUE(recusa.Finished()) << Historia(recusa);
+  EXPECT_TRUE(recusa.Finished()) << recusa.TranscriptText();
   ASSERT_FALSE(recusa.Messages().empty());
   EXPECT_EQ(recusa.Messages().back().rfind("Ocorreu um erro durante o cancelamento da Nota.", 0), 0u)
-      << Historia(recusa);
+      << recusa.TranscriptText();
   EXPECT_NE(f->RichProgresso->PlainText().find("já está cancelada"), std::string::npos);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
   telas.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_SAIDA = 4898"});
   auto& aceita = telas.Usuario(cancela);
   f->BtnCancelaIntegral->Click();
-  EXPECT_TRUE(aceita.Finished()) << Historia(aceita);
+  EXPECT_TRUE(aceita.Finished()) << aceita.TranscriptText();
   EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 4898"), "C");
   EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821"),
             "Cliente desistiu da compra");
@@ -211,12 +205,12 @@ TEST_F(ImpressaoServidor, CertificatesOpenThePrintParametersOfTheSelectedInvoice
   auto& abre = telas.Usuario("expect-form F_eDoc\nclose\n");
   TF_eDoc* f = Tela();
   f->gerenciarNFe(504);
-  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  ASSERT_TRUE(abre.Finished()) << abre.TranscriptText();
   auto& u = telas.Usuario(
       "expect-form F_Rel_Nota_Avulsa_Certificado_Inspecao\nselect rgTipoDocumento \"Guia Trânsito\"\n"
       "type edNumeroLacre L-504\nclick B_Imprime\nclose\n");
   f->BtnCertificados->Click();
-  EXPECT_TRUE(u.Finished()) << Historia(u);
-  EXPECT_EQ(Chamadas(), std::vector<std::string>{"L-504"}) << Historia(u);
+  EXPECT_TRUE(u.Finished()) << u.TranscriptText();
+  EXPECT_EQ(Chamadas(), std::vector<std::string>{"L-504"}) << u.TranscriptText();
   f->Free();
 }
