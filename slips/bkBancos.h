@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/Types.h"
+
 namespace bkCobranca {
 
 class TbkTitulo;
@@ -60,6 +62,10 @@ void ExigeOperacao(const TbkRegraBanco& regra, std::string_view operacao, const 
                    const char* msgSemOperacao);
 // Calls FormatarBoleto of the title's bank; skipped (texts unchanged) when the bank has no rules.
 void FormatarBoletoDoTitulo(const TbkTitulo& ATitulo, TbkTextosBoleto& textos);
+// Operation of the rule of bank 399 (HSBC): a date in Julian form, the day of its year (1 to 366) followed
+// by the year's last digit, as the number ddd * 10 + y (30/01/2013 gives 303, written "0303" in the bar
+// code of its unregistered slips). The time of day is ignored.
+int DataJuliano(rtl::TDateTime AData);
 // Replaces each "%s" of the template, in order, with the given values.
 std::string Fmt(std::string_view modelo, std::initializer_list<std::string_view> valores);
 

@@ -414,9 +414,21 @@ Cnr NossoNumeroCnr(const T& t) {
 }
 S Dv399(const T& t) { return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : NossoNumeroCnr(t).sufixo; }
 bool Corr637(const T& t) { return Trim(Conta(t).BancoCorrespondente) == "637"; }
+// The Julian date of a CNR slip: the caller's own when it gives one, otherwise that of the due date, which
+// the suffix binds. Read here rather than filled on the issuing roads, so that every road (and every copy
+// of a title, which does not carry it) bars the same date; without a due date there is none to bar.
+S DataJuliana399(const T& t) {
+  if (!EmBranco(t.DataJuliana)) return F(t.DataJuliana, 4);
+  if (static_cast<long long>(t.DataVencimento) == 0)
+    throw rtl::Exception(
+        "Data de vencimento não informada: o boleto CNR leva a data juliana do vencimento no código de barras (" +
+        t.Identificacao() + ")");
+  return F(std::to_string(DataJuliano(t.DataVencimento)), 4);
+}
 S Livre399(const T& t) {
   if (!Registrada399(t)) {
-    return F(t.Cedente.CodigoCedente, 7) + NossoNumeroCnr(t).numero + F(t.DataJuliana, 4) + "2";
+    const S numero = NossoNumeroCnr(t).numero;  // its errors come first
+    return F(t.Cedente.CodigoCedente, 7) + numero + DataJuliana399(t) + "2";
   }
   S conta;
   if (!Corr637(t)) conta = Cc(t, 5) + F(Conta(t).DigitoConta, 2);
@@ -778,6 +790,13 @@ class TbkBancoTabela final : public TbkRegraBanco {
 };
 
 }  // namespace
+
+int DataJuliano(rtl::TDateTime AData) {
+  int a, m, d;
+  rtl::DecodeDate(AData, a, m, d);
+  const int dia = static_cast<int>(rtl::EncodeDate(a, m, d) - rtl::EncodeDate(a, 1, 1)) + 1;
+  return dia * 10 + (a % 10 + 10) % 10;
+}
 
 void RegistraBancosDaCobranca(std::map<std::string, TbkFabricaRegra, std::less<>>& registro) {
   for (const DefinicaoBanco& d : kBancos)

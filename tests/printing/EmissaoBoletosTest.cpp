@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "erpdb/Fixture.h"
 #include "erpdb/SeedBoletos.h"
@@ -16,6 +18,7 @@
 #include "slips/bkCobranca.h"
 #include "peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
+#include "tests/support/Command.h"
 
 using namespace printing;
 
@@ -98,4 +101,33 @@ TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
                       "WHERE A.NOME_ARQUIVO = B.NOME_ARQUIVO AND A.ANEXO = B.BOLETO_IMPRESSO")
                 .AsFloat(),
             5);
+}
+
+// The unregistered HSBC slip (CNR) of 9704, due 15/04/2027, read back from the PDF stored with the
+// receivable: its bar code carries the due date in Julian form, day 105 of a year ending in 7 ("1057"),
+// which its our-number's suffix binds. Before, the issue left the title's Julian date empty and every
+// such slip barred "0000".
+TEST(EmissaoBoletos, HsbcCnrSlipBarsItsDueDateInJulianForm) {
+  erpdb::Fixture db;
+  erpdb::SeedBoletos(db.Db());
+  auto driver = std::make_shared<ui::ScriptedUiDriver>();
+  ui::ScopedUiDriver s(driver);
+  const auto r = EmitirBoletosDosTitulos({9704}, nullptr, true);
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_EQ(r[0].erro, "");
+  std::remove(r[0].emitido.arquivoPdf.c_str());
+  EXPECT_TRUE(driver->Messages().empty());
+
+  char modelo[] = "/tmp/boleto-cnrXXXXXX";
+  const std::filesystem::path pasta = ::mkdtemp(modelo);
+  const std::string pdf = (pasta / "boleto.pdf").string();
+  std::ofstream(pdf, std::ios::binary) << rtl::VarToStr(
+      db.Scalar("SELECT BOLETO_IMPRESSO FROM KORDA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 9704"));
+  test_support::RunCommand("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + (pasta / "p").string() + "'");
+  const std::string lido = test_support::RunCommand("zbarimg -q --raw -Sdisable -Si25.enable '" +
+                                                    (pasta / "p.png").string() + "' 2>/dev/null")
+                               .out;
+  std::filesystem::remove_all(pasta);
+  // 399, currency 9, digit 8, factor 1782, 310,25; free field: code 4567890, number 0000001234343, 1057, 2.
+  EXPECT_EQ(lido, "39998178200000310254567890000000123434310572\n");
 }

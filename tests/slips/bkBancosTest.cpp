@@ -1086,7 +1086,7 @@ void MapeiaEntradas(const LinhaDeFora& l, Titulo& x) {
   } else if (l.banco == "399") {
     t.Cedente.CodigoCedente = e("codigo_beneficiario");
     t.CobrancaRegistrada = 0;  // carteira CNR: the unregistered collection
-    t.DataJuliana = "0303";    // the row's note: 30 January 2013, day 030 of a year ending in 3
+    // The row's Julian date (its note: 0303) is left to the engine, which takes it from the due date.
   } else if (l.banco == "756") {
     // The cooperative's beneficiary code of 7 digits is 6 and their check digit.
     const std::string codigo = e("convenio");
@@ -1178,4 +1178,45 @@ TEST(RegrasBancos, HsbcCnrBareNumbersNeverShareASlipNumber) {
   // A number of 10 digits is bare whatever its last three: 1234567999 is that number, not 1234567 and a suffix.
   x.t->NossoNumero = "1234567999";
   EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(26, 13), "0001234567999");
+}
+
+// HSBC CNR: the suffix's type 4 binds the slip to its due date, and the free field carries that date in
+// Julian form: the day of the year in three digits and the year's last digit. Before, no caller filled it
+// and every slip barred "0000" (the table's hsbc-03 only reproduced with its note's 0303 set by hand).
+TEST(RegrasBancos, HsbcCnrFreeFieldCarriesTheDueDateInJulianForm) {
+  const struct {
+    int a, m, d, juliano;
+  } datas[] = {{2024, 1, 1, 14}, {2024, 12, 31, 3664}, {2023, 12, 31, 3653}, {2013, 1, 30, 303}, {2025, 3, 1, 605}};
+  for (const auto& c : datas)
+    EXPECT_EQ(DataJuliano(rtl::EncodeDate(c.a, c.m, c.d) + rtl::EncodeTime(23, 59, 0, 0)), c.juliano)
+        << c.a << "-" << c.m << "-" << c.d;
+
+  // The table's hsbc-03 title.
+  Titulo x("399");
+  x.t->CobrancaRegistrada = 0;
+  x.t->Cedente.CodigoCedente = "4146239";
+  x.t->NossoNumero = "1476147";
+  x.t->DataVencimento = rtl::EncodeDate(2013, 1, 30);
+  x.t->ValorDocumento = rtl::Currency::FromDouble(3383.00);
+  EXPECT_EQ(x.t->CodigoBarra().Codigo, "39995559400003383004146239000000147614703032");
+  EXPECT_EQ(x.t->DataJuliana, "") << "the title is read, not filled";
+  // A blank value is no value.
+  x.t->DataJuliana = "  ";
+  EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(19), "4146239000000147614703032");
+  // A caller's own value stands as it is, whatever the due date.
+  x.t->DataJuliana = "0304";
+  EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(19), "4146239000000147614703042");
+
+  // Without a due date nor a Julian date of the caller's the slip cannot be barred: its suffix would bind
+  // a date that the bar code does not carry.
+  x.t->DataJuliana = "";
+  x.t->DataVencimento = 0;
+  try {
+    x.t->CodigoBarra();
+    ADD_FAILURE() << "barred without a due date";
+  } catch (const rtl::Exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Data de vencimento não informada: o boleto CNR leva a data juliana do vencimento no código de "
+                 "barras (Nosso número: 1476147 / Seu número: )");
+  }
 }
