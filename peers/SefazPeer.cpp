@@ -120,25 +120,6 @@ const std::map<std::string, Servico>& Servicos() {
   return s;
 }
 
-// The request and answer schemas of an event batch, by the type of its first event.
-std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento) {
-  if (aTpEvento == "110110") return {"envCCe_v1.00.xsd", "retEnvCCe_v1.00.xsd"};
-  if (aTpEvento == "110111") return {"envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"};
-  if (aTpEvento == "110112") return {"envEventoCancSubst_v1.00.xsd", "retEnvEventoCancSubst_v1.00.xsd"};
-  // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
-  // the generic event answer.
-  if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
-  static const std::map<std::string, std::string> familias = {
-      {"110130", "envEventoEntregaNFe_v1.00.xsd"},     {"110131", "envEventoCancEntregaNFe_v1.00.xsd"},
-      {"110192", "envEventoInsucessoNFe_v1.00.xsd"},   {"110193", "envEventoCancInsucessoNFe_v1.00.xsd"},
-      {"110750", "envEventoEConf_v1.00.xsd"},          {"110751", "envEventoCancEConf_v1.00.xsd"},
-      {"110150", "envEventoAtorInteressado_v1.00.xsd"}, {"110140", "envEPEC_v1.00.xsd"}};
-  // The extension schemas declare only detEvento: their batches are checked as generic events.
-  const auto f = familias.find(aTpEvento);
-  if (f != familias.end()) return {f->second, "retEnvEvento_v1.00.xsd"};
-  return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
-}
-
 // The version-2 web services of the manuals 3.0 to 5.0 (NF-e layouts 1.10 and 2.00): each takes a
 // SOAP 1.2 envelope whose header nfeCabecMsg, in the service's namespace, carries cUF and
 // versaoDados, and whose body nfeDadosMsg carries the message of that version. Their schemas are
@@ -711,7 +692,7 @@ struct SefazPeer::Impl {
         else if (m.Attribute("versao") != versao)
           problema = "versão " + m.Attribute("versao") + " diferente de versaoDados " + versao;
         else if (m.Name() == "envEvento") {
-          troca.EsquemaPedido = EsquemasEvento(Texto(m, "tpEvento")).first;
+          troca.EsquemaPedido = vizEsquemas::EsquemasEventoNFe(Texto(m, "tpEvento")).Envio;
           problema = Validador(troca.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
         } else if (!s.Base.EsquemaPedido.empty())
           problema = Validador(s.Base.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
@@ -790,9 +771,11 @@ struct SefazPeer::Impl {
       } else {
         if (s.Raiz == "retEnvEvento" && s.Nome != "NFCeRecepcaoEPEC") {
           const auto p = mensagem.find("<tpEvento>");
-          const auto [pedido, retorno] = EsquemasEvento(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
-          troca.EsquemaPedido = pedido;
-          troca.EsquemaResposta = retorno;
+          // The schemas of the type of its first event, as the authority checks a batch.
+          const auto esquemas =
+              vizEsquemas::EsquemasEventoNFe(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
+          troca.EsquemaPedido = esquemas.Envio;
+          troca.EsquemaResposta = esquemas.Retorno;
         }
         const auto erros = Validador(troca.EsquemaPedido)->ValidateText(mensagem);
         if (!erros.empty()) {
