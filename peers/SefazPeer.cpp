@@ -32,6 +32,18 @@ std::string Agora() { return AgoraSefaz(); }
 
 std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
 
+// Whether a GTIN is one: 8, 12, 13 or 14 digits, the last the GS1 check digit of the others
+// (weights 3 and 1 alternating from the digit beside it). Counted here on its own, as the authority
+// does, not with the kit's check that it judges.
+bool GtinValido(const std::string& aGtin) {
+  const std::size_t n = aGtin.size();
+  if ((n != 8 && n != 12 && n != 13 && n != 14) || aGtin.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  int soma = 0;
+  for (std::size_t i = 1; i < aGtin.size(); ++i) soma += (aGtin[aGtin.size() - 1 - i] - '0') * (i % 2 ? 3 : 1);
+  return (10 - soma % 10) % 10 == aGtin.back() - '0';
+}
+
 std::string Texto(const xml::Node& n, const std::string& nome) {
   const xml::Node f = n.Find(nome);
   return f ? f.Text() : std::string();
@@ -118,25 +130,6 @@ const std::map<std::string, Servico>& Servicos() {
        {"NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", "retDistDFeInt_v1.01.xsd", "retDistDFeInt"}},
   };
   return s;
-}
-
-// The request and answer schemas of an event batch, by the type of its first event.
-std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento) {
-  if (aTpEvento == "110110") return {"envCCe_v1.00.xsd", "retEnvCCe_v1.00.xsd"};
-  if (aTpEvento == "110111") return {"envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"};
-  if (aTpEvento == "110112") return {"envEventoCancSubst_v1.00.xsd", "retEnvEventoCancSubst_v1.00.xsd"};
-  // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
-  // the generic event answer.
-  if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
-  static const std::map<std::string, std::string> familias = {
-      {"110130", "envEventoEntregaNFe_v1.00.xsd"},     {"110131", "envEventoCancEntregaNFe_v1.00.xsd"},
-      {"110192", "envEventoInsucessoNFe_v1.00.xsd"},   {"110193", "envEventoCancInsucessoNFe_v1.00.xsd"},
-      {"110750", "envEventoEConf_v1.00.xsd"},          {"110751", "envEventoCancEConf_v1.00.xsd"},
-      {"110150", "envEventoAtorInteressado_v1.00.xsd"}, {"110140", "envEPEC_v1.00.xsd"}};
-  // The extension schemas declare only detEvento: their batches are checked as generic events.
-  const auto f = familias.find(aTpEvento);
-  if (f != familias.end()) return {f->second, "retEnvEvento_v1.00.xsd"};
-  return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
 }
 
 // The version-2 web services of the manuals 3.0 to 5.0 (NF-e layouts 1.10 and 2.00): each takes a
@@ -391,6 +384,19 @@ struct SefazPeer::Impl {
     if (tpEmis != "1" && !justificada) return "Rejeição: A Justificativa de entrada em contingência deve ser informada";
     return {};
   }
+  // An item's GTIN other than "SEM GTIN" with a wrong check digit: the authority refuses the
+  // document, the item's unit (cEAN) before its taxable unit (cEANTrib). 0 when every one holds.
+  static std::pair<int, std::string> RecusaGtin(const xml::Node& inf) {
+    static const std::tuple<const char*, int, const char*> kCampos[] = {
+        {"cEAN", 611, "Rejeição: cEAN inválido"}, {"cEANTrib", 612, "Rejeição: cEANTrib inválido"}};
+    for (const xml::Node& det : inf.Children("det"))
+      for (const auto& [campo, cStat, xMotivo] : kCampos) {
+        const std::string gtin = det.Child("prod").Child(campo).Text();
+        if (!gtin.empty() && gtin != "SEM GTIN" && !GtinValido(gtin)) return {cStat, xMotivo};
+      }
+    return {0, {}};
+  }
+
   static int CStatRecusaEmissao(const std::string& xMotivo) {
     if (xMotivo.find("só é válido") != std::string::npos) return 570;
     if (xMotivo.find("não deve ser informada") != std::string::npos) return 556;
@@ -409,6 +415,7 @@ struct SefazPeer::Impl {
     if (Texto(inf, "mod") == "55")
       if (const std::string recusa = RecusaEmissao(autoridade, inf); !recusa.empty())
         return ProtNFe(tpAmb, chave, "", "", CStatRecusaEmissao(recusa), recusa);
+    if (const auto [cStat, xMotivo] = RecusaGtin(inf); cStat != 0) return ProtNFe(tpAmb, chave, "", "", cStat, xMotivo);
     if (Texto(inf, "mod") == "65" && !o.CSCs.empty() && !QrCodeConfere(Texto(nfe, "qrCode")))
       return ProtNFe(tpAmb, chave, "", "", 464, "Rejeição: Código de Hash no QR-Code difere do calculado");
     auto it = notas.find(chave);
@@ -672,9 +679,16 @@ struct SefazPeer::Impl {
                      El("indCredNFe", "1") + El("indCredCTe", "4") + El("xNome", "EMPRESA TESTE LTDA") +
                      "</infCad></infCons>");
     }
+    // The GTIN query: a GTIN whose check digit is wrong (or of no GTIN's length) is refused, naming
+    // it; any other is found, its type being its number of digits.
+    const std::string gtin = Texto(r, "GTIN");
+    if (!GtinValido(gtin))
+      return Ret(s.Raiz, "1.00",
+                 El("verAplic", kVerAplic) + El("cStat", "9491") + El("xMotivo", "Rejeição: GTIN inválido") +
+                     El("dhResp", Agora()) + El("GTIN", gtin));
     return Ret(s.Raiz, "1.00",
                El("verAplic", kVerAplic) + El("cStat", "9490") + El("xMotivo", "Consulta realizada com sucesso") +
-                   El("dhResp", Agora()) + El("GTIN", Texto(r, "GTIN")) + El("tpGTIN", "13") +
+                   El("dhResp", Agora()) + El("GTIN", gtin) + El("tpGTIN", std::to_string(gtin.size())) +
                    El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
   }
 
@@ -749,7 +763,7 @@ struct SefazPeer::Impl {
         else if (m.Attribute("versao") != versao)
           problema = "versão " + m.Attribute("versao") + " diferente de versaoDados " + versao;
         else if (m.Name() == "envEvento") {
-          troca.EsquemaPedido = EsquemasEvento(Texto(m, "tpEvento")).first;
+          troca.EsquemaPedido = vizEsquemas::EsquemasEventoNFe(Texto(m, "tpEvento")).Envio;
           problema = Validador(troca.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
         } else if (!s.Base.EsquemaPedido.empty())
           problema = Validador(s.Base.EsquemaPedido)->ValidateText(mensagem).empty() ? "" : "esquema";
@@ -828,9 +842,11 @@ struct SefazPeer::Impl {
       } else {
         if (s.Raiz == "retEnvEvento" && s.Nome != "NFCeRecepcaoEPEC") {
           const auto p = mensagem.find("<tpEvento>");
-          const auto [pedido, retorno] = EsquemasEvento(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
-          troca.EsquemaPedido = pedido;
-          troca.EsquemaResposta = retorno;
+          // The schemas of the type of its first event, as the authority checks a batch.
+          const auto esquemas =
+              vizEsquemas::EsquemasEventoNFe(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
+          troca.EsquemaPedido = esquemas.Envio;
+          troca.EsquemaResposta = esquemas.Retorno;
         }
         const auto erros = Validador(troca.EsquemaPedido)->ValidateText(mensagem);
         if (!erros.empty()) {

@@ -3,11 +3,12 @@
 // certificate: authorisation (asynchronous, synchronous, zipped), receipt, protocol query, status,
 // voiding, events (cancellation, correction letter and the others: one registration per key,
 // type and sequence, a repeat answers 573), registry and GTIN, in SOAP 1.2. Requests are validated against
-// the official schemas (cStat 225 when invalid) and their signatures checked (297); what it
-// authorises, voids and registers is kept, so a resend of an authorised key answers duplicity
-// with the stored protocol and a query answers the stored protNFe; an NF-e issued in EPEC is taken
-// only once its EPEC is registered (468) and with the data that EPEC declared (467). Faults are
-// injected per request or at a seeded rate.
+// the official schemas (cStat 225 when invalid; an event batch against its event type's) and their
+// signatures checked (297); a GTIN with a wrong check digit is refused (the query's 9491, an item's
+// cEAN 611 and cEANTrib 612); what it authorises, voids and registers is kept, so a resend of an
+// authorised key answers duplicity with the stored protocol and a query answers the stored
+// protNFe; an NF-e issued in EPEC is taken only once its EPEC is registered (468) and with the data
+// that EPEC declared (467). Faults are injected per request or at a seeded rate.
 #include <cstdint>
 #include <map>
 #include <memory>

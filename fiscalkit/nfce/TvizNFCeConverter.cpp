@@ -40,6 +40,11 @@ char Entidade(std::string_view aTexto, std::size_t i, std::size_t& aTamanho) {
 
 }  // namespace
 
+void TvizNFCeConvTXTDataSet::TLote::Incluir() {
+  ExigirSalva("documento " + std::to_string(Documentos + 1) + " do lote");
+  TvizNFCeDataSets::Incluir();
+}
+
 void TvizNFCeConvTXTDataSet::TLote::Salvar() {
   TvizNFCeDataSets::Salvar();
   ExigirSalva("documento " + std::to_string(++Documentos) + " do lote");

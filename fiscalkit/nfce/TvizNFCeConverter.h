@@ -42,10 +42,11 @@ class TvizNFCeConvTXTDataSet {
   TvizNFCeDataSets& ConverterDataSet();
 
  private:
-  // The set the lines are typed into: each SALVAR is checked as it is read, since the INCLUIR of
-  // the next coupon would drop a coupon left open.
+  // The set the lines are typed into: each SALVAR is checked as it is read, and an INCLUIR while a
+  // coupon is still open is refused, since the next coupon would drop it.
   class TLote : public TvizNFCeDataSets {
    public:
+    void Incluir();
     void Salvar();
     int Documentos = 0;
   };

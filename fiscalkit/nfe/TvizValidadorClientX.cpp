@@ -8,6 +8,8 @@
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
 
 namespace vizNFe {
 
@@ -55,6 +57,17 @@ std::vector<std::string> ErrosDeEsquema(const std::string& aDocumento, const std
   return {ultima.empty() ? "nenhum esquema encontrado em " + aPasta : ultima};
 }
 
+// Whether the document is an NF-e (alone or with its protocol): the rule sets are the NF-e's, and
+// an event or any other message of the layout has none.
+bool DocumentoNFe(const std::string& aDocumento) {
+  try {
+    const std::string raiz = xml::Document::Parse(aDocumento).Root().Name();
+    return raiz == "NFe" || raiz == "nfeProc";
+  } catch (const xml::EXmlError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string TvizValidadorClientX::ValidarXml(const std::string& aXml, const std::string& aDelimitador) {
@@ -67,7 +80,7 @@ std::string TvizValidadorClientX::ValidarXml(const std::string& aXml, const std:
     a.id = p == std::string::npos ? std::string() : doc.substr(p + 4, doc.find('"', p + 4) - p - 4);
     for (const auto& e : ErrosDeEsquema(doc, DiretorioEsquemas))
       a.rejeicoes.push_back("Rejeição: Falha no Schema XML: " + e);
-    if (a.rejeicoes.empty() && ChecarRegras) {
+    if (a.rejeicoes.empty() && ChecarRegras && DocumentoNFe(doc)) {
       const std::string regra = ChecarRegras(doc);
       if (!regra.empty()) a.rejeicoes.push_back(regra);
     }

@@ -25,6 +25,7 @@ class TvizValidadorClientX {
   std::string DiretorioEsquemas, DiretorioTemplates, DiretorioRegras, DiretorioLogErro;
   std::string TotalRejeicao;
   // The rules of one document (its NFe element): empty when it passes, else the failing rule's text.
+  // Only NF-e documents (NFe, nfeProc) are given to it: events and the other messages have no rules.
   std::function<std::string(const std::string& aNFe)> ChecarRegras;
 
   // Audits each document of aXml (documents separated by aDelimitador when it is not empty). The

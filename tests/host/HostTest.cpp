@@ -47,11 +47,15 @@ std::string Slurp(const fs::path& p) {
 
 struct HostFixture : ::testing::Test {
   fs::path dir;
+  // korda-host run from a host folder of the test's own (its copy beside links to the build's
+  // files), so the components it loads create their working folders there, not in the build tree.
+  std::string host;
   void SetUp() override {
     dir = fs::temp_directory_path() / ("korda-host-test-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    host = test_support::HostFolder(fs::path(HOST_EXE).parent_path().string(), dir.string(), HOST_EXE);
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path Script(const std::string& text) {
@@ -60,7 +64,7 @@ struct HostFixture : ::testing::Test {
     return p;
   }
   std::string Cmd(const std::string& args, const std::string& prefix = "") {
-    return "KORDA_STUB_LOG=" + (dir / "calls.log").string() + " " + prefix + " " + HOST_EXE + " " + args;
+    return "KORDA_STUB_LOG=" + (dir / "calls.log").string() + " " + prefix + " " + host + " " + args;
   }
   std::string Demo(const std::string& script) {
     return "demo --sem-camadas --module " + std::string(STUB_MODULE) + " --out " + (dir / "out").string() +
@@ -209,7 +213,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const fs::path out = dir / "out";
   // Run as scripts/demo.sh runs it: from the folder above, with the output folder given relative
   // (the NFC-e rules' log was looked for beside the program, and lost, when the folder was relative).
-  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --out out --script " + KORDA_SOURCE_DIR +
+  ProcessResult r = Exec("cd " + dir.string() + " && " + host + " demo --out out --script " + KORDA_SOURCE_DIR +
                          "/host/roteiros/notas.txt");
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
@@ -767,7 +771,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 // object, kept a query on the host's session after LibExit, and the write-ahead log stayed beside
 // the file with the last transactions in it.
 TEST_F(HostFixture, EndsWithTheDatabaseFileWholeAfterTheManagerWasOpened) {
-  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --sem-camadas --out out --script " +
+  ProcessResult r = Exec("cd " + dir.string() + " && " + host + " demo --sem-camadas --out out --script " +
                          Script("expect-form F_NotasFiscais\n"
                                 "type AdrockDateTimeEdit1 01/11/2026\n"
                                 "type AdrockDateTimeEdit2 30/11/2026\n"

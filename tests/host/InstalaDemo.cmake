@@ -6,8 +6,19 @@
 # -DBUILD=<build folder> -DSOURCE=<project> -DWORK=<scratch folder outside both>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# The install writes its list of files into the build folder: the build's own list, when it has
+# one, is kept, and the test's taken out again.
+set(manifest ${BUILD}/install_manifest.txt)
+if(EXISTS ${manifest})
+  file(COPY_FILE ${manifest} ${WORK}/install_manifest.txt)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix --strip
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(EXISTS ${WORK}/install_manifest.txt)
+  file(COPY_FILE ${WORK}/install_manifest.txt ${manifest})
+else()
+  file(REMOVE ${manifest})
+endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
 endif()

@@ -21,12 +21,31 @@ Saida Executa(const std::string& comando) {
   return {r.rc, r.out};
 }
 
+// korda-host run from a host folder of the test's own (its copy beside links to the build's
+// files), so the components it loads create their working folders there, not in the build tree.
+struct Hospedeiro {
+  std::filesystem::path pasta;
+  std::string programa;
+  Hospedeiro() {
+    std::random_device rd;
+    pasta = std::filesystem::temp_directory_path() / ("korda-demo-hospedeiro-" + std::to_string(rd()));
+    std::filesystem::create_directories(pasta);
+    programa =
+        test_support::HostFolder(std::filesystem::path(HOST_EXE).parent_path().string(), pasta.string(), HOST_EXE);
+  }
+  ~Hospedeiro() {
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
+  }
+};
+
 }  // namespace
 
 TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
   std::random_device rd;
   auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-notas-" + std::to_string(rd()));
-  std::string host = HOST_EXE;
+  const Hospedeiro hospedeiro;
+  const std::string& host = hospedeiro.programa;
   Saida r = Executa(host + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string() + " --script " +
                     KORDA_SOURCE_DIR + "/host/roteiros/notas.txt");
   EXPECT_EQ(r.rc, 0) << r.texto;
@@ -75,7 +94,8 @@ TEST(DemoNotas, NonModalListUnloadsCleanly) {
     std::fputs("expect-form F_NotasFiscais\n", f);
     std::fclose(f);
   }
-  Saida r = Executa(std::string(HOST_EXE) + " demo --sem-camadas --nao-modal --module " + MODULE_FILE + " --out " +
+  const Hospedeiro hospedeiro;
+  Saida r = Executa(hospedeiro.programa + " demo --sem-camadas --nao-modal --module " + MODULE_FILE + " --out " +
                     pasta.string() + " --script " + roteiro.string());
   EXPECT_EQ(r.rc, 0) << r.texto;
   EXPECT_NE(r.texto.find("korda-host: fim"), std::string::npos) << r.texto;
@@ -88,7 +108,8 @@ TEST(DemoNotas, NonModalListUnloadsCleanly) {
 TEST(DemoNotas, DeniedUpdateRightDisablesSaveAndUnknownUserIsRefused) {
   std::random_device rd;
   auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-consulta-" + std::to_string(rd()));
-  std::string base = std::string(HOST_EXE) + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string();
+  const Hospedeiro hospedeiro;
+  std::string base = hospedeiro.programa + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string();
   Saida r = Executa(base + " --usuario CONSULTA --script " + KORDA_SOURCE_DIR + "/host/roteiros/consulta.txt");
   EXPECT_EQ(r.rc, 0) << r.texto;
   EXPECT_NE(r.texto.find("Usuário: CONSULTA"), std::string::npos) << r.texto;

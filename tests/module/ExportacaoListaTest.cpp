@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "edoc/common/ComponentesFiscais.h"
@@ -55,9 +56,10 @@ struct Modulo {
     U_ControleEdoc::RegistrarComponentesTransporteNativos();
     KordaEdoc::RegistrarComponenteNFCeNativo();
     U_NotasFiscais::DefineExportadorDanfe(KordaEdoc::ExportarDocumentoAuxiliar);
-    // The host's folder: the components' ini files and the templates shipped beside it.
+    // The host's folder: the components' ini files and the templates shipped beside it, through
+    // a host folder of the test's own, where the components create their working folders.
     U_ControleEdoc::DefinirDiretorioConfiguracao(KORDA_BINARY_DIR);
-    vizPaths::SetHostDir(KORDA_BINARY_DIR);
+    vizPaths::SetHostDir(test_support::HostFolder(KORDA_BINARY_DIR, pasta.string()));
   }
   ~Modulo() {
     U_NotasFiscais::DefineExportadorDanfe(nullptr);
@@ -67,7 +69,15 @@ struct Modulo {
     U_ControleEdoc::DefinirDiretorioConfiguracao("");
     U_ControleEdoc::LiberarParametrosEdoc();
     vizPaths::SetHostDir("");
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
   }
+  const std::filesystem::path pasta = [] {
+    std::random_device rd;
+    const auto p = std::filesystem::temp_directory_path() / ("korda-exportacao-" + std::to_string(rd()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
 };
 
 const std::string kChaveNFe = danfeteste::kChave;

@@ -347,21 +347,21 @@ std::string Validar(vizXML::TvizSchemaValidator& v, const std::string& aXML, con
 }
 
 // The schema file of the folder that declares the document's root element as a global element of
-// the root's namespace, looked for in the order of the document's version (a folder holds several
-// layouts side by side); empty when none does.
-std::string EsquemaDaRaiz(const std::string& aPasta, const std::string& aNamespace, const std::string& aRaiz,
-                          const std::string& aVersao) {
-  const std::vector<std::string> arquivos = vizGov::SchemaFilesForVersion(aPasta, aVersao);
-  const std::string marca = "name=\"" + aRaiz + "\"";
+// the root's namespace, looked for in the document's order (a folder holds several layouts, and
+// one package per event type, side by side: vizGov::SchemaFilesForDocument); empty when none does.
+std::string EsquemaDaRaiz(const std::string& aPasta, const xml::Node& aRaiz) {
+  const std::string ns = aRaiz.NamespaceUri(), raiz = aRaiz.Name();
+  const std::vector<std::string> arquivos = vizGov::SchemaFilesForDocument(aPasta, aRaiz);
+  const std::string marca = "name=\"" + raiz + "\"";
   for (const auto& a : arquivos) {
     std::ifstream in(a, std::ios::binary);
     const std::string texto((std::istreambuf_iterator<char>(in)), {});
     if (texto.find(marca) == std::string::npos) continue;  // cheap test before parsing
     try {
       xml::Document d = xml::Document::Parse(texto);
-      if (d.Root().Attribute("targetNamespace") != aNamespace) continue;
+      if (d.Root().Attribute("targetNamespace") != ns) continue;
       for (xml::Node n : d.Root().Children("element"))
-        if (n.Attribute("name") == aRaiz) return a;
+        if (n.Attribute("name") == raiz) return a;
     } catch (const xml::EXmlError&) {
     }
   }
@@ -376,16 +376,15 @@ std::string TvizCTeXmlUtils::ValidarEsquemaXML(const std::string& aXML, const st
   v.SetSchemaFolder(aDiretorioEsquemas);
   // Without a schema the validator would find nothing wrong: the folder's schema of the document's
   // root element is the one it checks against, and a folder without it is an error.
-  std::string raiz, ns, versao;
+  std::string raiz, ns, esquema;
   try {
     xml::Document doc = xml::Document::Parse(aXML);
     raiz = doc.Root().Name();
     ns = doc.Root().NamespaceUri();
-    versao = vizGov::DocumentLayoutVersion(doc.Root());
+    esquema = EsquemaDaRaiz(v.GetSchemaFolder(), doc.Root());
   } catch (const xml::EXmlError&) {
     return Validar(v, aXML, aPathLogErro);  // the load reports why the text is not XML
   }
-  const std::string esquema = EsquemaDaRaiz(v.GetSchemaFolder(), ns, raiz, versao);
   if (esquema.empty())
     throw vizCTe::EvizCTeSchemaValidationException::CreateFmt(
         "O arquivo contém 1 ou mais erros no de validação de esquema %s",

@@ -1,6 +1,7 @@
 #include "fiscalkit/foundation/vizEsquemas.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -69,6 +70,33 @@ std::string EsquemaCarregavel(const std::string& aXsd, const std::string& aPasta
   const fs::path destino = fs::path(aPasta) / origem.filename();
   rtl::SaveFileBytes(destino.string(), copia);
   return destino.string();
+}
+
+TEsquemasEventoNFe EsquemasEventoNFe(const std::string& aTpEvento) {
+  static const TEsquemasEventoNFe kGenerico{"envEvento_v1.00.xsd", "procEventoNFe_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
+  // The manifestation's own answer schema is not UTF-8 as published: its answers are checked
+  // against the generic event answer.
+  static const TEsquemasEventoNFe kManifestacao{"envConfRecebto_v1.00.xsd", "procConfRecebtoNFe_v1.00.xsd",
+                                                kGenerico.Retorno};
+  static const std::map<std::string, TEsquemasEventoNFe> kTipos = {
+      {"110110", {"envCCe_v1.00.xsd", "procCCeNFe_v1.00.xsd", "retEnvCCe_v1.00.xsd"}},
+      {"110111", {"envEventoCancNFe_v1.00.xsd", "procEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"}},
+      {"110112", {"envEventoCancSubst_v1.00.xsd", "procEventoCancSubst_v1.00.xsd", "retEnvEventoCancSubst_v1.00.xsd"}},
+      {"110130", {"envEventoEntregaNFe_v1.00.xsd", "procEventoEntregaNFe_v1.00.xsd", kGenerico.Retorno}},
+      {"110131", {"envEventoCancEntregaNFe_v1.00.xsd", "procEventoCancEntregaNFe_v1.00.xsd", kGenerico.Retorno}},
+      {"110140", {"envEPEC_v1.00.xsd", "procEPEC_v1.00.xsd", kGenerico.Retorno}},
+      {"110150", {"envEventoAtorInteressado_v1.00.xsd", "procEventoAtorInteressado_v1.00.xsd", kGenerico.Retorno}},
+      {"110192", {"envEventoInsucessoNFe_v1.00.xsd", "procEventoInsucessoNFe_v1.00.xsd", kGenerico.Retorno}},
+      {"110193", {"envEventoCancInsucessoNFe_v1.00.xsd", "procEventoCancInsucessoNFe_v1.00.xsd", kGenerico.Retorno}},
+      {"110750", {"envEventoEConf_v1.00.xsd", "procEventoEConf_v1.00.xsd", kGenerico.Retorno}},
+      {"110751", {"envEventoCancEConf_v1.00.xsd", "procEventoCancEConf_v1.00.xsd", kGenerico.Retorno}},
+      {"210200", kManifestacao},
+      {"210210", kManifestacao},
+      {"210220", kManifestacao},
+      {"210240", kManifestacao},
+  };
+  const auto t = kTipos.find(aTpEvento);
+  return t == kTipos.end() ? kGenerico : t->second;
 }
 
 }  // namespace vizEsquemas

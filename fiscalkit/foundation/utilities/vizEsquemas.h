@@ -12,4 +12,13 @@ namespace vizEsquemas {
 // written under aPasta (created when missing).
 std::string EsquemaCarregavel(const std::string& aXsd, const std::string& aPasta);
 
+// The published schemas of an NF-e event type, as the authority checks its messages: the batch
+// (envEvento), the event with its registration (procEventoNFe) and the batch's answer
+// (retEnvEvento). A type without a package of its own (the ICMS-suspension extension requests and
+// their cancellation, the authority's own events) has the generic event schemas.
+struct TEsquemasEventoNFe {
+  std::string Envio, Processado, Retorno;
+};
+TEsquemasEventoNFe EsquemasEventoNFe(const std::string& aTpEvento);
+
 }  // namespace vizEsquemas

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "fiscalkit/foundation/vizEsquemas.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/CertificateStore.h"
@@ -314,21 +315,22 @@ void TvizGovX::ValidateSchema(const std::string& aXml, const std::string& aURI, 
 }
 
 void TvizGovX::ValidateSchemaByDirectory(const std::string& aXml, const std::string& aDirectory) {
-  std::string root, ns, versao;
+  const std::string folder = vizPaths::IncludeTrailingDelimiter(Mapped(aDirectory));
+  std::string root, ns;
+  std::vector<std::string> files;
   try {
     xml::Document doc = xml::Document::Parse(aXml);
     root = doc.Root().Name();
     ns = doc.Root().NamespaceUri();
-    versao = DocumentLayoutVersion(doc.Root());
+    if (!vizPaths::vizDirectoryExists(folder))
+      throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
+    files = SchemaFilesForDocument(folder, doc.Root());
   } catch (const xml::EXmlError& e) {
     fErrors = {e.what()};
     throw EvizGovXException(e.what());
   }
-  const std::string folder = vizPaths::IncludeTrailingDelimiter(Mapped(aDirectory));
-  if (!vizPaths::vizDirectoryExists(folder))
-    throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
   // Only files that declare an element of the root's name are compiled.
-  for (const auto& f : SchemaFilesForVersion(folder, versao)) {
+  for (const auto& f : files) {
     const std::string text = vizPaths::LoadFromFile(f);
     if (text.find("name=\"" + root + "\"") == std::string::npos) continue;
     std::shared_ptr<xml::CompiledSchema> compiled;
@@ -467,6 +469,25 @@ std::vector<std::string> SchemaFilesForVersion(const std::string& aFolder, const
     std::stable_partition(files.begin(), files.end(),
                           [&](const std::string& f) { return f.find("_v" + aVersao + ".xsd") != std::string::npos; });
   return files;
+}
+
+std::vector<std::string> SchemaFilesForDocument(const std::string& aFolder, const xml::Node& aRoot) {
+  const std::string raiz = aRoot.Name();
+  const bool evento = raiz == "envEvento" || raiz == "procEventoNFe" || raiz == "retEnvEvento";
+  if (!evento || aRoot.NamespaceUri() != "http://www.portalfiscal.inf.br/nfe")
+    return SchemaFilesForVersion(aFolder, DocumentLayoutVersion(aRoot));
+  // The answer carries the type in its retEvento, and may leave it out (a refused batch): the
+  // generic answer's schema then.
+  const xml::Node tipo =
+      aRoot.Child(raiz == "retEnvEvento" ? "retEvento" : "evento").Child("infEvento").Child("tpEvento");
+  const vizEsquemas::TEsquemasEventoNFe esquemas = vizEsquemas::EsquemasEventoNFe(tipo ? tipo.Text() : "");
+  const std::string& nome = raiz == "envEvento"       ? esquemas.Envio
+                            : raiz == "procEventoNFe" ? esquemas.Processado
+                                                      : esquemas.Retorno;
+  const std::filesystem::path arquivo = std::filesystem::path(aFolder) / nome;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec)) return {};
+  return {arquivo.string()};
 }
 
 }  // namespace vizGov

@@ -210,8 +210,15 @@ struct TvizVerificacaoCertificados {
 
 // The schema files (.xsd) of a folder in the order a document of layout aVersao looks for its
 // root's declaration: the files of that version ("..._v<aVersao>.xsd") first, then the newest
-// name first. Every check that picks a schema by folder uses this order.
+// name first.
 std::vector<std::string> SchemaFilesForVersion(const std::string& aFolder, const std::string& aVersao);
+// The schema files of a folder a document is looked for in, in order: for an NF-e event document
+// (envEvento, procEventoNFe, retEnvEvento: the published packages declare each of them in some
+// twenty files, one package per event type) only the schema of its first event's type, as the
+// authority checks it (vizEsquemas::EsquemasEventoNFe), none when the folder lacks it; for any
+// other document the files in the order of its layout version (SchemaFilesForVersion). Every
+// check that picks a schema by folder uses this order.
+std::vector<std::string> SchemaFilesForDocument(const std::string& aFolder, const xml::Node& aRoot);
 // The layout version of a document: the root's versao, else that of its first child element
 // carrying one (the NF-e keeps it on infNFe).
 std::string DocumentLayoutVersion(const xml::Node& aRoot);

@@ -55,7 +55,26 @@ void TvizNFeDataSets::Salvar() {
   if (ValidaRegrasNegocio) ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkSefaz);
 }
 
+namespace {
+// The open document as a refusal names it: its place in the batch, and its series and number when
+// they were given.
+std::string DocumentoAberto(const TvizNFeCustomDataSet& aDocumento, std::size_t aSalvos) {
+  std::string r = "documento " + std::to_string(aSalvos + 1) + " do lote";
+  const TXmlDataSetNFe* b = aDocumento.FindDataSetOrNull("B");
+  for (const auto& [campo, nome] : {std::pair{"serie_B07", ", série "}, std::pair{"nNF_B08", ", número "}}) {
+    const TvizNFeXMLField* f = b ? b->FindField(campo) : nullptr;
+    if (f && !f->AsString().empty()) r += nome + f->AsString();
+  }
+  return r;
+}
+}  // namespace
+
 void TvizNFeDataSets::Incluir() {
+  // A new document empties the groups: one still open would be lost without a word.
+  if (State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit)
+    throw EvizNFeDataSetException("NFe não foi Salva (" + DocumentoAberto(*package_, package_->LoteNFe.size()) +
+                                      "): informe SALVAR ou CANCELAR antes do próximo INCLUIR.",
+                                  diretorioLogErro_);
   package_->DiretorioLogErro = diretorioLogErro_;
   package_->Incluir();
 }

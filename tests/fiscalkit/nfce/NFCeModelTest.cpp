@@ -574,6 +574,23 @@ TEST(NFCeModel, AConversionStopsAtACouponThatWasNotSaved) {
             "NFCe não foi Salva. Campo indSomaPISST_R07 não encontrado");
 }
 
+// Fault mended: an INCLUIR while a coupon was open (no SALVAR between two coupons) emptied it, and
+// the lot came back with the second alone. The INCLUIR is refused, naming the coupon left open.
+TEST(NFCeModel, IncluirWithACouponOpenIsRefused) {
+  Pasta d;
+  TvizNFCeConvTXTDataSet leitor;
+  leitor.VersaoEsquema = pl_009n;
+  leitor.XMLDicionario = ArquivoDicionarioNFCe(kDados, pl_009n);
+  leitor.DiretorioLogErro = d.p.string();
+  std::string primeiro = nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 1, "1001"));
+  primeiro.erase(primeiro.rfind("SALVAR\n"));
+  const std::string segundo = nfceteste::Tx2(nfce_fixture::Cupom(pl_009n, 1, "1002"));
+  leitor.SetTXT(primeiro + segundo);
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { leitor.Converter(); }), "NFCe não foi Salva (documento 1 do lote).");
+  leitor.SetTXT(segundo + primeiro + segundo);
+  EXPECT_EQ(nfce_fixture::Mensagem([&] { leitor.Converter(); }), "NFCe não foi Salva (documento 2 do lote).");
+}
+
 TEST(NFCeModel, VerbsAndTheDocumentSetRefuseWhatTheyCannotDo) {
   Pasta d;
   struct Caso {

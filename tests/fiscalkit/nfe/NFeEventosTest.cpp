@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "fiscalkit/nfe/TvizValidadorClientX.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "peers/SmtpSink.h"
 
@@ -556,6 +562,119 @@ TEST_F(NFeEventosFamilias, RecipientFilesOnRequest) {
       EXPECT_EQ(e.what(), "Não foi possível gerar o XML Destinatário: " + operacoes[i].second);
     }
     EXPECT_FALSE(fs::exists(destino));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Fault mended: checking by folder chose, by version first, one of the twenty schemas that declare
+// envEvento (seventeen declare procEventoNFe, twenty-two retEnvEvento), so a valid cancellation,
+// correction letter or recipient file was refused ("tpEvento 110111 not in {110140}") and the
+// validator client reported rejections on valid events. Every event kind the component sends, as
+// sent, as kept for the recipient and as answered, is checked by both folder checks and the
+// auditor against its own event's schema: accepted, and refused once it breaks that schema.
+TEST_F(NFeEventosFamilias, EveryEventKindCheckedByFolderAgainstItsOwnSchema) {
+  const auto chaves = Autorizar(2);
+  const std::string &chave = chaves[0], &cancelada = chaves[1];
+  c->SalvarLogsEmDisco = true;
+  struct Documento {
+    std::string tipo, nome, xml;
+  };
+  std::vector<Documento> docs;
+  std::set<std::string> tipos;
+  const auto enviado = [&](const std::string& aTipo, const std::string& aResposta, const std::string& aArquivo) {
+    EXPECT_TRUE(CStat(aResposta) == "135" || CStat(aResposta) == "136") << aTipo << aResposta;
+    tipos.insert(aTipo);
+    docs.push_back({aTipo, "pedido", UltimoPedido()});
+    if (!aArquivo.empty()) docs.push_back({aTipo, aArquivo, amb.tmp.Read("XmlDestinatario/" + aArquivo)});
+  };
+  enviado("110110", c->EnviarCCe(chave, "Peso liquido correto: 1.700 kg", "", "35", "3", 1, ""), chave + "-cce.xml");
+  const std::tuple<int, std::string, std::string> manifestacoes[] = {{1, "210200", "-co-mde.xml"},
+                                                                     {2, "210210", "-ci-mde.xml"},
+                                                                     {3, "210220", "-do-mde.xml"},
+                                                                     {4, "210240", "-or-mde.xml"}};
+  for (const auto& [tipo, codigo, sufixo] : manifestacoes)
+    enviado(codigo,
+            c->EnviarManifestacaoDestinatario(tipo, chave, "12345678000195",
+                                              tipo == 4 ? "Mercadoria devolvida ao emitente" : "", "", 1, "", "35"),
+            chave + sufixo);
+  for (const auto& f : Familias()) enviado(f.codigo, f.enviar(*this, chave, 1), chave + f.sufixo);
+  E().Itens = {"1"};
+  E().Quantidades = {"10"};
+  enviado("111500", E().EnviarPedidoProrrogacao("1", chave, kProt, "", "35", "111500", 1, ""), "");
+  enviado("111502", E().CancelarPedidoProrrogacao("", chave, kProt, "", "111502", 1, ""), "");
+  const std::string notas =
+      c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(9, 1), vizNFeModel::lkTXTDataSet, pl_009o, false));
+  enviado("110140", c->EnviarEPEC(c->AssinarEPEC(c->MontarEPEC("7", notas, "2024-05-10T10:00:00", "-03:00"))),
+          nfeteste::Chaves(notas)[0] + "-epec.xml");
+  enviado("110111",
+          c->CancelarNFeEvento("5", cancelada, GetValueTag("nProt", sefaz.ProtNFe(cancelada)),
+                               "Cancelamento por erro na emissao", "", 1, ""),
+          cancelada + "-caneve.xml");
+  EXPECT_EQ(tipos,
+            (std::set<std::string>{"110110", "110111", "110130", "110131", "110140", "110150", "110192", "110193",
+                                   "110750", "110751", "111500", "111502", "210200", "210210", "210220", "210240"}));
+  for (const auto& t : sefaz.Trocas())
+    if (t.Servico == "NFeRecepcaoEvento4")
+      docs.push_back({GetValueTag("tpEvento", t.Resposta), "resposta", t.Resposta});
+  // Broken for its own schema: a description another event's schema takes, or (the extension
+  // requests, whose schema is the generic one) an environment no schema takes.
+  const auto quebrado = [](const Documento& d) {
+    std::string x = d.xml;
+    const auto p = x.find("<descEvento>");
+    if (d.tipo.rfind("1115", 0) == 0 || d.nome == "resposta" || p == std::string::npos) {
+      x.replace(x.find("<tpAmb>2</tpAmb>"), 16, "<tpAmb>3</tpAmb>");
+      return x;
+    }
+    x.replace(p + 12, x.find("</descEvento>", p) - p - 12, d.tipo == "110110" ? "Cancelamento" : "Carta de Correcao");
+    return x;
+  };
+  const std::string pasta = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
+  // The refusals of the two folder checks, empty when they accept.
+  const auto porPasta = [&](const std::string& aXml) {
+    std::pair<std::string, std::string> r;
+    try {
+      vizXmlUtils::TvizCTeXmlUtils u;
+      u.ValidarEsquemaXML(aXml, pasta, amb.Pasta() + "LogErro/");
+    } catch (const std::exception& e) {
+      r.first = e.what();
+    }
+    try {
+      vizGov::TvizGovX gov;
+      gov.ValidateSchemaByDirectory(aXml, pasta);
+    } catch (const std::exception& e) {
+      r.second = e.what();
+    }
+    return r;
+  };
+  std::string validos, invalidos;
+  for (const auto& d : docs) {
+    SCOPED_TRACE(d.tipo + " " + d.nome);
+    const auto [utils, gov] = porPasta(d.xml);
+    EXPECT_EQ(utils, "") << d.xml;
+    EXPECT_EQ(gov, "") << d.xml;
+    const auto [utilsQuebrado, govQuebrado] = porPasta(quebrado(d));
+    EXPECT_NE(utilsQuebrado, "") << quebrado(d);
+    EXPECT_NE(govQuebrado, "") << quebrado(d);
+    validos += (validos.empty() ? "" : "@@") + d.xml;
+    invalidos += (invalidos.empty() ? "" : "@@") + quebrado(d);
+  }
+  // The validator client through the component: no rejection for a valid event, the schema's for
+  // a broken one.
+  TvizValidadorClientX auditor;
+  c->ComponenteAuditor = &auditor;
+  const auto aceitos = nlohmann::json::parse(c->AuditarXml(validos, "@@", "auditor.local", false, false, ""));
+  const auto recusados = nlohmann::json::parse(c->AuditarXml(invalidos, "@@", "auditor.local", false, false, ""));
+  ASSERT_EQ(aceitos["documentos"].size(), docs.size());
+  ASSERT_EQ(recusados["documentos"].size(), docs.size());
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    SCOPED_TRACE(docs[i].tipo + " " + docs[i].nome);
+    EXPECT_TRUE(aceitos["documentos"][i]["rejeicoes"].empty()) << aceitos["documentos"][i].dump();
+    ASSERT_FALSE(recusados["documentos"][i]["rejeicoes"].empty());
+    EXPECT_EQ(recusados["documentos"][i]["rejeicoes"][0].get<std::string>().rfind("Rejeição: Falha no Schema XML", 0),
+              0u);
   }
 }
 

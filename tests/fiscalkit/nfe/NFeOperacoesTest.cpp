@@ -159,6 +159,52 @@ TEST_F(NFeOperacoes, StatusProtocolRegistryAndGtin) {
   TrocasValidas();
 }
 
+// Fault mended: the authority's peer answered a GTIN with a wrong check digit with success, in the
+// GTIN query and in the authorisation. It refuses it as the authority does: the query with its
+// rejection naming the GTIN, the authorisation with 611 for the item's cEAN and 612 for cEANTrib.
+TEST_F(NFeOperacoes, GtinWithAWrongCheckDigitIsRefused) {
+  const auto consulta = [&](const std::string& aGtin) { return c->ConsultarGTIN(aGtin); };
+  EXPECT_EQ(GetValueTag("cStat", consulta("7891000315507")), "9490");
+  EXPECT_EQ(GetValueTag("tpGTIN", consulta("7891000315507")), "13");
+  EXPECT_EQ(GetValueTag("tpGTIN", consulta("17891000315504")), "14");
+  for (const std::string gtin : {"7891000315508", "78912346", "17891000315505"}) {
+    const std::string r = consulta(gtin);
+    EXPECT_EQ(GetValueTag("cStat", r), "9491") << gtin << r;
+    EXPECT_EQ(GetValueTag("xMotivo", r), "Rejeição: GTIN inválido") << r;
+    EXPECT_EQ(GetValueTag("GTIN", r), gtin);
+    EXPECT_EQ(r.find("<xProd>"), std::string::npos) << r;
+  }
+  // One note per case: its first item's GTINs.
+  struct Caso {
+    std::string cEAN, cEANTrib, cStat, xMotivo;
+  } casos[] = {
+      {"7891000315507", "7891000315507", "100", "Autorizado o uso da NF-e"},
+      {"7891000315508", "7891000315507", "611", "Rejeição: cEAN inválido"},
+      {"7891000315507", "7891000315508", "612", "Rejeição: cEANTrib inválido"},
+      {"SEM GTIN", "78912346", "612", "Rejeição: cEANTrib inválido"},
+  };
+  std::string tx2;
+  int numero = 30;
+  for (const auto& k : casos) {
+    std::string nota = nfeteste::Tx2Nota(++numero);
+    nota.replace(nota.find("cEAN_I03=SEM GTIN"), 17, "cEAN_I03=" + k.cEAN);
+    nota.replace(nota.find("cEANTrib_I12=SEM GTIN"), 21, "cEANTrib_I12=" + k.cEANTrib);
+    tx2 += nota;
+  }
+  const std::string lote = c->AssinarNota(c->ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, pl_009o, false));
+  const std::string retorno = c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", lote, false)));
+  const auto chaves = Chaves(lote);
+  ASSERT_EQ(chaves.size(), std::size(casos));
+  for (std::size_t i = 0; i < chaves.size(); ++i) {
+    const auto p = retorno.find("<chNFe>" + chaves[i] + "</chNFe>");
+    ASSERT_NE(p, std::string::npos) << retorno;
+    const std::string prot = retorno.substr(p, retorno.find("</infProt>", p) - p);
+    EXPECT_EQ(GetValueTag("cStat", prot), casos[i].cStat) << casos[i].cEAN << " " << casos[i].cEANTrib;
+    EXPECT_EQ(GetValueTag("xMotivo", prot), casos[i].xMotivo);
+  }
+  TrocasValidas();
+}
+
 TEST_F(NFeOperacoes, VoidingRangesAndIds) {
   const std::string cnpj = "12345678000195";
   EXPECT_EQ(c->CalculaChaveInutilizacao("24", cnpj, "55", "1", "10", "20"), "3524" + cnpj + "55001000000010000000020");

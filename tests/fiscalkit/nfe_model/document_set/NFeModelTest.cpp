@@ -803,6 +803,41 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
   EXPECT_THROW(conv.SetTXT(""), vizNFe::EvizNFeDataSetException);
 }
 
+// Fault mended: an INCLUIR while a document was open emptied it without a word, and the batch came
+// out one document short. The INCLUIR is refused, naming the document left unsaved, which stays
+// open: SALVAR keeps it, CANCELAR drops it on purpose.
+TEST(NFeModelTx2, IncluirWithADocumentOpenIsRefusedAndKeepsIt) {
+  struct Case {
+    std::string tx2, message;
+  } cases[] = {
+      {Batch("SALVAR"),
+       "NFe não foi Salva (documento 1 do lote, série 1, número 1001): informe SALVAR ou CANCELAR antes do próximo "
+       "INCLUIR."},
+      {Batch() + "INCLUIR\nserie_B07=3\nINCLUIR\n",
+       "NFe não foi Salva (documento 3 do lote, série 3): informe SALVAR ou CANCELAR antes do próximo INCLUIR."},
+  };
+  for (const auto& c : cases) {
+    try {
+      ConvertTx2(c.tx2);
+      ADD_FAILURE() << c.message;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // CANCELAR drops the first document as asked.
+  const auto lote = SplitLines(ConvertTx2(Batch("SALVAR", "CANCELAR")));
+  ASSERT_EQ(lote.size(), 1u);
+  EXPECT_NE(lote[0].find("<nNF>55</nNF>"), std::string::npos);
+  // The set keeps the open document and its values.
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  ds.Incluir();
+  ds.Campo("nNF_B08")->SetAsString("7");
+  EXPECT_THROW(ds.Incluir(), vizNFe::EvizNFeDataSetException);
+  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(ds.Campo("nNF_B08")->AsString(), "7");
+}
+
 TEST(NFeModelTx2, VerbsInAnyCaseUnlessExact) {
   using tx2detalhe::TVerbo;
   using tx2detalhe::Verbo;
