@@ -3,19 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cairo.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "platform/report/Image.h"
 #include "platform/report/OutputDevice.h"
-#include "platform/report/PagePainter.h"
 #include "platform/report/Printers.h"
 #include "platform/report/PrintJobs.h"
 #include "platform/report/Report.h"
@@ -770,83 +766,6 @@ constexpr double kDpiImagem = 96;  // the slip pictures' resolution (screen pixe
 
 int Px(double mm) { return static_cast<int>(std::lround(mm / 25.4 * kDpiImagem)); }
 
-cairo_status_t AcrescentaBytes(void* destino, const unsigned char* dados, unsigned int n) {
-  static_cast<std::string*>(destino)->append(reinterpret_cast<const char*>(dados), n);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// A laid-out page of the form as a black and white picture at screen resolution. The page is drawn at
-// twice that resolution and a screen pixel is black when any of its four quarters is dark: a hyphen, a
-// colon or a box line, lighter than half a pixel at screen size, would otherwise vanish. Bar codes are
-// drawn last on whole pixels, one per narrow module and three per wide, so the picture's bars are as wide
-// as their modules (405 pixels for a slip): stretched to their box, 405 modules over 415 pixels, the
-// modules fell on one or two pixels each and the bars no longer read.
-std::string PaginaMonocromatica(report::Report& form, std::size_t pagina) {
-  constexpr int k = 2;
-  const report::PageSetup& folha = form.Definition().page;
-  const int w = Px(folha.PrintedWidth()), h = Px(folha.PrintedHeight());
-  report::LaidOutPage copia = form.Pages().at(pagina);
-  std::vector<report::PageItem> barras;
-  auto& itens = copia.items;
-  for (auto it = itens.begin(); it != itens.end();) {
-    if (it->kind == report::PageItem::Kind::Barcode && it->barcode && !it->barcode->square) {
-      barras.push_back(std::move(*it));
-      it = itens.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> fino(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * k, h * k), cairo_surface_destroy);
-  cairo_t* cr = cairo_create(fino.get());
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_scale(cr, k * kDpiImagem / 25.4, k * kDpiImagem / 25.4);
-  report::PaintPage(cr, copia, copia.number, copia.count);
-  cairo_destroy(cr);
-  cairo_surface_flush(fino.get());
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h),
-                                                                  cairo_surface_destroy);
-  const unsigned char* origem = cairo_image_surface_get_data(fino.get());
-  const int passoOrigem = cairo_image_surface_get_stride(fino.get());
-  unsigned char* destino = cairo_image_surface_get_data(pb.get());
-  const int passo = cairo_image_surface_get_stride(pb.get());
-  // Rec. 601 luma below half.
-  auto escuro = [&](int x, int y) {
-    const std::uint32_t p =
-        reinterpret_cast<const std::uint32_t*>(origem + static_cast<std::ptrdiff_t>(y) * passoOrigem)[x];
-    return 299 * ((p >> 16) & 0xFF) + 587 * ((p >> 8) & 0xFF) + 114 * (p & 0xFF) < 128000;
-  };
-  for (int y = 0; y < h; ++y) {
-    auto* linha = reinterpret_cast<std::uint32_t*>(destino + static_cast<std::ptrdiff_t>(y) * passo);
-    for (int x = 0; x < w; ++x) {
-      const bool preto =
-          escuro(k * x, k * y) || escuro(k * x + 1, k * y) || escuro(k * x, k * y + 1) || escuro(k * x + 1, k * y + 1);
-      linha[x] = preto ? 0xFF000000u : 0xFFFFFFFFu;
-    }
-  }
-  for (const report::PageItem& item : barras) {
-    double modulo = 0;  // the narrow bar's width in the symbol's units
-    for (const auto& b : item.barcode->bars)
-      if (modulo == 0 || b.width < modulo) modulo = b.width;
-    if (modulo <= 0) continue;
-    const int x0 = Px(item.x), y0 = std::max(0, Px(item.y)), y1 = std::min(h, Px(item.y + item.height));
-    for (const auto& b : item.barcode->bars) {
-      const int xa = std::max(0, x0 + static_cast<int>(std::lround(b.x / modulo)));
-      const int xb = std::min(w, x0 + static_cast<int>(std::lround((b.x + b.width) / modulo)));
-      for (int y = y0; y < y1; ++y) {
-        auto* linha = reinterpret_cast<std::uint32_t*>(destino + static_cast<std::ptrdiff_t>(y) * passo);
-        for (int x = xa; x < xb; ++x) linha[x] = 0xFF000000u;
-      }
-    }
-  }
-  cairo_surface_mark_dirty(pb.get());
-  std::string png;
-  if (cairo_surface_write_to_png_stream(pb.get(), AcrescentaBytes, &png) != CAIRO_STATUS_SUCCESS)
-    throw rtl::Exception("Não foi possível gerar a imagem do boleto.");
-  return png;
-}
-
 // The standard form filled with the title and laid out.
 std::unique_ptr<report::Report> FormPadraoPreparado(TbkTitulo& t) {
   auto form = std::make_unique<report::Report>(DefinicaoBoleto(TbkFormaBoleto::Boleto));
@@ -857,7 +776,7 @@ std::unique_ptr<report::Report> FormPadraoPreparado(TbkTitulo& t) {
 
 }  // namespace
 
-std::string ImagemBoleto(TbkTitulo& t) { return PaginaMonocromatica(*FormPadraoPreparado(t), 0); }
+std::string ImagemBoleto(TbkTitulo& t) { return FormPadraoPreparado(t)->RenderPageMonochromePng(0, kDpiImagem); }
 
 std::string ImagemFichaCompensacao(TbkTitulo& t) {
   // The payment slip's part from its top row down, x 35 to 762, on the page it lies on (the second when
@@ -872,7 +791,7 @@ std::string ImagemFichaCompensacao(TbkTitulo& t) {
     for (const auto& item : paginas[p].items)
       if (item.kind == report::PageItem::Kind::Barcode && item.barcode && !item.barcode->square) {
         const int topo = Px(item.y - barras->y);
-        const std::string pagina = PaginaMonocromatica(*form, p);
+        const std::string pagina = form->RenderPageMonochromePng(static_cast<int>(p), kDpiImagem);
         const auto img = report::Image::FromBytes(pagina);
         return report::RegionPng(pagina, 35, topo, 762, img->Height(), 762 - 35, img->Height() - topo + 1);
       }

@@ -200,30 +200,6 @@ cairo_surface_t* WhiteSurface(int width, int height) {
 
 }  // namespace
 
-std::string MonochromePng(const std::string& png) {
-  const auto img = Image::FromBytes(png);
-  const int w = img->Width(), h = img->Height();
-  cairo_surface_t* s = WhiteSurface(w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, img->Surface(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = row[x];
-      const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      // Rec. 601 luma in integers.
-      row[x] = (299 * r + 587 * g + 114 * b) < 128000 ? 0xFF000000u : 0xFFFFFFFFu;
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  return PngOf(s);
-}
-
 std::string RegionPng(const std::string& png, int x0, int y0, int x1, int y1, int width, int height) {
   const auto img = Image::FromBytes(png);
   x0 = std::max(0, x0);

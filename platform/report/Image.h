@@ -29,9 +29,6 @@ class Image {
   cairo_surface_t* surface_;
 };
 
-// The PNG picture in black and white: every pixel whose luminance is below half turns black, every
-// other one white. Throws EReportError.
-std::string MonochromePng(const std::string& png);
 // A new PNG picture of `width` x `height` pixels holding the region [x0, x1) x [y0, y1) of the
 // picture, stretched to fill it (a region past the picture's edges is cut at them). Throws
 // EReportError.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -575,6 +578,77 @@ std::string Report::RenderPagePng(int index, double dpi) {
   std::string out;
   cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendBytes, &out);
   cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError(std::string("Falha ao gerar a imagem da página: ") + cairo_status_to_string(st));
+  return out;
+}
+
+std::string Report::RenderPageMonochromePng(int index, double dpi) {
+  EnsurePrepared();
+  if (index < 0 || index >= static_cast<int>(pages_.size()))
+    throw EReportError("Página " + std::to_string(index + 1) + " não existe no relatório.");
+  if (dpi <= 0 || dpi > 600) throw EReportError("Resolução inválida para a visualização.");
+  constexpr int k = 2;  // the drawing's pixels per picture pixel, each way
+  auto px = [dpi](double mm) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  const int w = px(def_.page.PrintedWidth()), h = px(def_.page.PrintedHeight());
+  LaidOutPage copia = pages_[static_cast<std::size_t>(index)];
+  std::vector<PageItem> barras;
+  auto& itens = copia.items;
+  for (auto it = itens.begin(); it != itens.end();) {
+    if (it->kind == PageItem::Kind::Barcode && it->barcode && !it->barcode->square) {
+      barras.push_back(std::move(*it));
+      it = itens.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> fino(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * k, h * k), cairo_surface_destroy);
+  cairo_t* cr = cairo_create(fino.get());
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, k * dpi / 25.4, k * dpi / 25.4);
+  PaintPage(cr, copia, copia.number, copia.count);
+  cairo_destroy(cr);
+  cairo_surface_flush(fino.get());
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h),
+                                                                  cairo_surface_destroy);
+  const unsigned char* origem = cairo_image_surface_get_data(fino.get());
+  const int passoOrigem = cairo_image_surface_get_stride(fino.get());
+  unsigned char* destino = cairo_image_surface_get_data(pb.get());
+  const int passo = cairo_image_surface_get_stride(pb.get());
+  // Rec. 601 luma below half.
+  auto escuro = [&](int x, int y) {
+    const std::uint32_t p =
+        reinterpret_cast<const std::uint32_t*>(origem + static_cast<std::ptrdiff_t>(y) * passoOrigem)[x];
+    return 299 * ((p >> 16) & 0xFF) + 587 * ((p >> 8) & 0xFF) + 114 * (p & 0xFF) < 128000;
+  };
+  for (int y = 0; y < h; ++y) {
+    auto* linha = reinterpret_cast<std::uint32_t*>(destino + static_cast<std::ptrdiff_t>(y) * passo);
+    for (int x = 0; x < w; ++x) {
+      const bool preto =
+          escuro(k * x, k * y) || escuro(k * x + 1, k * y) || escuro(k * x, k * y + 1) || escuro(k * x + 1, k * y + 1);
+      linha[x] = preto ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  for (const PageItem& item : barras) {
+    double modulo = 0;  // the narrow bar's width in the symbol's units
+    for (const auto& b : item.barcode->bars)
+      if (modulo == 0 || b.width < modulo) modulo = b.width;
+    if (modulo <= 0) continue;
+    const int x0 = px(item.x), y0 = std::max(0, px(item.y)), y1 = std::min(h, px(item.y + item.height));
+    for (const auto& b : item.barcode->bars) {
+      const int xa = std::max(0, x0 + static_cast<int>(std::lround(b.x / modulo)));
+      const int xb = std::min(w, x0 + static_cast<int>(std::lround((b.x + b.width) / modulo)));
+      for (int y = y0; y < y1; ++y) {
+        auto* linha = reinterpret_cast<std::uint32_t*>(destino + static_cast<std::ptrdiff_t>(y) * passo);
+        for (int x = xa; x < xb; ++x) linha[x] = 0xFF000000u;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(pb.get());
+  std::string out;
+  const cairo_status_t st = cairo_surface_write_to_png_stream(pb.get(), AppendBytes, &out);
   if (st != CAIRO_STATUS_SUCCESS)
     throw EReportError(std::string("Falha ao gerar a imagem da página: ") + cairo_status_to_string(st));
   return out;

@@ -50,6 +50,13 @@ class Report {
   std::string RenderPdfBytes();
   // One page (0-based) as PNG bytes at the resolution in dots per inch.
   std::string RenderPagePng(int index, double dpi = 96);
+  // The page as a black and white PNG picture at that resolution. The page is drawn at twice the
+  // resolution and a pixel is black when any of its four quarters is dark: a hyphen, a colon or a box
+  // line, lighter than half a pixel at the picture's size, would otherwise vanish. Linear bar codes are
+  // drawn last on whole pixels, one per narrow module (the wide ones in proportion), so their bars are
+  // as wide as their modules: stretched to their box (405 modules over 415 pixels, say), the modules
+  // fall on one or two pixels each and the bars no longer read. Throws EReportError.
+  std::string RenderPageMonochromePng(int index, double dpi = 96);
   // Every page as PNG bytes, for the preview.
   std::vector<std::string> RenderPng(double dpi = 96);
   // The report as one HTML document: a sheet per page at its size in millimetres, the texts as
