@@ -237,19 +237,21 @@ std::string TvizNFCe::ModeloQrCode() {
 }
 
 void TvizNFCe::ValidarTipoEmissaoQrCode(const std::string& aNota, const std::string& aSuplemento) {
-  // A note that brings its own QR code, or whose link is of layout 1 (no emission form in it).
-  if (fVersaoManual != vm60 || PosSemCaixa(aSuplemento, "<qrcode>") != std::string::npos || ModeloQrCode() == "100")
-    return;
   static const std::pair<const char*, const char*> kSemQrCode[] = {{"2", "contingência FS-IA"},
                                                                    {"5", "contingência FS-DA"},
                                                                    {"6", "contingência SVC-AN"},
                                                                    {"7", "contingência SVC-RS"}};
   const std::string tpEmis = GetValueTag("tpEmis", aNota);
-  for (const auto& [tipo, forma] : kSemQrCode)
-    if (tpEmis == tipo)
-      throw EvizNFCeRegraDeNegocioException::CreateFmt(
-          "Tipo de Emissão %s (%s) não pode ser informado no QR Code da NFC-e. Utilize (1,3,4 e 9)", {tpEmis, forma},
-          DiretorioLogErro());
+  const auto semQrCode =
+      std::find_if(std::begin(kSemQrCode), std::end(kSemQrCode), [&](const auto& f) { return tpEmis == f.first; });
+  // A form the link carries (the common case, settled before the settings are read); a note that
+  // brings its own QR code, or whose link is of layout 1 (no emission form in it).
+  if (semQrCode == std::end(kSemQrCode) || fVersaoManual != vm60 ||
+      PosSemCaixa(aSuplemento, "<qrcode>") != std::string::npos || ModeloQrCode() == "100")
+    return;
+  throw EvizNFCeRegraDeNegocioException::CreateFmt(
+      "Tipo de Emissão %s (%s) não pode ser informado no QR Code da NFC-e. Utilize (1,3,4 e 9)",
+      {tpEmis, semQrCode->second}, DiretorioLogErro());
 }
 
 std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo) {
