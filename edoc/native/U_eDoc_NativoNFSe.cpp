@@ -487,8 +487,8 @@ void TF_eDoc_Nativo::descartarNFSe(double id) {
   }
   try {
     // The server's discard names its city "Tiferno" whatever the company's (the handle names the RPS).
-    const std::string r = postEdoc("/EdocAPIWeb/nfse/descarta", {"NomeCidade=" + GestorEdoc::CodificarUrl("Tiferno"),
-                                                                 "handle=" + GestorEdoc::CodificarUrl(handle)});
+    const std::string r =
+        postEdoc("/EdocAPIWeb/nfse/descarta", {"NomeCidade=Tiferno", "handle=" + GestorEdoc::CodificarUrl(handle)});
     Edoc::validaException(r, delimitador);
   } catch (const std::exception& e) {
     if (Contem(e.what(), "EvizManNFSeHandleNotFoundException")) return;
