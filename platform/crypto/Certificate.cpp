@@ -4,6 +4,7 @@
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/OpenSsl.h"
+#include "platform/crypto/RevocationList.h"
 #include "platform/rtl/Classes.h"
 
 #include <openssl/err.h>
@@ -294,6 +295,17 @@ std::string Certificate::Sign(const std::string& data, const std::string& digest
 }
 
 std::string Certificate::VerifyChain(const std::string& trustedCaPem, const std::string& crlPem, std::time_t at) const {
+  if (crlPem.empty()) return Verify(trustedCaPem, nullptr, at);
+  const RevocationList crls = RevocationList::FromBytes(crlPem);
+  return Verify(trustedCaPem, &crls, at);
+}
+
+std::string Certificate::VerifyChain(const std::string& trustedCaPem, const RevocationList& crls,
+                                     std::time_t at) const {
+  return Verify(trustedCaPem, &crls, at);
+}
+
+std::string Certificate::Verify(const std::string& trustedCaPem, const RevocationList* crls, std::time_t at) const {
   std::unique_ptr<X509_STORE, Deleter<X509_STORE_free>> store(X509_STORE_new());
   BioPtr caIn = MemoryIn(trustedCaPem);
   int added = 0;
@@ -304,13 +316,7 @@ std::string Certificate::VerifyChain(const std::string& trustedCaPem, const std:
   }
   ERR_clear_error();
   if (added == 0) throw ECryptoError("Nenhum certificado de AC confiável informado");
-  if (!crlPem.empty()) {
-    BioPtr crlIn = MemoryIn(crlPem);
-    CrlPtr crl(PEM_read_bio_X509_CRL(crlIn.get(), nullptr, nullptr, nullptr));
-    if (!crl) Fail("LCR inválida");
-    X509_STORE_add_crl(store.get(), crl.get());
-    X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK);
-  }
+  if (crls) crls->AddToStore(store.get(), false);
   std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX_free>> ctx(X509_STORE_CTX_new());
   X509_STORE_CTX_init(ctx.get(), store.get(), impl_->cert.get(), impl_->chain.get());
   if (at) X509_STORE_CTX_set_time(ctx.get(), 0, at);

@@ -12,6 +12,8 @@ struct evp_pkey_st;
 
 namespace crypto {
 
+class RevocationList;
+
 class Certificate {
  public:
   // Loads a PKCS#12 blob; a wrong password or a damaged blob raises ECryptoError (the password is never in the
@@ -63,9 +65,12 @@ class Certificate {
 
   // Signs the bytes with the private key (RSA PKCS#1 v1.5) using the digest ("SHA1", "SHA256").
   std::string Sign(const std::string& data, const std::string& digest = "SHA1") const;
-  // Checks the certificate against trusted CA certificates (PEM, one or more) and, when given, a CRL (PEM).
+  // Checks the certificate against trusted CA certificates (PEM, one or more) and, when given, the
+  // revocation lists (PEM, one or more, or one DER list; invalid bytes raise ECryptoError).
   // Answers an empty text when trusted, else the reason.
   std::string VerifyChain(const std::string& trustedCaPem, const std::string& crlPem = {}, std::time_t at = 0) const;
+  // The same against the lists already read.
+  std::string VerifyChain(const std::string& trustedCaPem, const RevocationList& crls, std::time_t at = 0) const;
 
   // The OpenSSL certificate and key (owned by this object), for the signature layer.
   x509_st* RawCertificate() const;
@@ -77,6 +82,7 @@ class Certificate {
   std::shared_ptr<void>& SignerCache() const;
 
  private:
+  std::string Verify(const std::string& trustedCaPem, const RevocationList* crls, std::time_t at) const;
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };

@@ -202,15 +202,17 @@ TestCertificate TestCertificateMaker::Issue(const TestCertificateRequest& reques
 
 void TestCertificateMaker::Revoke(const std::string& serialHex) { impl_->revoked.push_back(serialHex); }
 
-std::string TestCertificateMaker::CrlPem() const {
+namespace {
+// The CRL of the CA listing the serials, valid from yesterday for 30 days.
+CrlPtr MakeCrl(X509* caCert, EVP_PKEY* caKey, const std::vector<std::string>& revoked) {
   CrlPtr crl(X509_CRL_new());
   X509_CRL_set_version(crl.get(), 1);
-  X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(impl_->caCert.get()));
+  X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(caCert));
   ASN1_TIME* last = X509_time_adj_ex(nullptr, -1, 0, nullptr);
   ASN1_TIME* next = X509_time_adj_ex(nullptr, 30, 0, nullptr);
   X509_CRL_set1_lastUpdate(crl.get(), last);
   X509_CRL_set1_nextUpdate(crl.get(), next);
-  for (const auto& hex : impl_->revoked) {
+  for (const auto& hex : revoked) {
     BIGNUM* bn = nullptr;
     if (BN_hex2bn(&bn, hex.c_str()) == 0) throw ECryptoError("Número de série inválido: " + hex);
     ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
@@ -224,9 +226,22 @@ std::string TestCertificateMaker::CrlPem() const {
   ASN1_TIME_free(last);
   ASN1_TIME_free(next);
   X509_CRL_sort(crl.get());
-  if (X509_CRL_sign(crl.get(), impl_->caKey.get(), EVP_sha256()) <= 0) Fail("Falha ao assinar a LCR");
+  if (X509_CRL_sign(crl.get(), caKey, EVP_sha256()) <= 0) Fail("Falha ao assinar a LCR");
+  return crl;
+}
+}  // namespace
+
+std::string TestCertificateMaker::CrlPem() const {
+  CrlPtr crl = MakeCrl(impl_->caCert.get(), impl_->caKey.get(), impl_->revoked);
   BioPtr out(BIO_new(BIO_s_mem()));
   PEM_write_bio_X509_CRL(out.get(), crl.get());
+  return Drain(out.get());
+}
+
+std::string TestCertificateMaker::CrlDer() const {
+  CrlPtr crl = MakeCrl(impl_->caCert.get(), impl_->caKey.get(), impl_->revoked);
+  BioPtr out(BIO_new(BIO_s_mem()));
+  i2d_X509_CRL_bio(out.get(), crl.get());
   return Drain(out.get());
 }
 
@@ -265,6 +280,7 @@ TestCertificateSet TestCertificateMaker::MakeSet() {
   set.revokedServer = Issue(server);
   Revoke(set.revokedServer.serialHex);
   set.crlPem = CrlPem();
+  set.crlDer = CrlDer();
   return set;
 }
 
@@ -295,6 +311,7 @@ TestCertificateFiles WriteTestCertificates(const TestCertificateSet& set, const 
   put(files.revokedServerCertPem, "revoked-server.pem", set.revokedServer.certificatePem);
   put(files.revokedServerKeyPem, "revoked-server.key", set.revokedServer.privateKeyPem);
   put(files.crlPem, "ca.crl", set.crlPem);
+  put(files.crlDer, "ca-der.crl", set.crlDer);
   return files;
 }
 

@@ -44,6 +44,7 @@ struct TestCertificateSet {
   TestCertificate noClientAuth;   // same company, valid, but its extended key usage lacks clientAuth
   TestCertificate revokedServer;  // like `server`, but listed in crlPem
   std::string crlPem;       // the CA's CRL listing `revoked` and `revokedServer`
+  std::string crlDer;       // a CRL listing the same, in DER form
 };
 
 // Paths of a set written to a folder by WriteTestCertificates.
@@ -61,6 +62,7 @@ struct TestCertificateFiles {
   std::string revokedServerCertPem;   // revoked-server.pem
   std::string revokedServerKeyPem;    // revoked-server.key
   std::string crlPem;          // ca.crl
+  std::string crlDer;          // ca-der.crl
 };
 
 // A CA that issues certificates on request. Keys are RSA.
@@ -84,6 +86,8 @@ class TestCertificateMaker {
 
   // The CA's current CRL as PEM, valid from yesterday for 30 days.
   std::string CrlPem() const;
+  // A CRL listing the same, in DER form.
+  std::string CrlDer() const;
 
   // The usual set: CA, loopback server, company valid/expired/revoked, CRL.
   TestCertificateSet MakeSet();

@@ -343,7 +343,6 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
       if (detail.find("revoked") != std::string::npos)
         throw EIdTLSError("O certificado do servidor foi revogado: " + detail);
       throw EIdTLSError("Certificado do servidor não confiável: " + detail);
-    case CURLE_SSL_CRL_BADFILE: throw EIdTLSError("Lista de revogação de certificados inválida ou não encontrada: " + detail);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
@@ -381,22 +380,42 @@ void SetCurlTimeouts(CURL* c, long connectMs, long readMs) {
 
 namespace {
 
-CURLcode OnTlsContext(CURL*, void* sslContext, void* tls) {
-  const auto& use = *static_cast<const std::function<bool(void*)>*>(tls);
-  return use(sslContext) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+CURLcode OnTlsContext(CURL*, void* sslContext, void* data) {
+  const auto& context = *static_cast<const CurlTlsContext*>(data);
+  if (context.crls) context.crls->AddToTlsContext(sslContext);
+  if (context.useClientCertificate && !(*context.useClientCertificate)(sslContext)) return CURLE_SSL_CERTPROBLEM;
+  return CURLE_OK;
 }
 
 }  // namespace
 
-void SetCurlTls(CURL* c, const TlsSettings& tls) {
+void SetCurlTls(CURL* c, const TlsSettings& tls, CurlTlsContext& aContext) {
+  aContext = {};
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, tls.VerifyPeer ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, tls.VerifyPeer ? 2L : 0L);
   if (!tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls.CAFile.c_str());
-  if (!tls.CRLFile.empty()) curl_easy_setopt(c, CURLOPT_CRLFILE, tls.CRLFile.c_str());
-  if (tls.UseClientCertificate) {
+  if (!tls.CRLFile.empty()) {
+    // The lists are read here, as every other check reads them (PEM with one list per authority, or
+    // DER): one that cannot be read or holds none stops the transfer before it connects, instead of
+    // a connection that skips revocation.
+    try {
+      aContext.crls = crypto::RevocationList::LoadFile(tls.CRLFile);
+    } catch (const std::exception& e) {
+      throw EIdTLSError(e.what());
+    }
+    // The lists go into each connection's own certificate store, so that connection is a new one,
+    // never a kept one or a resumed session checked without them, and its store is not the shared
+    // cached one.
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
+  if (tls.UseClientCertificate) aContext.useClientCertificate = &tls.UseClientCertificate;
+  if (aContext.crls || aContext.useClientCertificate) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls.UseClientCertificate);
-  } else if (!tls.CertFile.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &aContext);
+  }
+  if (!tls.UseClientCertificate && !tls.CertFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSLCERT, tls.CertFile.c_str());
     curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, tls.KeyFile.empty() ? "P12" : "PEM");
     if (!tls.KeyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, tls.KeyFile.c_str());
@@ -435,7 +454,8 @@ HttpResponse CurlSession::Perform(const HttpRequest& rq) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, connectMs + ex.readMs);
   // An announced length over the limit is refused before any of the body is read.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ex.maxBytes));
-  SetCurlTls(c, rq.Tls);
+  CurlTlsContext tls;
+  SetCurlTls(c, rq.Tls, tls);
   SetCredentials(c, rq);
   SList headers;
   for (const auto& [k, v] : rq.Headers) headers.Add(k + ": " + v);

@@ -114,7 +114,8 @@ void TIdSMTP::Send(const TIdMessage& message) {
   // Both STARTTLS forms insist on it: a server that does not offer it gets no login and no message.
   if (UseTLS == TIdUseTLS::utUseRequireTLS || UseTLS == TIdUseTLS::utUseExplicitTLS)
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  SetCurlTls(c, SSLOptions);
+  CurlTlsContext tls;
+  SetCurlTls(c, SSLOptions, tls);
   if (!Username.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, Username.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, Password.c_str());

@@ -11,7 +11,9 @@ struct TlsSettings {
   bool VerifyPeer = true;
   // A PEM file of CA certificates to trust instead of the system's (test peers, private CAs).
   std::string CAFile;
-  // A PEM revocation list of the peer's authority: when set, a server certificate it lists is refused.
+  // The revocation lists of the peer's authority (PEM, one list per authority, or DER): when set, a
+  // server certificate it lists is refused, and a file that cannot be read or holds no list stops
+  // the transfer before it connects.
   std::string CRLFile;
   // The client certificate: a PKCS#12 file (a PEM certificate when KeyFile is set); empty for none.
   std::string CertFile;

@@ -9,7 +9,9 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/CertificateStore.h"
+#include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Digest.h"
+#include "platform/crypto/RevocationList.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/IdSMTP.h"
@@ -62,17 +64,22 @@ void CheckIssuer(const crypto::Certificate& aCert, const TvizSignerSettings& aSi
           "A lista de revogação de certificados exige o arquivo das autoridades certificadoras do certificado.");
     return;
   }
-  auto ler = [](const std::string& aArquivo, const char* aOque) {
-    const std::string caminho = Mapped(aArquivo);
-    if (!std::filesystem::is_regular_file(caminho))
-      throw EvizGovXException(rtl::Format("Arquivo %s não encontrado: %s", {aOque, caminho}));
-    return vizPaths::LoadFromFile(caminho);
-  };
-  const std::string ca = ler(aSigner.IssuerCAFile, "das autoridades certificadoras");
-  const std::string crl = aSigner.CRLFile.empty() ? std::string() : ler(aSigner.CRLFile, "da lista de revogação");
+  const std::string caminhoCa = Mapped(aSigner.IssuerCAFile);
+  if (!std::filesystem::is_regular_file(caminhoCa))
+    throw EvizGovXException("Arquivo das autoridades certificadoras não encontrado: " + caminhoCa);
+  const std::string ca = vizPaths::LoadFromFile(caminhoCa);
+  // A configured list that is empty or no list is refused naming the file, never read as "no list".
+  std::optional<crypto::RevocationList> crl;
+  if (!aSigner.CRLFile.empty()) {
+    try {
+      crl = crypto::RevocationList::LoadFile(Mapped(aSigner.CRLFile));
+    } catch (const crypto::ECryptoError& e) {
+      throw EvizGovXException(e.what());
+    }
+  }
   std::string motivo;
   try {
-    motivo = aCert.VerifyChain(ca, crl);
+    motivo = crl ? aCert.VerifyChain(ca, *crl) : aCert.VerifyChain(ca);
   } catch (const std::exception& e) {
     motivo = e.what();
   }

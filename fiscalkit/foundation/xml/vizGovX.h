@@ -46,8 +46,9 @@ struct TvizCertificateSettings {
 struct TvizSignerSettings : TvizCertificateSettings {
   std::string ElementToSign;  // "infNFe", "infCte", "infEvento"...
   // PEM of the authorities that issue the signer's certificate: when set, CheckCertificate also
-  // checks its chain, and against CRLFile (a PEM revocation list, which needs IssuerCAFile) whether
-  // it was revoked.
+  // checks its chain, and against CRLFile (their revocation lists, PEM or DER, which need
+  // IssuerCAFile) whether it was revoked. A CRLFile set that is missing, unreadable, empty or holds
+  // no list is an error naming it.
   std::string IssuerCAFile;
   std::string CRLFile;
 };
@@ -57,7 +58,9 @@ struct TvizHttpSettings : TvizCertificateSettings {
   int TimeOut = 60000;  // milliseconds
   std::string ContentType = "application/soap+xml; charset=utf-8";
   std::string CAFile;      // PEM of CAs to trust instead of the system's
-  std::string CRLFile;     // PEM revocation list of the service's authority: a server certificate it lists is refused
+  // Revocation lists of the service's authority (read as Signer's): a server certificate they list
+  // is refused.
+  std::string CRLFile;
   bool VerifyPeer = true;  // off only for a test peer
   // An answer that is no SOAP envelope (an HTML page, an empty or cut answer) raises the
   // communication failure instead of being handed on to the caller's own reading.
@@ -194,11 +197,11 @@ class TvizGovX : public TvizGovUtils {
 // vizConfigStore::ChaveArquivoCACertificado and the next two; empty: not checked).
 struct TvizVerificacaoCertificados {
   // PEM of the authorities that issue the company's certificate: when set, the certificate check
-  // also checks its chain and, with ArquivoListaRevogacao (their PEM revocation list), whether the
-  // certificate was revoked; a revoked certificate then neither signs nor sends.
+  // also checks its chain and, with ArquivoListaRevogacao (their revocation lists, PEM or DER), whether
+  // the certificate was revoked; a revoked certificate then neither signs nor sends.
   std::string ArquivoCACertificado;
   std::string ArquivoListaRevogacao;
-  // PEM revocation list of the authority of the servers' certificates: a server certificate it
+  // Revocation list of the authority of the servers' certificates: a server certificate it
   // lists is refused. It is not ArquivoListaRevogacao, the list of the company certificate's
   // authority: given a list that does not cover the server's authority, the TLS check refuses
   // every connection.

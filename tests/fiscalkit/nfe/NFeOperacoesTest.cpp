@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -327,23 +328,32 @@ TEST_F(NFeOperacoes, ServerCertificateAlwaysVerified) {
 
 // A revoked company certificate signed and sent: with the revocation list configured it does
 // neither (the tax authority hears nothing), a valid one still does, and without the list nothing
-// changes.
+// changes. A configured list file that is empty is no "no list" (before, the revoked certificate
+// then signed and its note was authorised): it is refused naming the file.
 TEST_F(NFeOperacoes, RevokedCompanyCertificateNeitherSignsNorSends) {
   const std::string assinado = c->AssinarNota(Converter(1, 1));
+  const std::string vazia = amb.Pasta() + "lista-vazia.crl";
+  { std::ofstream criar(vazia); }
   c->ArquivoCACertificado = amb.certs.caPem;
-  c->ArquivoListaRevogacao = amb.certs.crlPem;
   c->CaminhoCertificado = amb.certs.revokedPfx;
-  for (const auto& operacao : std::vector<std::function<void()>>{
-           [&] { c->AssinarNota(Converter(1, 1)); }, [&] { c->EnviarNFSincrono("1", assinado, false); },
-           [&] { c->StatusDoServico(); }}) {
-    try {
-      operacao();
-      ADD_FAILURE() << "o certificado revogado foi aceito";
-    } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("O certificado digital foi revogado."), std::string::npos) << e.what();
+  for (const auto& [lista, erro] :
+       std::vector<std::pair<std::string, std::string>>{{amb.certs.crlPem, "O certificado digital foi revogado."},
+                                                        {vazia, "Arquivo da lista de revogação vazio: " + vazia}}) {
+    c->ArquivoListaRevogacao = lista;
+    for (const auto& operacao : std::vector<std::function<void()>>{[&] { c->AssinarNota(Converter(1, 1)); },
+                                                                   [&] { c->EnviarNFSincrono("1", assinado, false); },
+                                                                   [&] { c->StatusDoServico(); }}) {
+      try {
+        operacao();
+        ADD_FAILURE() << "o certificado revogado foi aceito com " << lista;
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(erro), std::string::npos) << e.what();
+      }
     }
   }
   EXPECT_EQ(sefaz.Pedidos(), 0);
+  EXPECT_TRUE(sefaz.AutorizacoesPorChave().empty());
+  c->ArquivoListaRevogacao = amb.certs.crlPem;
   c->CaminhoCertificado = amb.certs.companyPfx;
   EXPECT_EQ(GetValueTag("cStat", c->EnviarNFSincrono("1", c->AssinarNota(Converter(1, 1)), false)), "104");
   EXPECT_EQ(sefaz.AutorizacoesPorChave().size(), 1u);

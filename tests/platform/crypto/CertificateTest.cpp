@@ -176,25 +176,45 @@ TEST_F(CertificateTest, Pkcs12FilesAreReadAsTheyStandAndFailuresNameThem) {
   std::filesystem::remove_all(pasta);
 }
 
+// The revocation list may hold the lists of several authorities (PEM) or be one DER list: only the
+// first PEM list was read, so a certificate whose authority's list came second was refused ("unable
+// to get certificate CRL"), and a DER list was refused as no list. A list that lists no certificate
+// at all is a valid list.
 TEST_F(CertificateTest, ChainCheckSeesExpiryRevocationAndForeignCa) {
   crypto::TestCertificateMaker foreign("Outra AC", 1024, "x");
+  crypto::TestCertificateRequest request;
+  request.commonName = "OUTRA EMPRESA LTDA:11222333000181";
+  const crypto::TestCertificate foreignCompany = foreign.Issue(request);
+  const std::string twoAuthorities = foreign.CrlPem() + set_->crlPem;
   struct Case {
     const crypto::TestCertificate* cert;
-    std::string ca;
-    bool withCrl;
+    std::string password, ca, crl;
     std::string expect;
   };
   const Case cases[] = {
-      {&set_->company, set_->ca.certificatePem, true, ""},
-      {&set_->expired, set_->ca.certificatePem, false, "certificate has expired"},
-      {&set_->revoked, set_->ca.certificatePem, true, "certificate revoked"},
-      {&set_->revoked, set_->ca.certificatePem, false, ""},
-      {&set_->company, foreign.Ca().certificatePem, false, "self-signed certificate in certificate chain"},
+      {&set_->company, "segredo", set_->ca.certificatePem, set_->crlPem, ""},
+      {&set_->expired, "segredo", set_->ca.certificatePem, "", "certificate has expired"},
+      {&set_->revoked, "segredo", set_->ca.certificatePem, set_->crlPem, "certificate revoked"},
+      {&set_->revoked, "segredo", set_->ca.certificatePem, "", ""},
+      {&set_->company, "segredo", foreign.Ca().certificatePem, "", "self-signed certificate in certificate chain"},
+      {&set_->company, "segredo", set_->ca.certificatePem, twoAuthorities, ""},
+      {&set_->revoked, "segredo", set_->ca.certificatePem, twoAuthorities, "certificate revoked"},
+      {&set_->company, "segredo", set_->ca.certificatePem, set_->crlDer, ""},
+      {&set_->revoked, "segredo", set_->ca.certificatePem, set_->crlDer, "certificate revoked"},
+      {&foreignCompany, "x", foreign.Ca().certificatePem, foreign.CrlPem(), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cert->serialHex + " " + c.expect);
-    const auto cert = crypto::Certificate::FromPkcs12(c.cert->pkcs12, "segredo");
-    EXPECT_EQ(cert.VerifyChain(c.ca, c.withCrl ? set_->crlPem : ""), c.expect);
+    const auto cert = crypto::Certificate::FromPkcs12(c.cert->pkcs12, c.password);
+    EXPECT_EQ(cert.VerifyChain(c.ca, c.crl), c.expect);
+  }
+  // Bytes given as a list that hold none are an error, never "no list".
+  const auto company = crypto::Certificate::FromPkcs12(set_->company.pkcs12, "segredo");
+  for (const std::string& bad :
+       {std::string(" \r\n"), std::string("nenhuma lista aqui"), set_->ca.certificatePem,
+        set_->crlPem.substr(0, set_->crlPem.size() / 2), set_->crlDer.substr(0, set_->crlDer.size() / 2)}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(company.VerifyChain(set_->ca.certificatePem, bad), crypto::ECryptoError);
   }
 }
 

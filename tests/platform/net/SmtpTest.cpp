@@ -1,6 +1,8 @@
 // Mail through the SMTP client into the loopback sink.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "platform/net/IdSMTP.h"
@@ -50,6 +52,7 @@ TEST(IdSMTP, DeliversAMessageWithTwoAttachmentsOverStartTls) {
   smtp.Username = "nfe@empresa.com.br";
   smtp.Password = "s&nha";
   smtp.SSLOptions.CAFile = TestPki().caPem;
+  smtp.SSLOptions.CRLFile = TestPki().crlDer;  // the server's certificate is not listed
   for (TIdUseTLS tls : {TIdUseTLS::utUseRequireTLS, TIdUseTLS::utUseExplicitTLS}) {
     smtp.UseTLS = tls;
     smtp.Send(Invoice());
@@ -97,7 +100,10 @@ TEST(IdSMTP, FailuresAreReportedNotSwallowed) {
     const char* expected;
     std::string host = "127.0.0.1";
     bool allowCleartext = false;
+    std::string crlFile;
   };
+  const std::string emptyCrl = (std::filesystem::path(TestPki().crlPem).parent_path() / "vazia-smtp.crl").string();
+  { std::ofstream create(emptyCrl); }
   const std::vector<Case> cases = {
       {"wrong password", sink.Port(), "errada", true, TIdUseTLS::utUseRequireTLS, "EIdSMTPReplyError"},
       {"untrusted server", sink.Port(), "s&nha", false, TIdUseTLS::utUseRequireTLS, "EIdTLSError"},
@@ -108,6 +114,9 @@ TEST(IdSMTP, FailuresAreReportedNotSwallowed) {
       {"login in clear to another host", 25, "s&nha", true, TIdUseTLS::utNoTLSSupport, "EIdTLSError", nowhere},
       // ...unless the setting named for it allows it: then the attempt goes on (and finds no host).
       {"login in clear allowed", 25, "s&nha", true, TIdUseTLS::utNoTLSSupport, "EIdSocketError", nowhere, true},
+      // A configured revocation list that holds no list stops the mail before it connects.
+      {"empty revocation list", sink.Port(), "s&nha", true, TIdUseTLS::utUseRequireTLS, "EIdTLSError", "127.0.0.1",
+       false, emptyCrl},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +127,7 @@ TEST(IdSMTP, FailuresAreReportedNotSwallowed) {
     if (!c.password.empty()) smtp.Username = "nfe@empresa.com.br", smtp.Password = c.password;
     smtp.UseTLS = c.tls;
     if (c.trustCa) smtp.SSLOptions.CAFile = TestPki().caPem;
+    smtp.SSLOptions.CRLFile = c.crlFile;
     try {
       smtp.Send(Invoice());
       ADD_FAILURE() << "no exception";

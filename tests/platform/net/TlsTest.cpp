@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/crypto/TestCertificates.h"
 #include "platform/net/IdHTTP.h"
@@ -28,6 +30,11 @@ class Tls : public ::testing::Test {
   static crypto::TestCertificateFiles files_;
 };
 crypto::TestCertificateFiles Tls::files_;
+
+std::string Ler(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 }  // namespace
 
@@ -61,7 +68,9 @@ TEST_F(Tls, ClientCertificateFromPkcs12ReachesThePeer) {
 }
 
 // A revoked server certificate was trusted: with the CA's revocation list configured it is refused
-// before any request, a valid one still works, and without a list nothing changes.
+// before any request, a valid one still works, and without a list nothing changes. The list is PEM
+// (one list per authority) or DER; a configured file that cannot be read or holds no list stops
+// the request before it connects, the error naming the file.
 TEST_F(Tls, RevocationListRefusesARevokedServerCertificate) {
   peers::HttpPeerOptions o = PeerOptions(false);
   o.CertFile = files_.revokedServerCertPem;
@@ -73,17 +82,58 @@ TEST_F(Tls, RevocationListRefusesARevokedServerCertificate) {
   http.SSLOptions.CAFile = files_.caPem;
   EXPECT_EQ(http.Get(revogado.Url("/")), "seguro");  // no list configured: as before
 
-  http.SSLOptions.CRLFile = files_.crlPem;
-  try {
-    http.Get(revogado.Url("/"));
-    FAIL();
-  } catch (const EIdTLSError& e) {
-    EXPECT_NE(std::string(e.what()).find("O certificado do servidor foi revogado"), std::string::npos) << e.what();
+  namespace fs = std::filesystem;
+  const fs::path pasta = fs::path(files_.crlPem).parent_path() / "listas";
+  fs::create_directories(pasta / "pasta.crl");
+  auto arquivo = [&](const char* nome, const std::string& conteudo) {
+    const std::string caminho = (pasta / nome).string();
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+    return caminho;
+  };
+  const std::string pem = Ler(files_.crlPem), der = Ler(files_.crlDer);
+  const std::string duas = arquivo("duas.crl", crypto::TestCertificateMaker("Outra AC", 1024).CrlPem() + pem);
+  const std::string invalido =
+      "Arquivo da lista de revogação inválido (não é uma lista de revogação de certificados "
+      "PEM ou DER íntegra): ";
+  struct Caso {
+    std::string lista;
+    std::string erro;  // empty: a valid list
+  };
+  const Caso casos[] = {
+      {files_.crlPem, ""},
+      {files_.crlDer, ""},
+      {duas, ""},
+      {arquivo("vazia.crl", ""), "Arquivo da lista de revogação vazio: "},
+      {(pasta / "ausente.crl").string(), "Arquivo da lista de revogação não encontrado: "},
+      {(pasta / "pasta.crl").string(), "Arquivo da lista de revogação ilegível: "},
+      {arquivo("texto.crl", "nenhuma lista aqui\n"), invalido},
+      {arquivo("certificado.crl", Ler(files_.caPem)), invalido},
+      {arquivo("cortada.crl", pem.substr(0, pem.size() / 2)), invalido},
+      {arquivo("cortada-der.crl", der.substr(0, der.size() / 2)), invalido},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lista);
+    http.SSLOptions.CRLFile = c.lista;
+    const std::size_t antes = revogado.Requests().size() + valido.Requests().size();
+    if (c.erro.empty()) {
+      try {
+        http.Get(revogado.Url("/"));
+        ADD_FAILURE() << "o servidor revogado foi aceito";
+      } catch (const EIdTLSError& e) {
+        EXPECT_NE(std::string(e.what()).find("O certificado do servidor foi revogado"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(http.Get(valido.Url("/")), "seguro");
+      EXPECT_EQ(revogado.Requests().size() + valido.Requests().size(), antes + 1);
+      continue;
+    }
+    for (auto* p : {&revogado, &valido}) {
+      try {
+        http.Get(p->Url("/"));
+        ADD_FAILURE() << "a lista configurada foi ignorada";
+      } catch (const EIdTLSError& e) {
+        EXPECT_EQ(e.what(), c.erro + c.lista);
+      }
+    }
+    EXPECT_EQ(revogado.Requests().size() + valido.Requests().size(), antes);
   }
-  EXPECT_EQ(revogado.Requests().size(), 1u);
-  EXPECT_EQ(http.Get(valido.Url("/")), "seguro");
-
-  http.SSLOptions.CRLFile = files_.crlPem + ".ausente";
-  EXPECT_THROW(http.Get(valido.Url("/")), EIdTLSError);
-  EXPECT_EQ(valido.Requests().size(), 1u);
 }

@@ -348,8 +348,12 @@ TEST_F(GovXTest, SendEmailWithAttachment) {
 
 // Nothing checked revocation: a revoked company certificate signed and sent, and a revoked server
 // certificate was trusted. A certificate without the client-authentication usage reached the service,
-// which dropped the handshake ("Socket Error # 10054"). Each case names its certificates, whether the
-// revocation lists are configured, and what the signature and the post answer.
+// which dropped the handshake ("Socket Error # 10054"). A configured list that was empty read as no
+// list, so a revoked certificate signed and sent: a list file that is empty, missing, unreadable or
+// no list is an error naming it, and nothing is signed or sent; a list may hold the lists of several
+// authorities, or be DER. Each case names its certificates, the company's and the server's
+// revocation lists (the company's with its authorities' file), and what the signature and the post
+// answer.
 TEST_F(GovXTest, RevocationAndClientAuthenticationAreCheckedBeforeSigningOrSending) {
   const peers::HttpPeerOptions o = PeerTls();
   peers::HttpPeer peer(o);
@@ -366,25 +370,52 @@ TEST_F(GovXTest, RevocationAndClientAuthenticationAreCheckedBeforeSigningOrSendi
   const std::string kSemClientAuth =
       "O certificado digital não permite a autenticação de cliente (uso estendido da chave sem \"Autenticação de "
       "cliente\"): o serviço recusaria a conexão.";
+  const std::string vazia = tmp.Write("vazia.crl", ""), texto = tmp.Write("texto.crl", "nenhuma lista aqui\n");
+  const std::string duas =
+      tmp.Write("duas.crl", crypto::TestCertificateMaker("Outra AC", 1024).CrlPem() + Certs().crlPem);
+  const std::string cortada = tmp.Write("cortada.crl", Certs().crlPem.substr(0, Certs().crlPem.size() / 2));
+  const std::string certificado = tmp.Write("certificado.crl", Certs().ca.certificatePem);
+  const std::string ausente = tmp.Path() + "ausente.crl", pasta = tmp.Path() + "pasta.crl";
+  std::filesystem::create_directories(pasta);
+  const std::string kVazia = "Arquivo da lista de revogação vazio: ";
+  const std::string kInvalida =
+      "Arquivo da lista de revogação inválido (não é uma lista de revogação de certificados PEM ou DER íntegra): ";
   struct Caso {
     const char* nome;
     std::string empresa;  // the company's PKCS#12
     bool servidorRevogado;
-    bool listas;          // the revocation lists configured
-    std::string erroAssinatura, erroEnvio;  // empty: works
+    std::string listaEmpresa, listaServidor;  // the revocation lists configured (empty: none)
+    std::string erroAssinatura, erroEnvio;    // empty: works
   } casos[] = {
-      {"valido com listas", files.companyPfx, false, true, "", ""},
-      {"revogado com listas", files.revokedPfx, false, true, kRevogado, kRevogado},
-      {"revogado sem listas", files.revokedPfx, false, false, "", ""},
-      {"sem clientAuth", files.noClientAuthPfx, false, true, "", kSemClientAuth},
-      {"servidor revogado com lista", files.companyPfx, true, true, "", "revogado"},
-      {"servidor revogado sem lista", files.companyPfx, true, false, "", ""},
+      {"valido com listas", files.companyPfx, false, files.crlPem, files.crlPem, "", ""},
+      {"revogado com listas", files.revokedPfx, false, files.crlPem, files.crlPem, kRevogado, kRevogado},
+      {"revogado sem listas", files.revokedPfx, false, "", "", "", ""},
+      {"sem clientAuth", files.noClientAuthPfx, false, files.crlPem, files.crlPem, "", kSemClientAuth},
+      {"servidor revogado com lista", files.companyPfx, true, files.crlPem, files.crlPem, "", "revogado"},
+      {"servidor revogado sem lista", files.companyPfx, true, "", "", "", ""},
+      {"revogado com lista vazia", files.revokedPfx, false, vazia, "", kVazia + vazia, kVazia + vazia},
+      {"valido com lista vazia", files.companyPfx, false, vazia, "", kVazia + vazia, kVazia + vazia},
+      {"lista ausente", files.companyPfx, false, ausente, "",
+       "Arquivo da lista de revogação não encontrado: " + ausente, "não encontrado: " + ausente},
+      {"lista ilegível", files.companyPfx, false, pasta, "", "Arquivo da lista de revogação ilegível: " + pasta,
+       "ilegível: " + pasta},
+      {"lista de texto", files.revokedPfx, false, texto, "", kInvalida + texto, kInvalida + texto},
+      {"certificado por lista", files.revokedPfx, false, certificado, "", kInvalida + certificado,
+       kInvalida + certificado},
+      {"lista cortada", files.revokedPfx, false, cortada, "", kInvalida + cortada, kInvalida + cortada},
+      {"duas autoridades", files.companyPfx, false, duas, duas, "", ""},
+      {"revogado em duas autoridades", files.revokedPfx, false, duas, "", kRevogado, kRevogado},
+      {"revogado com lista DER", files.revokedPfx, false, files.crlDer, "", kRevogado, kRevogado},
+      {"servidor revogado com lista DER", files.companyPfx, true, "", files.crlDer, "", "revogado"},
+      {"servidor com lista vazia", files.companyPfx, false, "", vazia, "", kVazia + vazia},
+      {"servidor com lista de texto", files.companyPfx, false, "", texto, "", kInvalida + texto},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     x.Signer.CertificateFile = x.Http.CertificateFile = c.empresa;
-    x.Signer.IssuerCAFile = c.listas ? files.caPem : "";
-    x.Signer.CRLFile = x.Http.CRLFile = c.listas ? files.crlPem : "";
+    x.Signer.IssuerCAFile = c.listaEmpresa.empty() ? "" : files.caPem;
+    x.Signer.CRLFile = c.listaEmpresa;
+    x.Http.CRLFile = c.listaServidor;
     try {
       const std::string assinado = x.SignXmlById(NFe(), "NFe43180906929383000163550010000000261000010301");
       EXPECT_EQ(c.erroAssinatura, "");
