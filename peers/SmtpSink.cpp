@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,6 +103,13 @@ struct SmtpSink::Impl {
   std::chrono::steady_clock::time_point deadline;
 
   void Serve() {
+    // A client that drops the connection mid-answer must not kill the process: a TLS write to a
+    // closed socket raises SIGPIPE in the writing thread, so this thread keeps it blocked and the
+    // write fails with EPIPE instead (the plain-text road sends with MSG_NOSIGNAL).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stop && std::chrono::steady_clock::now() < deadline) {
       pollfd p{listenFd, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
