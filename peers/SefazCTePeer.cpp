@@ -119,6 +119,7 @@ struct SefazCTePeer::Impl : EstadoSefaz {
   std::map<std::string, std::string> lotes;        // receipt -> protCTe of each CT-e of the batch
   std::vector<std::string> inutilizadas;           // voided ranges: cUF CNPJ mod serie nCTIni nCTFin
   std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
+  std::map<std::size_t, std::string> empacotadosDFe;  // position -> the packed text handed over as given
   std::map<std::string, std::vector<std::string>> procEventos;  // key -> procEventoCTe of its registered events
   std::map<std::string, std::string> eventos;                   // "key type sequence" -> its nProt
   std::map<std::string, bool> canceladas;                        // keys cancelled by event
@@ -343,6 +344,12 @@ struct SefazCTePeer::Impl : EstadoSefaz {
     return r.substr(0, r.rfind("</")) + it->second + procs + r.substr(r.rfind("</"));
   }
 
+  // The docZip of the document at a position: the packed text published as given, else the document packed.
+  std::string DocZip(std::size_t i) const {
+    const auto e = empacotadosDFe.find(i);
+    return e != empacotadosDFe.end() ? e->second : vizGov::TvizGovUtils().CompressBase64Gz(documentosDFe[i]);
+  }
+
   // The answer to a distribution request: the documents after ultNSU (at most 50) or the one of NSU.
   std::string Distribuicao(const xml::Document& msg) {
     const std::string tpAmb = msg.Root().Find("tpAmb").Text();
@@ -362,8 +369,7 @@ struct SefazCTePeer::Impl : EstadoSefaz {
     std::size_t ini = ult ? de : de - 1, fim = ult ? std::min(documentosDFe.size(), de + 50) : de;
     std::string lote;
     for (std::size_t i = ini; i < fim && i < documentosDFe.size(); ++i)
-      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"procCTe_v4.00.xsd\">" +
-              vizGov::TvizGovUtils().CompressBase64Gz(documentosDFe[i]) + "</docZip>";
+      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"procCTe_v4.00.xsd\">" + DocZip(i) + "</docZip>";
     const std::string nsus = El("ultNSU", nsu15(lote.empty() ? de : std::min(fim, documentosDFe.size()))) +
                              El("maxNSU", nsu15(documentosDFe.size()));
     if (lote.empty()) return resposta(137, "Nenhum documento localizado", nsus);
@@ -397,7 +403,7 @@ struct SefazCTePeer::Impl : EstadoSefaz {
         return Resposta(s, msg.Root().Find("tpAmb").Text(), uf, 107, "Serviço em Operação");
       return Situacao(s, msg.Root().Find("tpAmb").Text(), msg.Root().Find("chCTe").Text());
     };
-    a.Ilegivel = [&s] { return Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML"); };
+    a.Ilegivel = [&s](int cStat, const std::string& xMotivo) { return Resposta(s, "2", "35", cStat, xMotivo); };
     return AtenderSoapSefaz(*this, s, req, o.AtrasoMs, a);
   }
 };
@@ -442,6 +448,12 @@ void SefazCTePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) { impl_
 void SefazCTePeer::PublicarDocumentoDFe(const std::string& aXml) {
   std::lock_guard lock(impl_->mu);
   impl_->documentosDFe.push_back(aXml);
+}
+
+void SefazCTePeer::PublicarDocZipDFe(std::string aEmpacotado) {
+  std::lock_guard lock(impl_->mu);
+  impl_->empacotadosDFe[impl_->documentosDFe.size()] = std::move(aEmpacotado);
+  impl_->documentosDFe.emplace_back();
 }
 
 std::vector<SefazTroca> SefazCTePeer::Trocas() const { return impl_->Trocas(); }

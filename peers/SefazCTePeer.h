@@ -39,6 +39,9 @@ class SefazCTePeer {
   void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);
   // Adds a document to the DF-e distribution (after those of the authorisations so far).
   void PublicarDocumentoDFe(const std::string& aXml);
+  // Adds a document already packed (Base64 of gzip), handed over as given: the answer of a service
+  // that serves a damaged or oversize document.
+  void PublicarDocZipDFe(std::string aEmpacotado);
   // Every exchange (request message, answer message, schema files of both).
   std::vector<SefazTroca> Trocas() const;
   // The last request as received (headers, client certificate).

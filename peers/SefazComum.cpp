@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/XmlSigner.h"
+#include "platform/net/NetExceptions.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
 
@@ -177,8 +178,11 @@ PeerReply AtenderSoapSefaz(EstadoSefaz& aEstado, const ServicoSefaz& s, const Re
     troca.Pedido = mensagem;
     const xml::Document msg = xml::Document::Parse(mensagem);
     resposta = a.Responder(mensagem, msg, falha);
+  } catch (const net::EIdResponseTooLarge&) {
+    // A zipped message that unpacks past the service's limit is refused as an oversize one.
+    resposta = a.Ilegivel(214, "Rejeição: Tamanho da mensagem excedeu o limite estabelecido");
   } catch (const std::exception&) {
-    resposta = a.Ilegivel();
+    resposta = a.Ilegivel(215, "Rejeição: Falha no schema XML");
   }
   const std::string ns = aEstado.Namespace + "/wsdl/" + s.Nome;
   const std::string resultado = "<" + s.Resultado + " xmlns=\"" + ns + "\">" + resposta + "</" + s.Resultado + ">";

@@ -80,8 +80,9 @@ struct AtendimentoSefaz {
   std::function<std::string(std::string)> Preparar;
   // The answer to a readable message, with the fault of this request.
   std::function<std::string(const std::string&, const xml::Document&, const SefazFalhaPedido&)> Responder;
-  // The answer to a request that cannot be read.
-  std::function<std::string()> Ilegivel;
+  // The answer to a request that cannot be read, with the status and reason of its refusal: 215
+  // for a message that does not parse, 214 for one that unpacks past the service's limit.
+  std::function<std::string(int aCStat, const std::string& aXMotivo)> Ilegivel;
 };
 
 // One SOAP exchange of a service under the peer's lock: the fault of the request taken from the

@@ -60,6 +60,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
   std::map<std::string, std::string> recibos;      // receipt -> key of the batch's manifest
   std::map<std::string, std::string> emissores;    // key -> issuer CNPJ or CPF
   std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
+  std::map<std::size_t, std::string> empacotadosDFe;  // position -> the packed text handed over as given
   long long seqProt = 0;
 
   static std::string Ret(const Servico& s, const std::string& corpo) {
@@ -157,6 +158,12 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
     return Resposta(s, tpAmb, "35", 111, "Consulta não encerrados localizou MDF-e nessa situação", lista);
   }
 
+  // The docZip of the document at a position: the packed text published as given, else the document packed.
+  std::string DocZip(std::size_t i) const {
+    const auto e = empacotadosDFe.find(i);
+    return e != empacotadosDFe.end() ? e->second : vizGov::TvizGovUtils().CompressBase64Gz(documentosDFe[i]);
+  }
+
   // Every authorised manifest and registered event, then the published documents, one docZip per
   // NSU after the one asked.
   std::string Distribuicao(const xml::Document& msg) {
@@ -178,8 +185,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
       const std::string& d = documentosDFe[i];
       const char* esquema =
           d.find("<procEventoMDFe") != std::string::npos ? "procEventoMDFe_v3.00.xsd" : "procMDFe_v3.00.xsd";
-      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"" + esquema + "\">" +
-              vizGov::TvizGovUtils().CompressBase64Gz(d) + "</docZip>";
+      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"" + esquema + "\">" + DocZip(i) + "</docZip>";
     }
     const std::string nsus = El("ultNSU", nsu15(lote.empty() ? de : fim)) + El("maxNSU", nsu15(documentosDFe.size()));
     if (lote.empty()) return resposta(137, "Nenhum documento localizado", nsus);
@@ -289,7 +295,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
       if (s.Raiz == "retConsStatServMDFe") return Resposta(s, tpAmb, uf, 107, "Serviço em Operação");
       return Situacao(s, tpAmb, msg.Root().Find("chMDFe").Text());
     };
-    a.Ilegivel = [&s] { return Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML"); };
+    a.Ilegivel = [&s](int cStat, const std::string& xMotivo) { return Resposta(s, "2", "35", cStat, xMotivo); };
     return AtenderSoapSefaz(*this, s, req, o.AtrasoMs, a);
   }
 };
@@ -313,6 +319,12 @@ std::vector<SefazTroca> SefazMDFePeer::Trocas() const { return impl_->Trocas(); 
 void SefazMDFePeer::PublicarDocumentoDFe(const std::string& aXml) {
   std::lock_guard lock(impl_->mu);
   impl_->documentosDFe.push_back(aXml);
+}
+
+void SefazMDFePeer::PublicarDocZipDFe(std::string aEmpacotado) {
+  std::lock_guard lock(impl_->mu);
+  impl_->empacotadosDFe[impl_->documentosDFe.size()] = std::move(aEmpacotado);
+  impl_->documentosDFe.emplace_back();
 }
 
 int SefazMDFePeer::Autorizados() const {

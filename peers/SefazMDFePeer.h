@@ -41,6 +41,9 @@ class SefazMDFePeer {
   RecordedRequest UltimoPedido() const { return http_->LastRequest(); }
   // Adds a document to the DF-e distribution (after the manifests and events so far).
   void PublicarDocumentoDFe(const std::string& aXml);
+  // Adds a document already packed (Base64 of gzip), handed over as given: the answer of a service
+  // that serves a damaged or oversize document.
+  void PublicarDocZipDFe(std::string aEmpacotado);
   // How many manifests were authorised.
   int Autorizados() const;
 

@@ -18,6 +18,7 @@
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
+#include "platform/net/NetExceptions.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
 
@@ -275,6 +276,7 @@ struct SefazPeer::Impl {
   std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
   std::map<std::string, std::string> procEventos;     // key -> procEventoNFe of its registered events
   std::map<std::string, DadosEPEC> epecs;             // key -> what its registered EPEC declared
+  std::map<std::pair<std::string, std::string>, std::string> empacotados;  // (key, element) -> its packed text
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
@@ -617,9 +619,13 @@ struct SefazPeer::Impl {
                  El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
                      El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
     }
+    // The text of a key's element: what was set to be handed over as given, else the document packed.
+    auto empacotado = [&](const std::string& chave, const std::string& campo, const std::string& documento) {
+      const auto e = empacotados.find({chave, campo});
+      return e != empacotados.end() ? e->second : vizGov::TvizGovUtils().CompressBase64Gz(documento);
+    };
     if (s.Raiz == "retDownloadNFe") {
       // Each authorised key: its NF-e and protocol, each in Base64 of gzip (140); others 633.
-      vizGov::TvizGovUtils u;
       std::string rets;
       for (const auto& k : r.Children("chNFe")) {
         const std::string chave = k.Text();
@@ -630,8 +636,9 @@ struct SefazPeer::Impl {
           continue;
         }
         rets += "<retNFe>" + El("chNFe", chave) + El("cStat", "140") + El("xMotivo", "Download disponibilizado") +
-                "<procNFeGrupoZip>" + El("NFeZip", u.CompressBase64Gz(it->second.NFe)) +
-                El("protNFeZip", u.CompressBase64Gz("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + it->second.ProtNFe)) +
+                "<procNFeGrupoZip>" + El("NFeZip", empacotado(chave, "NFeZip", it->second.NFe)) +
+                El("protNFeZip",
+                   empacotado(chave, "protNFeZip", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + it->second.ProtNFe)) +
                 "</procNFeGrupoZip></retNFe>";
       }
       return Ret(s.Raiz, "1.00",
@@ -657,14 +664,13 @@ struct SefazPeer::Impl {
         return Ret(s.Raiz, "1.01",
                    cab + El("cStat", "137") + El("xMotivo", "Nenhum documento localizado") +
                        El("dhResp", Agora()) + El("ultNSU", "000000000000000") + El("maxNSU", "000000000000000"));
-      vizGov::TvizGovUtils u;
       const std::string proc = "<nfeProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + it->second.NFe +
                                it->second.ProtNFe + "</nfeProc>";
       return Ret(s.Raiz, "1.01",
                  cab + El("cStat", "138") + El("xMotivo", "Documento localizado") + El("dhResp", Agora()) +
                      El("ultNSU", "000000000000001") + El("maxNSU", "000000000000001") +
                      "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"procNFe_v4.00.xsd\">" +
-                     u.CompressBase64Gz(proc) + "</docZip></loteDistDFeInt>");
+                     empacotado(chave, "docZip", proc) + "</docZip></loteDistDFeInt>");
     }
     if (s.Raiz == "retConsCad") {
       const xml::Node inf = r.Child("infCons");
@@ -856,6 +862,9 @@ struct SefazPeer::Impl {
           resposta = Processar(s, xml::Document::Parse(mensagem), mensagem, autoridade);
         }
       }
+    } catch (const net::EIdResponseTooLarge&) {
+      // A zipped message that unpacks past the service's limit is refused as an oversize one.
+      resposta = Simples(s, "2", 214, "Rejeição: Tamanho da mensagem excedeu o limite estabelecido");
     } catch (const std::exception&) {
       resposta = Simples(s, "2", 225, "Rejeição: Falha no Schema XML");
     }
@@ -935,6 +944,11 @@ void SefazPeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
 void SefazPeer::DefinirTaxaFalhas(double aTaxa) {
   std::lock_guard lock(impl_->mu);
   impl_->o.TaxaFalhas = aTaxa;
+}
+
+void SefazPeer::EntregarEmpacotado(const std::string& aChave, const std::string& aCampo, std::string aEmpacotado) {
+  std::lock_guard lock(impl_->mu);
+  impl_->empacotados[{aChave, aCampo}] = std::move(aEmpacotado);
 }
 
 std::map<std::string, int> SefazPeer::AutorizacoesPorChave() const {

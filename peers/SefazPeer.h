@@ -52,6 +52,10 @@ class SefazPeer {
   // The next requests get these faults, in order.
   void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);
   void DefinirTaxaFalhas(double aTaxa);
+  // From now on the download and the distribution by key hand over aEmpacotado, as given (Base64
+  // of gzip), in the element aCampo ("docZip", "NFeZip" or "protNFeZip") of the authorised key:
+  // the answer of a service that serves a damaged or oversize document.
+  void EntregarEmpacotado(const std::string& aChave, const std::string& aCampo, std::string aEmpacotado);
 
   // ---- what it kept
   // Protocols issued for each key (more than one would be a duplicate authorisation).

@@ -1,6 +1,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTeMDFeComum.h"
 
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
+#include "platform/net/CurlSession.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizCTeMDFe {
@@ -19,7 +20,7 @@ std::string DesprotegerSegredo(vizGov::TvizGovUtils& aUtils, const std::string& 
 std::string DescompactarXml(vizGov::TvizGovUtils& aUtils, const std::string& aXML, const TFalhar& aFalharVazio,
                             const TFalhar& aFalhar) {
   try {
-    const std::string xml = aUtils.DecompressBase64Gz(rtl::Trim(aXML));
+    const std::string xml = aUtils.DecompressBase64Gz(rtl::Trim(aXML), net::kDownloadMaxResponseBytes, "docZip");
     if (xml.empty()) aFalharVazio("Verifique se o conteúdo informado é um xml compactado válido");
     return xml;
   } catch (const std::exception& e) {

@@ -20,9 +20,10 @@ using TFalhar = std::function<void(const std::string& aMensagem)>;
 std::string ProtegerSegredo(vizGov::TvizGovUtils& aUtils, const std::string& aValor);
 std::string DesprotegerSegredo(vizGov::TvizGovUtils& aUtils, const std::string& aValor);
 
-// The XML of a Base64 gzip text. An empty result first raises "Verifique se o conteúdo informado é
-// um xml compactado válido" through aFalharVazio; that or any failure then goes to aFalhar as
-// "Ocorreu um erro ao descompactar o XML: ...".
+// The XML of a Base64 gzip text (a distribution's docZip: unpacked within the distribution's answer
+// limit, past it refused naming the docZip). An empty result first raises "Verifique se o conteúdo
+// informado é um xml compactado válido" through aFalharVazio; that or any failure then goes to
+// aFalhar as "Ocorreu um erro ao descompactar o XML: ...".
 std::string DescompactarXml(vizGov::TvizGovUtils& aUtils, const std::string& aXML, const TFalhar& aFalharVazio,
                             const TFalhar& aFalhar);
 

@@ -9,6 +9,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/net/CurlSession.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -199,7 +200,7 @@ void TvizMDFe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& a
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     std::string documento;
     try {
-      documento = u.DecompressBase64Gz(rtl::Trim(documentos[i]));
+      documento = u.DecompressBase64Gz(rtl::Trim(documentos[i]), net::kDownloadMaxResponseBytes, "docZip");
     } catch (const std::exception& e) {
       throw EvizMDFeDescompactarXMLException::CreateFmt("Não foi possível descompactar o docZip %s: %s",
                                                         {std::to_string(i + 1), e.what()});

@@ -5,6 +5,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "platform/net/CurlSession.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -37,7 +38,8 @@ std::string TvizNFe::ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF,
 
 std::string TvizNFe::DescompactarXMLZip(const std::string& aXML) {
   try {
-    const std::string xml = ObterUtils().DecompressBase64Gz(rtl::Trim(aXML));
+    // A distribution's document, within the answer limit of the distribution.
+    const std::string xml = ObterUtils().DecompressBase64Gz(rtl::Trim(aXML), net::kDownloadMaxResponseBytes, "docZip");
     if (xml.empty())
       throw EvizNFeDescompactarXMLException("Verifique se o conteúdo informado é um xml compactado válido");
     return xml;

@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "platform/net/CurlSession.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -78,7 +79,8 @@ std::string TvizNFeEventos::ConsultarDistribuicaoDFe(const std::string& aCodigoU
       throw EvizNFeDFeException(rtl::Format("Não foi possível criar a pasta de downloads: %s", {pasta}));
     const std::size_t ini = resposta.find('>', p) + 1, fim = resposta.find("</docZip>", ini);
     if (fim == std::string::npos) throw EvizNFeDFeException("docZip sem fim na resposta.");
-    const std::string documento = FUtils->DecompressBase64Gz(rtl::Trim(resposta.substr(ini, fim - ini)));
+    const std::string documento = FUtils->DecompressBase64Gz(rtl::Trim(resposta.substr(ini, fim - ini)),
+                                                             net::kDownloadMaxResponseBytes, "docZip");
     vizPaths::SaveToFile(documento, vizPaths::IncludeTrailingDelimiter(pasta) + aChaveConsultada + "-nfe.xml");
     return resposta;
   } catch (const std::exception& e) {
@@ -174,8 +176,11 @@ std::string TvizNFeEventos::DownloadNFe(const std::string& aChavesNFe) {
         rtl::CheckDigitName(chave, {44}, "Chave da NF-e baixada");
         std::string nfe, prot;
         if (rtl::LowerCase(ret).find("nfezip") != std::string::npos) {
-          nfe = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("NFeZip", ret)));
-          prot = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("protNFeZip", ret)));
+          // The download answers within the service limit; so does each document it carries.
+          nfe = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("NFeZip", ret)), net::kServiceMaxResponseBytes,
+                                           "NFeZip");
+          prot = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("protNFeZip", ret)), net::kServiceMaxResponseBytes,
+                                            "protNFeZip");
           if (const auto p = prot.find("?>"); p != std::string::npos) prot = prot.substr(p + 2);
         } else if (ret.find("procNFe") != std::string::npos) {
           nfe = vizXmlUtils::SelecionarPrimeiro(ret, "//*[local-name()=\"NFe\"]");

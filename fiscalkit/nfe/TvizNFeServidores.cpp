@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeServidores.h"
@@ -52,8 +53,9 @@ std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
 }
 
 namespace {
-// The first file of the zip archive.
-std::string Descompactar(const std::string& aZip) {
+// The first file of the zip archive aNome; one whose size passes the list's answer limit is
+// refused before any of it is unpacked.
+std::string Descompactar(const std::string& aZip, const std::string& aNome) {
   zip_error_t erro;
   zip_error_init(&erro);
   zip_source_t* fonte = zip_source_buffer_create(aZip.data(), aZip.size(), 0, &erro);
@@ -65,8 +67,12 @@ std::string Descompactar(const std::string& aZip) {
   }
   std::string texto;
   zip_stat_t st;
-  zip_file_t* f =
-      zip_get_num_entries(z, 0) > 0 && zip_stat_index(z, 0, 0, &st) == 0 ? zip_fopen_index(z, 0, 0) : nullptr;
+  const bool existe = zip_get_num_entries(z, 0) > 0 && zip_stat_index(z, 0, 0, &st) == 0;
+  if (existe && st.size > static_cast<zip_uint64_t>(net::kServiceMaxResponseBytes)) {
+    zip_close(z);
+    throw vizGov::DescompactadoExcedeLimite(aNome, net::kServiceMaxResponseBytes);
+  }
+  zip_file_t* f = existe ? zip_fopen_index(z, 0, 0) : nullptr;
   if (f) {
     texto.resize(st.size);
     const zip_int64_t lido = zip_fread(f, texto.data(), st.size);
@@ -102,7 +108,7 @@ void BaixarListasServidores(const TAtualizacaoServidores& a) {
     net::CurlSession sessao;
     const net::HttpResponse r = sessao.Perform(req);
     if (r.StatusCode != 200) throw std::runtime_error(aArquivo + ": HTTP " + std::to_string(r.StatusCode));
-    const std::string texto = Descompactar(r.Body);
+    const std::string texto = Descompactar(r.Body, aArquivo);
     const std::string motivo = a.Validar(texto, aProducao);
     if (!motivo.empty()) throw std::runtime_error(aArquivo + ": " + motivo);
     return texto;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,9 @@ std::string Pump(z_stream& zs, const std::string& in, Step step) {
   return out;
 }
 
-std::string Inflate(const std::string& data) {
+// A few KiB of packed zeros unpack to many MiB: the output is counted as it comes, and the first
+// window that passes the limit ends the unpacking before it is kept.
+std::string Inflate(const std::string& data, std::int64_t limite, const std::string& campo) {
   z_stream zs{};
   // 15 + 32: accept gzip and zlib headers alike.
   if (inflateInit2(&zs, 15 + 32) != Z_OK) throw rtl::Exception("Falha ao iniciar a descompactação.");
@@ -70,6 +73,10 @@ std::string Inflate(const std::string& data) {
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
       throw rtl::Exception("Conteúdo compactado inválido.");
+    }
+    if (zs.total_out > static_cast<uLong>(std::max<std::int64_t>(limite, 0))) {
+      inflateEnd(&zs);
+      throw DescompactadoExcedeLimite(campo, limite);
     }
     return rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0);
   });
@@ -90,6 +97,11 @@ bool CheckDigitsMod11(const std::string& digits, int count, int maxWeight) {
 }
 
 }  // namespace
+
+net::EIdResponseTooLarge DescompactadoExcedeLimite(const std::string& aCampo, std::int64_t aLimite) {
+  return net::EIdResponseTooLarge("A resposta (" + (aCampo.empty() ? std::string("conteúdo") : aCampo) +
+                                  " descompactado) excede o limite de " + net::SizeText(aLimite) + ".");
+}
 
 TvizGovUtils::TvizGovUtils() = default;
 TvizGovUtils::~TvizGovUtils() = default;
@@ -444,7 +456,10 @@ std::string TvizGovUtils::GZipString(const std::string& aValue) {
 
 std::string TvizGovUtils::CompressBase64Gz(const std::string& aValue) { return EncodeBase64(GZipString(aValue)); }
 
-std::string TvizGovUtils::DecompressBase64Gz(const std::string& aValue) { return Inflate(DecodeBase64(aValue)); }
+std::string TvizGovUtils::DecompressBase64Gz(const std::string& aValue, std::int64_t aLimite,
+                                             const std::string& aCampo) {
+  return Inflate(DecodeBase64(aValue), aLimite, aCampo);
+}
 
 std::string TvizGovUtils::HashSha1(const std::string& aValue) { return crypto::Sha1Hex(aValue); }
 

@@ -2,6 +2,7 @@
 // The fiscal kit's utility server: XPath over XML texts, files and logs, text clean-up, encodings,
 // digests, regular expressions and CNPJ/CPF checks, as the NF-e, NFC-e, CT-e and MDF-e code calls
 // them. Every operation raises rtl::Exception (or a layer's exception) on failure.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/CurlSession.h"
+#include "platform/net/NetExceptions.h"
 #include "platform/rtl/Types.h"
 
 namespace xml {
@@ -17,6 +20,10 @@ class Document;
 }
 
 namespace vizGov {
+
+// The refusal of a packed text that unpacks past aLimite bytes, in the words of an answer over its
+// limit: "A resposta (docZip descompactado) excede o limite de 32 MiB.".
+net::EIdResponseTooLarge DescompactadoExcedeLimite(const std::string& aCampo, std::int64_t aLimite);
 
 class TvizGovUtils {
  public:
@@ -156,8 +163,11 @@ class TvizGovUtils {
   std::string GZipString(const std::string& aValue);
   // Base64 of the gzip bytes (as the DF-e distribution carries documents).
   std::string CompressBase64Gz(const std::string& aValue);
-  // The text of base64 gzip (or zlib) bytes; raises on damaged data.
-  std::string DecompressBase64Gz(const std::string& aValue);
+  // The text of base64 gzip (or zlib) bytes; raises on damaged data. Unpacking stops as soon as the
+  // text passes aLimite bytes, the answer limit of the service it came from (a distribution's
+  // docZip: the download limit), and raises DescompactadoExcedeLimite naming aCampo, its element.
+  std::string DecompressBase64Gz(const std::string& aValue, std::int64_t aLimite = net::kServiceMaxResponseBytes,
+                                 const std::string& aCampo = "");
   // SHA-1 as 40 hex characters (lower case).
   std::string HashSha1(const std::string& aValue);
   // SHA-1 in base64.

@@ -11,6 +11,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "peers/SefazComum.h"
+#include "platform/net/CurlSession.h"
+#include "tests/fiscalkit/foundation/Empacotado.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 using namespace vizCTe;
@@ -176,6 +178,33 @@ TEST(CTeDistribuicao, AsksThePeerInSoap11UnsignedAndStoresWhatItAnswers) {
             std::string::npos);
   // The next post of the component speaks SOAP 1.2 again (the peer refuses the other content type).
   EXPECT_NE(c->StatusDoServico().find("<cStat>107</cStat>"), std::string::npos);
+}
+
+// A docZip unpacks within the distribution's answer limit: one a little past it is refused in the
+// words of an answer over its limit, the document before it written; one just under it is written
+// whole.
+TEST(CTeDistribuicao, DocumentsUnpackWithinTheDistributionLimit) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  constexpr std::int64_t kLimite = net::kDownloadMaxResponseBytes;
+  const std::string chave = "35261212345678000195570010000001231123456789",
+                    outra = "35261212345678000195570010000001241123456785";
+  a.sefaz->PublicarDocumentoDFe(CteProcDFe(chave));
+  a.sefaz->PublicarDocZipDFe(ZerosEmpacotados(kLimite + 1));
+  const std::string pasta = a.tmp.Path() + "dfe";
+  const std::string resposta = c->ConsultarDistribuicaoDFe("35", "12345678000195", "0", nkUltimo);
+  EXPECT_EQ(Erro([&] { c->TratarXMLRetornoDFe(resposta, pasta); }),
+            "Ocorreu um erro ao descompactar o XML: A resposta (docZip descompactado) excede o limite de 32 MiB.");
+  EXPECT_TRUE(vizPaths::FileExists(pasta + "/CTe" + chave + "-DFe.xml"));
+  const std::string inicio =
+                        "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte Id=\"CTe" +
+                        outra + "\" versao=\"4.00\">",
+                    fim = "</infCte></CTe></cteProc>";
+  a.sefaz->PublicarDocZipDFe(DocumentoEmpacotado(inicio, fim, kLimite - 64));
+  c->TratarXMLRetornoDFe(c->ConsultarDistribuicaoDFe("35", "12345678000195", "3", nkEspecifico), pasta);
+  const std::string salvo = a.tmp.Read("dfe/CTe" + outra + "-DFe.xml");
+  EXPECT_EQ(salvo.size(), static_cast<std::size_t>(kLimite - 64));
+  EXPECT_EQ(salvo.rfind(inicio, 0), 0u);
 }
 
 TEST(CTeDistribuicao, BadValuesAndFaultyAnswersAreClearErrors) {

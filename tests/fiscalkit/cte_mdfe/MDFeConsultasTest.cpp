@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/net/CurlSession.h"
 #include "platform/report/OutputDevice.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/fiscalkit/foundation/Empacotado.h"
 #include "peers/SmtpSink.h"
 
 using namespace vizMDFe;
@@ -186,6 +188,33 @@ TEST(MDFeDistribuicao, DocumentsAreKeptUnderTheirKeysOnly) {
   // A damaged docZip stops the loop with its own error.
   EXPECT_THROW(c->TratarXMLRetornoDFe("<r><cStat>138</cStat><docZip>!!</docZip></r>", outra),
                EvizMDFeDescompactarXMLException);
+}
+
+// A docZip unpacks within the distribution's answer limit: one a little past it is refused in the
+// words of an answer over its limit and stops the loop, the document before it written; one just
+// under it is written whole.
+TEST(MDFeDistribuicao, DocumentsUnpackWithinTheDistributionLimit) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  constexpr std::int64_t kLimite = net::kDownloadMaxResponseBytes;
+  const std::string outra = "35261212345678000195580010000000431000000435";
+  const std::string inicio = "<mdfeProc xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><chMDFe>",
+                    fim = "</mdfeProc>";
+  a.sefaz->PublicarDocumentoDFe(inicio + kChave + "</chMDFe>" + fim);
+  a.sefaz->PublicarDocZipDFe(ZerosEmpacotados(kLimite + 1));
+  a.sefaz->PublicarDocumentoDFe(inicio + outra + "</chMDFe>" + fim);
+  const std::string pasta = a.tmp.Path() + "dfe/";
+  const std::string resposta = c->ConsultarDistribuicaoDFe("11222333000181", "0", TNSUKind::nkUltimo);
+  EXPECT_EQ(Erro([&] { c->TratarXMLRetornoDFe(resposta, pasta); }),
+            "Não foi possível descompactar o docZip 2: A resposta (docZip descompactado) excede o limite de 32 MiB.");
+  EXPECT_TRUE(fs::exists(pasta + kChave + "-mdfe.xml"));
+  EXPECT_FALSE(fs::exists(pasta + outra + "-mdfe.xml"));
+  a.sefaz->PublicarDocZipDFe(DocumentoEmpacotado(inicio + outra + "</chMDFe>", fim, kLimite - 64));
+  c->TratarXMLRetornoDFe(c->ConsultarDistribuicaoDFe("11222333000181", "000000000000004", TNSUKind::nkEspecifico),
+                         pasta);
+  const std::string salvo = a.tmp.Read("dfe/" + outra + "-mdfe.xml");
+  EXPECT_EQ(salvo.size(), static_cast<std::size_t>(kLimite - 64));
+  EXPECT_EQ(salvo.rfind(inicio + outra, 0), 0u);
 }
 
 TEST(MDFeDistribuicao, ParametersFailInsideTheDistributionMessage) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "fiscalkit/nfe/TvizValidadorClientX.h"
+#include "platform/net/CurlSession.h"
+#include "tests/fiscalkit/foundation/Empacotado.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "peers/SmtpSink.h"
 
@@ -676,6 +679,112 @@ TEST_F(NFeEventosFamilias, EveryEventKindCheckedByFolderAgainstItsOwnSchema) {
     EXPECT_EQ(recusados["documentos"][i]["rejeicoes"][0].get<std::string>().rfind("Rejeição: Falha no Schema XML", 0),
               0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The message of what the call throws, or "(sem erro)".
+std::string Erro(const std::function<void()>& aChamar) {
+  try {
+    aChamar();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(sem erro)";
+}
+
+// A packed document unpacks within the answer limit of the service that sent it: the distribution's
+// docZip within the download limit, the download's NFeZip and protNFeZip within the service limit.
+// One a little past its limit is refused in the words of an answer over its limit and writes no file
+// (what the same call wrote before it stays); one just under its limit is written whole.
+TEST_F(NFeEventosFamilias, PackedDocumentsUnpackWithinTheirAnswerLimit) {
+  const auto chaves = Autorizar(2);
+  const std::string &antes = chaves[0], &chave = chaves[1];
+  auto& e = E();
+  e.DiretorioDownloads = amb.Pasta() + "Downloads";
+  const std::string dfe = amb.Pasta() + "dfe";
+  const std::string inicio = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><chNFe>" + chave +
+                             "</chNFe>",
+                    fim = "<fim/></nfeProc>";
+  const std::string resumo =
+      "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + antes + "</chNFe></resNFe>";
+  const std::string distribuicao = "Um problema foi encontrado durante a Consulta de Distribuição DF-e: \"",
+                    download =
+                        "Um problema foi encontrado durante o Download da NFe: \"Um problema foi encontrado "
+                        "durante da descompactação das NFe: \"";
+  struct Via {
+    std::string campo;
+    std::int64_t limite;
+    std::function<void(const std::string&)> chamar;  // with the packed text in the answer
+    std::string arquivo, anterior, prefixo, sufixo;  // the file written, one written before it, the message's frame
+  };
+  const Via vias[] = {
+      {"docZip", net::kDownloadMaxResponseBytes,
+       [&](const std::string& z) {
+         sefaz.EntregarEmpacotado(chave, "docZip", z);
+         e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", TvizNFeEventos::TNSUKind::nkConsChNFe, chave);
+       },
+       "Downloads/" + chave + "-nfe.xml", "", distribuicao, "\""},
+      {"NFeZip", net::kServiceMaxResponseBytes,
+       [&](const std::string& z) {
+         sefaz.EntregarEmpacotado(chave, "NFeZip", z);
+         e.DownloadNFe(antes + "," + chave);
+       },
+       "Downloads/" + chave + "-NFe.xml", "Downloads/" + antes + "-NFe.xml", download, "\"\""},
+      {"protNFeZip", net::kServiceMaxResponseBytes,
+       [&](const std::string& z) {
+         sefaz.EntregarEmpacotado(chave, "protNFeZip", z);
+         e.DownloadNFe(antes + "," + chave);
+       },
+       "Downloads/" + chave + "-NFe.xml", "Downloads/" + antes + "-NFe.xml", download, "\"\""},
+      // The NF-e component's own reading of a distribution answer.
+      {"docZip", net::kDownloadMaxResponseBytes,
+       [&](const std::string& z) {
+         c->TratarXMLRetornoDFe(
+             "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cStat>138"
+             "</cStat><loteDistDFeInt><docZip>" +
+                 vizGov::TvizGovUtils().CompressBase64Gz(resumo) + "</docZip><docZip>" + z +
+                 "</docZip></loteDistDFeInt></retDistDFeInt>",
+             dfe);
+       },
+       "dfe/" + chave + "-nfe.xml", "dfe/Resumo/" + antes + ".xml", "Ocorreu um erro ao descompactar o XML: ", ""},
+  };
+  for (const Via& v : vias) {
+    SCOPED_TRACE(v.campo + " " + v.arquivo);
+    fs::remove_all(amb.Pasta() + "Downloads");
+    fs::remove_all(dfe);
+    EXPECT_EQ(Erro([&] { v.chamar(ZerosEmpacotados(static_cast<std::uint64_t>(v.limite) + 1)); }),
+              v.prefixo + "A resposta (" + v.campo + " descompactado) excede o limite de " + net::SizeText(v.limite) +
+                  "." + v.sufixo);
+    EXPECT_FALSE(fs::exists(amb.Pasta() + v.arquivo));
+    if (!v.anterior.empty()) {
+      EXPECT_TRUE(fs::exists(amb.Pasta() + v.anterior));
+    }
+    const std::uint64_t tamanho = static_cast<std::uint64_t>(v.limite) - 64;
+    v.chamar(DocumentoEmpacotado(inicio, fim, tamanho));
+    const std::string salvo = amb.tmp.Read(v.arquivo);
+    EXPECT_GE(salvo.size(), tamanho);
+    EXPECT_NE(salvo.find(inicio), std::string::npos);
+    EXPECT_NE(salvo.find("</xObs>" + fim), std::string::npos);
+  }
+}
+
+// A bomb of 1 GiB (about 1.4 MB of answer) is refused at the distribution's limit: the unpacking
+// stops there, so memory never grows anywhere near the bomb's size.
+TEST_F(NFeEventosFamilias, AGibibyteBombIsRefusedAtTheLimit) {
+  const std::string chave = Autorizar(1)[0];
+  c->SetDiretorioDownloads(amb.Pasta() + "Downloads");
+  sefaz.EntregarEmpacotado(chave, "docZip", ZerosEmpacotados(std::uint64_t{1} << 30));
+  rusage antes{}, depois{};
+  getrusage(RUSAGE_SELF, &antes);
+  EXPECT_EQ(Erro([&] { c->ConsultarDistribuicaoDFeChave("35", "12345678000195", chave); }),
+            "Um problema foi encontrado durante a Consulta de Distribuição DF-e: \"A resposta (docZip descompactado) "
+            "excede o limite de 32 MiB.\"");
+  getrusage(RUSAGE_SELF, &depois);
+  EXPECT_LT(depois.ru_maxrss - antes.ru_maxrss, 256L * 1024) << "KiB of peak memory";
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "Downloads/" + chave + "-nfe.xml"));
 }
 
 }  // namespace

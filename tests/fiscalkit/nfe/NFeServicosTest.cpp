@@ -154,12 +154,21 @@ TEST(NFeServicos, FourHourRefreshKeepsTheOldListsOnABadDownload) {
   for (const auto& e : fs::directory_iterator(amb.Pasta()))
     EXPECT_EQ(e.path().filename().string().find(".novo"), std::string::npos);
   EXPECT_NE(amb.tmp.Read("LogErro/nfe_exception.log").find("Listas de servidores não atualizadas"), std::string::npos);
+  // A list that unpacks past the list's answer limit is refused before it is unpacked.
+  zipHom = Zip("nfeServidoresHom.ini", hom + std::string(4 * 1024 * 1024, '\n'));
+  c->UpdateIniServidores();
+  EXPECT_EQ(site.Requests().size(), 4u);
+  EXPECT_EQ(amb.tmp.Read("nfeServidoresHom.ini"), "antigo hom");
+  EXPECT_NE(amb.tmp.Read("LogErro/nfe_exception.log")
+                .find("Listas de servidores não atualizadas: A resposta (nfeServidoresHom.zip descompactado) excede o "
+                      "limite de 4 MiB."),
+            std::string::npos);
   zipHom = Zip("nfeServidoresHom.ini", hom);
   c->UpdateIniServidores();
   EXPECT_EQ(amb.tmp.Read("nfeServidoresProd.ini"), prod);
   EXPECT_EQ(amb.tmp.Read("nfeServidoresHom.ini"), hom);
   c->UpdateIniServidores();
-  EXPECT_EQ(site.Requests().size(), 4u) << "fresh files are not fetched again";
+  EXPECT_EQ(site.Requests().size(), 6u) << "fresh files are not fetched again";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "tests/fiscalkit/foundation/Empacotado.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/DateUtils.h"
@@ -68,6 +69,35 @@ TEST(vizGovUtils, TextRoundTrips) {
   EXPECT_EQ(u.CleanXml("<a>\r\n  <b> x </b>\t</a>"), "<a><b> x </b></a>");
   EXPECT_EQ(u.HashSha1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(u.HashSha1Base64("abc"), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
+}
+
+// A packed text unpacks whole up to its limit, the answer limit of the service it came from (by
+// default the service limit); one byte past it is refused in the words of an answer over its limit.
+TEST(vizGovUtils, UnpackingStopsAtItsLimit) {
+  vizGov::TvizGovUtils u;
+  constexpr std::int64_t kServico = net::kServiceMaxResponseBytes;
+  struct Caso {
+    std::int64_t bytes, limite;  // limite 0: the call without one
+    const char* campo;
+    std::string erro;  // empty: unpacks whole
+  };
+  const Caso casos[] = {
+      {kServico, 0, "", ""},
+      {kServico + 1, 0, "", "A resposta (conteúdo descompactado) excede o limite de 4 MiB."},
+      {1024, 1024, "docZip", ""},
+      {1025, 1024, "docZip", "A resposta (docZip descompactado) excede o limite de 1 KiB."},
+      {0, 1024, "NFeZip", ""},
+  };
+  for (const Caso& k : casos) {
+    const std::string zip = ZerosEmpacotados(static_cast<std::uint64_t>(k.bytes));
+    try {
+      const std::string t = k.limite ? u.DecompressBase64Gz(zip, k.limite, k.campo) : u.DecompressBase64Gz(zip);
+      EXPECT_EQ(t, std::string(static_cast<std::size_t>(k.bytes), '\0')) << k.bytes;
+      EXPECT_EQ(k.erro, "") << k.bytes;
+    } catch (const net::EIdResponseTooLarge& e) {
+      EXPECT_EQ(e.what(), k.erro) << k.bytes;
+    }
+  }
 }
 
 TEST(vizGovUtils, DocumentNumbers) {
