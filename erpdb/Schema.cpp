@@ -191,10 +191,16 @@ void CreateSchema(db::TDatabase& d) { RunScripts(d, DdlScripts()); }
 void ApplyUpdates(db::TDatabase& d) { RunScripts(d, UpdateScripts()); }
 
 bool HasSchema(db::TDatabase& d) {
+  // The schema is there when its company table answers.
   db::TQuery q(d.DatabaseName());
-  q.SQL.Add("SELECT COUNT(*) N FROM sqlite_master WHERE name = 'KORDA_FIS.EMPRESA'");
-  q.Open();
-  return q.FieldByName("N")->AsInteger() > 0;
+  q.SQL.Add("SELECT COUNT(*) N FROM KORDA_FIS.EMPRESA WHERE 1 = 0");
+  try {
+    q.Open();
+  } catch (const db::EDBEngineError& e) {
+    if (e.ErrorCode() == 942) return false;
+    throw;
+  }
+  return true;
 }
 
 void SeedDemo(db::TDatabase& d) {

@@ -44,8 +44,13 @@ class Translator {
     if (sig_.empty()) return r;
     const Token& first = T(0);
     r.isQuery = first.Is("SELECT") || first.Is("WITH") || (first.IsOp("(") && sig_.size() > 1 && T(1).Is("SELECT"));
+    r.ddl = first.Is("CREATE") || first.Is("DROP") || first.Is("ALTER");
     ComputeDepths();
     RefuseWhatOracleRefuses();
+    RefuseCallsOracleDoesNotKnow(r.ddl);
+    if (first.Is("CREATE") && N() > 1 &&
+        (T(1).Is("TRIGGER") || (N() > 3 && T(1).Is("OR") && T(2).Is("REPLACE") && T(3).Is("TRIGGER"))))
+      Trigger();
     SelectLists(r);
     NullsOrder();
     Rownum();
@@ -73,14 +78,18 @@ class Translator {
   // a statement is one Oracle knows, and anything else gets Oracle's answer, whoever sends it.
   void RefuseWhatOracleRefuses() const {
     static const std::set<std::string, std::less<>> kStatements = {
-        "SELECT", "WITH",   "INSERT",   "UPDATE", "DELETE", "MERGE",  "CREATE",   "ALTER",   "DROP",
-        "TRUNCATE", "RENAME", "COMMENT", "GRANT", "REVOKE", "LOCK",   "COMMIT",   "ROLLBACK", "SAVEPOINT",
-        "SET",    "EXPLAIN", "CALL",    "ANALYZE"};
+        "SELECT",   "WITH",      "INSERT", "UPDATE",  "DELETE", "MERGE",  "CREATE", "ALTER",
+        "DROP",     "TRUNCATE",  "RENAME", "COMMENT", "GRANT",  "REVOKE", "LOCK",   "COMMIT",
+        "ROLLBACK", "SAVEPOINT", "SET",    "EXPLAIN", "CALL",   "ANALYZE"};
     const Token& first = T(0);
     const bool known = first.IsOp("(") || (first.kind == TokKind::Ident && kStatements.count(first.upper));
     if (!known) RaiseOra(900, "invalid SQL statement");
     if (first.Is("INSERT") && N() > 1 && T(1).Is("OR")) RaiseOra(925, "missing INTO keyword");
-    if (first.Is("CREATE") && N() > 1 && T(1).Is("VIRTUAL")) RaiseOra(901, "invalid CREATE command");
+    if (first.Is("CREATE") && N() > 1 && (T(1).Is("VIRTUAL") || T(1).Is("TEMP")))
+      RaiseOra(901, "invalid CREATE command");
+    if (first.Is("CREATE") && N() > 1 && T(1).Is("TEMPORARY")) RaiseOra(14459, "missing GLOBAL keyword");
+    if (first.Is("ANALYZE") && !(N() > 1 && (T(1).Is("TABLE") || T(1).Is("INDEX") || T(1).Is("CLUSTER"))))
+      RaiseOra(1490, "invalid ANALYZE command");
     // One statement per call: text after a ';' (a second statement) is refused as Oracle does;
     // a trigger's or a routine's body is the one place where ';' ends its inner statements.
     size_t kind = 1;
@@ -90,6 +99,149 @@ class Translator {
                        T(kind).Is("PACKAGE") || T(kind).Is("TYPE"));
     for (size_t k = 0; !body && k + 1 < N(); ++k)
       if (T(k).IsOp(";")) RaiseOra(911, "invalid character");
+  }
+
+  static std::string Name(const Token& t) {
+    return t.kind == TokKind::QuotedIdent ? t.text.substr(1, t.text.size() - 2) : t.upper;
+  }
+  static bool IsName(const Token& t) { return t.kind == TokKind::Ident || t.kind == TokKind::QuotedIdent; }
+
+  // The helpers the translation writes for Oracle's constructs are its own: a caller's text that
+  // calls one by its name gets the answer Oracle gives for a function it does not have. A column's
+  // default value, and the check a column added later keeps, are computed by the engine without
+  // asking what they call, so there the check is this one: they call Oracle's built-ins only, as
+  // Oracle's do.
+  void RefuseCallsOracleDoesNotKnow(bool ddl) const {
+    for (size_t k = 0; k + 1 < N(); ++k) {
+      if (!IsName(T(k)) || !T(k + 1).IsOp("(") || (k > 0 && T(k - 1).IsOp("."))) continue;
+      if (IsBridgeFunction(Name(T(k)))) RaiseOra(904, "\"" + UpperName(Name(T(k))) + "\": invalid identifier");
+    }
+    for (size_t k = 0; ddl && k + 1 < N(); ++k) {
+      if (!(T(k).Is("DEFAULT") || T(k).Is("CHECK")) || !T(k + 1).IsOp("(")) continue;
+      for (size_t j = k + 2; j + 1 < Close(k + 1); ++j)
+        if (IsName(T(j)) && T(j + 1).IsOp("(") && !T(j - 1).IsOp(".") && !IsOracleFunction(Name(T(j))))
+          RaiseOra(904, "\"" + UpperName(Name(T(j))) + "\": invalid identifier");
+    }
+  }
+
+  [[noreturn]] static void NaoSuportado(const std::string& oQue) {
+    RaiseOra(6550, "Gatilho não suportado pelo banco de demonstração: " + oQue);
+  }
+
+  // CREATE TRIGGER in Oracle's form becomes the engine's trigger of the same meaning: a row trigger
+  // (BEFORE, AFTER or INSTEAD OF one event, FOR EACH ROW, WHEN (...) on NEW and OLD) whose block
+  // holds DML on :NEW and :OLD, RAISE_APPLICATION_ERROR and NULL. The engine's own trigger syntax
+  // (no FOR EACH ROW, NEW.x in the block, SELECT RAISE(...)) is not Oracle's, and gets the error
+  // Oracle's compiler gives it; what Oracle has and the engine cannot run is refused by name.
+  void Trigger() {
+    if (T(1).Is("OR")) NaoSuportado("CREATE OR REPLACE TRIGGER");
+    size_t k = 2;
+    auto nome = [&](int erro, const char* texto) {  // [schema.]name
+      if (k >= N() || !IsName(T(k))) RaiseOra(erro, texto);
+      ++k;
+      if (k + 1 < N() && T(k).IsOp(".") && IsName(T(k + 1))) k += 2;
+    };
+    nome(4070, "invalid trigger name");
+    bool porLinha = false;
+    if (k < N() && (T(k).Is("BEFORE") || T(k).Is("AFTER"))) {
+      ++k;
+    } else if (k + 1 < N() && T(k).Is("INSTEAD") && T(k + 1).Is("OF")) {
+      porLinha = true;  // an INSTEAD OF trigger fires for each row
+      k += 2;
+    } else {
+      RaiseOra(4071, "missing BEFORE, AFTER or INSTEAD OF keyword");
+    }
+    if (k < N() && (T(k).Is("INSERT") || T(k).Is("DELETE"))) {
+      ++k;
+    } else if (k < N() && T(k).Is("UPDATE")) {
+      ++k;
+      if (k < N() && T(k).Is("OF")) {
+        do {
+          if (++k >= N() || !IsName(T(k))) RaiseOra(904, "invalid identifier");
+          ++k;
+        } while (k < N() && T(k).IsOp(","));
+      }
+    } else {
+      RaiseOra(4072, "invalid trigger type");
+    }
+    if (k < N() && T(k).Is("OR")) NaoSuportado("mais de um evento");
+    if (k >= N() || !T(k).Is("ON")) RaiseOra(969, "missing ON keyword");
+    ++k;
+    nome(903, "invalid table name");
+    if (k < N() && T(k).IsOp("@")) NaoSuportado("tabela de outro banco");
+    if (k < N() && T(k).Is("REFERENCING")) NaoSuportado("REFERENCING");
+    if (k + 2 < N() && T(k).Is("FOR") && T(k + 1).Is("EACH") && T(k + 2).Is("ROW")) {
+      porLinha = true;
+      k += 3;
+    }
+    if (k < N() && T(k).Is("WHEN")) {
+      if (!porLinha) RaiseOra(4077, "WHEN clause cannot be used with table level triggers");
+      if (++k >= N() || !T(k).IsOp("(")) RaiseOra(906, "missing left parenthesis");
+      const size_t fim = Close(k);
+      for (size_t j = k + 1; j < fim; ++j)
+        if (T(j).kind == TokKind::Param) RaiseOra(25000, "invalid use of bind variable in trigger WHEN clause");
+      k = fim + 1;
+    }
+    if (k < N() && T(k).Is("DECLARE")) NaoSuportado("DECLARE");
+    if (k >= N() || !T(k).Is("BEGIN")) NaoSuportado(k < N() ? T(k).text : "fim inesperado");
+    corpo_ = k;
+    const int d = depth_[k];
+    bool linhas = false;  // the block names :NEW or :OLD
+    size_t j = k + 1, comandos = 0;
+    for (; j < N() && !(depth_[j] == d && T(j).Is("END")); ++comandos) {
+      size_t fim = j;  // the ';' that ends the statement
+      while (fim < N() && !(depth_[fim] == d && T(fim).IsOp(";"))) ++fim;
+      if (fim == N()) NaoSuportado("fim inesperado");
+      const Token& c = T(j);
+      if (c.Is("INSERT") || c.Is("UPDATE") || c.Is("DELETE")) {
+        for (size_t m = j; m < fim; ++m) {
+          const bool linha = (T(m).upper == "NEW" || T(m).upper == "OLD") && m + 2 < fim && T(m + 1).IsOp(".");
+          if (T(m).kind == TokKind::Param) {
+            if (!linha) RaiseOra(6550, "PLS-00049: bad bind variable '" + T(m).upper + "'");
+            S(m).out = T(m).upper;
+            linha_.insert(m);
+            linhas = true;
+          } else if (T(m).kind == TokKind::Ident && linha && !(m > 0 && T(m - 1).IsOp("."))) {
+            // In the block the row is :NEW and :OLD; NEW alone names nothing there.
+            RaiseOra(904, "\"" + T(m).upper + "\".\"" + Name(T(m + 2)) + "\": invalid identifier");
+          }
+        }
+      } else if (c.Is("RAISE_APPLICATION_ERROR")) {
+        // RAISE_APPLICATION_ERROR(-20nnn, 'text'): the engine aborts the statement with that error.
+        const bool menos = j + 2 < fim && T(j + 2).IsOp("-");
+        const size_t num = j + (menos ? 3 : 2);
+        if (!(T(j + 1).IsOp("(") && num + 4 == fim && T(num).kind == TokKind::Number && T(num + 1).IsOp(",") &&
+              T(num + 2).kind == TokKind::String && T(num + 3).IsOp(")")))
+          NaoSuportado("RAISE_APPLICATION_ERROR sem número e texto literais");
+        double n = 0;
+        std::from_chars(T(num).text.data(), T(num).text.data() + T(num).text.size(), n);
+        if (!menos || n < 20000 || n > 20999)
+          RaiseOra(21000, "error number argument to raise_application_error of " + std::string(menos ? "-" : "") +
+                              T(num).text + " is out of range");
+        S(j).out = "SELECT RAISE(ABORT, '" + OraMessage(static_cast<int>(n), "") + T(num + 2).text.substr(1) + ")";
+        for (size_t m = j + 1; m < fim; ++m) Remove(m);
+      } else if (c.Is("NULL") && fim == j + 1) {
+        S(j).out = "SELECT NULL";
+      } else if (c.Is("SELECT") || c.Is("WITH")) {
+        bool into = false;
+        for (size_t m = j; m < fim; ++m) into = into || (depth_[m] == depth_[j] && T(m).Is("INTO"));
+        if (!into) RaiseOra(6550, "PLS-00428: an INTO clause is expected in this SELECT statement");
+        NaoSuportado("SELECT INTO");
+      } else {
+        NaoSuportado(c.text);
+      }
+      j = fim + 1;
+    }
+    if (j >= N()) NaoSuportado("fim inesperado");
+    if (comandos == 0) RaiseOra(6550, "PLS-00103: Encountered the symbol \"END\"");
+    // END [name] [;]
+    if (++j < N() && IsName(T(j))) Remove(j++);
+    if (j < N() && T(j).IsOp(";")) ++j;
+    if (j != N()) RaiseOra(933, "SQL command not properly ended");
+    if (!porLinha) {
+      if (linhas) RaiseOra(4082, "NEW or OLD references not allowed in table level triggers");
+      NaoSuportado("gatilho de comando (sem FOR EACH ROW)");
+    }
   }
 
   // Depth of each token; unbalanced parentheses are refused here, so every '(' has its ')'.
@@ -453,6 +605,13 @@ class Translator {
     }
     return false;
   }
+  // The table an UPDATE or DELETE of a trigger's block writes: the engine takes it there by its
+  // name only.
+  bool DmlOfTrigger(size_t k) const {
+    if (!corpo_ || k < corpo_ || k == 0) return false;
+    const size_t p = T(k - 1).Is("FROM") && k >= 2 ? k - 2 : k - 1;
+    return T(p).Is("UPDATE") || T(p).Is("DELETE");
+  }
   bool HasAlias(size_t next) const {
     if (next >= N()) return false;
     const Token& t = T(next);
@@ -475,6 +634,7 @@ class Translator {
       W& w = S(k);
       switch (t.kind) {
         case TokKind::Param: {
+          if (linha_.count(k)) break;  // :NEW or :OLD of a trigger's row
           auto it = std::find(r.params.begin(), r.params.end(), t.upper);
           size_t idx = it - r.params.begin();
           if (it == r.params.end()) r.params.push_back(t.upper);
@@ -613,7 +773,7 @@ class Translator {
       clearChain();
       S(k).out = (link.empty() ? "" : link + ".") + Quote(full);
       if (TableContext(k)) tables_.push_back(full);
-      if (TableContext(k) && !HasAlias(after)) S(j).suffix.insert(0, " AS " + up(parts[1]));
+      if (TableContext(k) && !HasAlias(after) && !DmlOfTrigger(k)) S(j).suffix.insert(0, " AS " + up(parts[1]));
       return j;
     }
     if (parts.size() == 1) {
@@ -635,7 +795,7 @@ class Translator {
         S(k).out = "korda_user()";
       } else if (t.Is("MINUS")) {
         S(k).out = "EXCEPT";
-      } else if (t.Is("DELETE") && k + 1 < N() && !T(k + 1).Is("FROM")) {
+      } else if (t.Is("DELETE") && k + 1 < N() && !T(k + 1).Is("FROM") && !(corpo_ && k < corpo_)) {
         S(k).suffix += " FROM";
       }
     }
@@ -647,6 +807,8 @@ class Translator {
   std::vector<size_t> sig_;
   std::vector<int> depth_;
   std::set<size_t> done_concat_;
+  size_t corpo_ = 0;        // the BEGIN of a trigger's block (its header before it)
+  std::set<size_t> linha_;  // :NEW and :OLD of a trigger's block
   std::vector<std::string> candidates_;
   std::vector<std::string> tables_;
 };

@@ -173,6 +173,7 @@ class SqliteCursor : public DriverCursor {
   void Bind(const std::vector<BindValue>& v) override { binds_ = t_ ? v : nativeBinds_; }
   void Execute() override {
     e_->current = &s_;
+    SqliteEngine::Voz voz(*e_, DeOnde());
     if (!st_) st_ = e_->Acquire(Sql(), SqlHash());
     else sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
@@ -243,10 +244,16 @@ class SqliteCursor : public DriverCursor {
 
  private:
   const std::string& Sql() const { return t_ ? t_->sql : native_; }
+  // A caller's statement is held to Oracle's; the bridge's own native statements are its own.
+  SqliteEngine::Origem DeOnde() const {
+    if (!t_) return SqliteEngine::Origem::Ponte;
+    return t_->ddl ? SqliteEngine::Origem::DdlDoChamador : SqliteEngine::Origem::Chamador;
+  }
   std::size_t SqlHash() const { return t_ ? t_->sqlHash : std::hash<std::string_view>{}(native_); }
   // Steps to the next row (the statement is reset after the last one).
   void Advance() {
     e_->current = &s_;
+    SqliteEngine::Voz voz(*e_, DeOnde());
     int rc = e_->Step(st_);
     hasRow_ = rc == SQLITE_ROW;
     if (!hasRow_) sqlite3_reset(st_);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace db {
 
@@ -96,6 +97,7 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
   GuardaMemoriaLiberada();
   std::shared_ptr<SqliteEngine> e(new SqliteEngine());
   e->current = &session;
+  e->origem_ = Origem::Ponte;  // until it is open
   e->catalog_ = CatalogFor(key);
   std::string path = key;
   if (key.rfind(":memory:", 0) == 0) {
@@ -132,7 +134,14 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
     e->ExecNative("INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL)");
     e->ExecNative("COMMIT");
   }
+  // The names the engine's virtual tables answer to (json_each, dbstat, ...): Oracle has none.
+  sqlite3_prepare_v2(e->db_, "SELECT lower(name) FROM pragma_module_list", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) e->modulos_.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_db_config(e->db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_set_authorizer(e->db_, &SqliteEngine::Autoriza, e.get());
   RegisterOracleFunctions(*e);
+  e->origem_ = Origem::Chamador;
   return e;
 }
 
@@ -144,6 +153,7 @@ SqliteEngine::~SqliteEngine() {
 SessionContext& SqliteEngine::Current() { return current ? *current : fallback_; }
 
 void SqliteEngine::ExecNative(const std::string& sql) {
+  Voz ponte(*this, Origem::Ponte);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
@@ -153,7 +163,117 @@ void SqliteEngine::ExecNative(const std::string& sql) {
   }
 }
 
-void SqliteEngine::RaiseLast(int rc) { RaiseSqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
+void SqliteEngine::RaiseLast(int) { Raise(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
+
+void SqliteEngine::Raise(int ext, const std::string& msg) {
+  if (recusa_) {
+    const auto [code, text] = *recusa_;
+    recusa_.reset();
+    RaiseOra(code, text);
+  }
+  if ((ext & 0xFF) == SQLITE_AUTH) RaiseOra(1031, "insufficient privileges");
+  RaiseSqliteError(ext, msg);
+}
+
+int SqliteEngine::Recusa(int code, const std::string& text) {
+  if (!recusa_) recusa_.emplace(code, text);
+  return SQLITE_DENY;
+}
+
+namespace {
+bool Comeca(std::string_view nome, std::string_view prefixo) {
+  return nome.size() >= prefixo.size() && SameName(nome.substr(0, prefixo.size()), prefixo);
+}
+// The engine's schema table, under either name it answers to.
+bool TabelaDoEsquema(std::string_view t) { return SameName(t, "sqlite_master") || SameName(t, "sqlite_temp_master"); }
+}  // namespace
+
+int SqliteEngine::Autoriza(void* p, int acao, const char* a, const char* b, const char*, const char* contexto) {
+  auto& e = *static_cast<SqliteEngine*>(p);
+  if (e.origem_ == Origem::Ponte) return SQLITE_OK;
+  const bool ddl = e.origem_ == Origem::DdlDoChamador;
+  const std::string_view x = a ? a : "", y = b ? b : "";
+  // The engine's own work on the schema for a caller's DDL: what it reads and runs from there on
+  // is its own, never a caller's text (a trigger's or a view's body is compiled where it is used).
+  const bool trabalhoDoMotor = ddl && e.esquema_ && !contexto;
+  // Tables no Oracle statement reaches: the engine's own (sqlite_...), the bridge's sequences,
+  // and the names of the engine's virtual tables.
+  auto doMotor = [&](std::string_view t) {
+    return Comeca(t, "sqlite_") || SameName(t, "KORDA$SEQUENCES") || e.modulos_.count(rtl::LowerCase(t)) > 0;
+  };
+  constexpr const char* kNaoExiste = "table or view does not exist";
+  switch (acao) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+    case SQLITE_TRANSACTION: return SQLITE_OK;
+    case SQLITE_READ:
+      if (!doMotor(x) || trabalhoDoMotor) return SQLITE_OK;
+      return e.Recusa(942, kNaoExiste);
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      // A DDL writes its object into the schema table: the row first, then its reads and updates.
+      if (ddl && TabelaDoEsquema(x) && !contexto) {
+        e.esquema_ = acao != SQLITE_INSERT;
+        return SQLITE_OK;
+      }
+      if (SameName(x, "DUAL")) return e.Recusa(1031, "insufficient privileges");
+      if (!doMotor(x) || trabalhoDoMotor) return SQLITE_OK;
+      return e.Recusa(942, kNaoExiste);
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW: return ddl ? SQLITE_OK : e.Recusa(900, "invalid SQL statement");
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+      // A trigger reaches here only in Oracle's form, which the translation turned into the engine's.
+      if (!ddl) return e.Recusa(900, "invalid SQL statement");
+      if (SameName(y, "DUAL")) return e.Recusa(1031, "insufficient privileges");
+      return doMotor(y) ? e.Recusa(942, kNaoExiste) : SQLITE_OK;
+    case SQLITE_REINDEX:  // the index a CREATE INDEX builds
+      return ddl ? SQLITE_OK : e.Recusa(900, "invalid SQL statement");
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_ALTER_TABLE: {
+      // A table or view is named first; an index or trigger first and its table second; ALTER
+      // names the database first and the table second.
+      const std::string_view tabela = acao == SQLITE_DROP_TABLE || acao == SQLITE_DROP_VIEW ? x : y;
+      if (!ddl) return e.Recusa(900, "invalid SQL statement");
+      if (SameName(tabela, "DUAL")) return e.Recusa(1031, "insufficient privileges");
+      if (doMotor(tabela)) return e.Recusa(942, kNaoExiste);
+      // The bridge's conversions of text into dates and numbers are not a caller's triggers (they
+      // go with their table).
+      if (acao == SQLITE_DROP_TRIGGER && Comeca(x, "conv$") && !e.esquema_)
+        return e.Recusa(4080, "trigger '" + UpperName(std::string(x)) + "' does not exist");
+      e.esquema_ = true;
+      return SQLITE_OK;
+    }
+    case SQLITE_FUNCTION:
+      if (IsOracleFunction(y) || IsBridgeFunction(y) || e.registeredRoutines.count(UpperName(std::string(y))) ||
+          trabalhoDoMotor)
+        return SQLITE_OK;
+      // The bridge's conversion triggers ask for the type of the value written.
+      if (contexto && Comeca(contexto, "conv$") && SameName(y, "typeof")) return SQLITE_OK;
+      return e.Recusa(904, "\"" + UpperName(std::string(y)) + "\": invalid identifier");
+    case SQLITE_SAVEPOINT:  // Oracle sets and rolls back to savepoints; it has no RELEASE
+      return SameName(x, "RELEASE") ? e.Recusa(900, "invalid SQL statement") : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      // Only a table-valued pragma (pragma_table_info(...)) gets here: PRAGMA is no Oracle statement.
+      return e.Recusa(942, kNaoExiste);
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_VTABLE: return e.Recusa(901, "invalid CREATE command");
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_VTABLE: return e.Recusa(942, kNaoExiste);
+    default:  // ATTACH, DETACH, ANALYZE and whatever the engine asks about that Oracle has not
+      return e.Recusa(900, "invalid SQL statement");
+  }
+}
 
 namespace {
 // How many translations and idle statements a connection keeps.
@@ -187,7 +307,8 @@ void SqliteEngine::ForgetTranslations() {
 sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) { return Acquire(sql, std::hash<std::string_view>{}(sql)); }
 
 sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql, std::size_t hash) {
-  auto it = scache_.find(TextoComHash{sql, hash});
+  const bool proprio = origem_ == Origem::Ponte;
+  auto it = scache_.find(TextoComHash{sql, hash, proprio});
   if (it != scache_.end()) {
     auto pos = it->second;
     sqlite3_stmt* st = pos->st;
@@ -196,8 +317,10 @@ sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql, std::size_t hash) {
     return st;
   }
   sqlite3_stmt* st = nullptr;
+  NovoComando();
   int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   if (rc != SQLITE_OK) RaiseLast(rc);
+  if (proprio) proprios_.insert(st);
   return st;
 }
 
@@ -209,18 +332,20 @@ void SqliteEngine::Release(const std::string& sql, std::size_t hash, sqlite3_stm
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  slru_.push_front(Ocioso{sql, hash, st});
-  scache_.emplace(TextoComHash{slru_.front().sql, hash}, slru_.begin());
+  const bool proprio = proprios_.count(st) > 0;
+  slru_.push_front(Ocioso{sql, hash, st, proprio});
+  scache_.emplace(TextoComHash{slru_.front().sql, hash, proprio}, slru_.begin());
   if (slru_.size() <= kComandosGuardados) return;
   // The statement idle longest goes: one-off statements (seeding, look-ups by literal) no longer
   // keep the ones used over and over out of the cache.
   auto velho = std::prev(slru_.end());
-  auto [de, ate] = scache_.equal_range(TextoComHash{velho->sql, velho->hash});
+  auto [de, ate] = scache_.equal_range(TextoComHash{velho->sql, velho->hash, velho->proprio});
   for (auto i = de; i != ate; ++i)
     if (i->second == velho) {
       scache_.erase(i);
       break;
     }
+  proprios_.erase(velho->st);
   sqlite3_finalize(velho->st);
   slru_.erase(velho);
 }
@@ -258,12 +383,14 @@ void BindAll(sqlite3_stmt* st, const std::vector<BindValue>& binds) {
 }
 
 int SqliteEngine::Step(sqlite3_stmt* st) {
+  // The engine prepares a statement again by itself when the schema changed since.
+  NovoComando();
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     int ext = sqlite3_extended_errcode(db_);
     std::string msg = sqlite3_errmsg(db_);
     sqlite3_reset(st);
-    RaiseSqliteError(ext, msg);
+    Raise(ext, msg);
   }
   return rc;
 }
@@ -310,6 +437,7 @@ void SqliteEngine::ReleaseSavepoint(const std::string& name) {
 }
 
 void SqliteEngine::Attach(const std::string& link, const std::string& path) {
+  Voz ponte(*this, Origem::Ponte);
   sqlite3_stmt* st = nullptr;
   const std::string sql = "ATTACH DATABASE ?1 AS " + QuoteIdentifier(link);
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) RaiseLast(SQLITE_ERROR);
@@ -325,6 +453,7 @@ void SqliteEngine::Attach(const std::string& link, const std::string& path) {
 }
 
 double SqliteEngine::NextVal(const std::string& name) {
+  Voz ponte(*this, Origem::Ponte);
   std::string n = UpperName(name);
   // One statement reads and moves the sequence, so no other session takes the same value; a
   // value this session took before a rollback is never given again.
@@ -368,6 +497,7 @@ std::pair<std::string, std::string> SqliteEngine::SequenceTable(const std::strin
 }
 
 void SqliteEngine::PersistSequences() {
+  Voz ponte(*this, Origem::Ponte);
   for (auto& [n, v] : seqLast_) {
     const auto [tabela, seq] = SequenceTable(n);
     const std::string sql = "UPDATE " + tabela + " SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1";
@@ -380,6 +510,7 @@ void SqliteEngine::PersistSequences() {
 }
 
 bool SqliteEngine::IsDateColumn(const std::vector<std::string>& tables, const std::string& column) {
+  Voz ponte(*this, Origem::Ponte);
   for (auto& t : tables) {
     sqlite3_stmt* st = Acquire("SELECT upper(type) FROM pragma_table_info(?1) WHERE upper(name) = ?2");
     sqlite3_bind_text(st, 1, t.c_str(), -1, SQLITE_TRANSIENT);
@@ -394,6 +525,7 @@ bool SqliteEngine::IsDateColumn(const std::vector<std::string>& tables, const st
 }
 
 void SqliteEngine::InstallImplicitConversions() {
+  Voz ponte(*this, Origem::Ponte);
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> cols;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_,

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,28 @@ class SqliteEngine {
   SqliteEngine& operator=(const SqliteEngine&) = delete;
 
   sqlite3* Handle() const { return db_; }
+
+  // Where the statement the engine prepares or runs now comes from. A caller's statement (Oracle
+  // SQL, translated) reaches only what Oracle SQL reaches: the engine's authorizer answers its own
+  // tables, functions, pragmas, links and virtual tables with the error Oracle gives for them. The
+  // bridge's own statements (sequences, savepoints, links, reads of the column types) pass.
+  enum class Origem {
+    Chamador,       // a caller's query or DML
+    DdlDoChamador,  // a caller's CREATE, DROP or ALTER: the engine keeps its schema table itself
+    Ponte,          // the bridge's own statement
+  };
+  // Sets where the statements come from while it lives, then gives the word back.
+  class Voz {
+   public:
+    Voz(SqliteEngine& e, Origem o) : e_(e), antes_(e.origem_) { e.origem_ = o; }
+    ~Voz() { e_.origem_ = antes_; }
+    Voz(const Voz&) = delete;
+    Voz& operator=(const Voz&) = delete;
+
+   private:
+    SqliteEngine& e_;
+    Origem antes_;
+  };
   Catalog& GetCatalog() { return *catalog_; }
   // Session whose statement runs now (SQL functions read it).
   SessionContext* current = nullptr;
@@ -85,6 +108,9 @@ class SqliteEngine {
 
   // Raises the Oracle-like error of the handle's last failure.
   [[noreturn]] void RaiseLast(int rc);
+  // Raises the Oracle-like error of a failure: for a statement the authorizer refused, the error
+  // Oracle gives for what it refused.
+  [[noreturn]] void Raise(int extendedCode, const std::string& msg);
 
   // Where a private database lives while it is open (shared by its connections).
   struct PrivateFile;
@@ -92,6 +118,16 @@ class SqliteEngine {
  private:
   SqliteEngine() = default;
   void PersistSequences();
+  // The authorizer of every statement the connection prepares (sqlite3_set_authorizer).
+  static int Autoriza(void* engine, int acao, const char* a, const char* b, const char* banco, const char* contexto);
+  // Refuses what the authorizer was asked with Oracle's error (the first refusal of a statement
+  // is the one told).
+  int Recusa(int code, const std::string& text);
+  // Forgets the refusals and the schema work of the statement before.
+  void NovoComando() {
+    recusa_.reset();
+    esquema_ = false;
+  }
   // The table that keeps a sequence and its name there: "SEQ@LINK" lives in the link's database.
   static std::pair<std::string, std::string> SequenceTable(const std::string& name);
 
@@ -102,6 +138,13 @@ class SqliteEngine {
   bool open_ = false;
   int implicitDepth_ = 0;  // savepoints set while no transaction was open
   std::map<std::string, double> seqLast_;
+  Origem origem_ = Origem::Chamador;
+  // The engine has begun its own work on the schema table for a caller's DDL (it reads the table
+  // and runs its own functions from here on).
+  bool esquema_ = false;
+  std::optional<std::pair<int, std::string>> recusa_;
+  // Modules of the engine's virtual tables, lower case: a name a table of one of them answers to.
+  std::set<std::string, std::less<>> modulos_;
   // Both caches belong to this connection and, like its SQLite handle (opened without mutex),
   // are used by one thread at a time; nothing in them is shared between connections.
   // Translations by Oracle text, most recently used first.
@@ -109,22 +152,28 @@ class SqliteEngine {
   std::list<Traducao> tlru_;
   std::unordered_map<std::string_view, std::list<Traducao>::iterator> tcache_;
   // Idle statements by SQLite text, most recently released first (a text may have several).
+  // The bridge's own statements are kept apart: a caller's text equal to one of them is prepared,
+  // and so authorized, for the caller.
   struct Ocioso {
     std::string sql;
     std::size_t hash;
     sqlite3_stmt* st;
+    bool proprio;
   };
   std::list<Ocioso> slru_;
   // Keyed by the text with its hash made once (the hasher hands it back).
   struct TextoComHash {
     std::string_view sql;
     std::size_t hash;
-    bool operator==(const TextoComHash& o) const { return sql == o.sql; }
+    bool proprio;
+    bool operator==(const TextoComHash& o) const { return proprio == o.proprio && sql == o.sql; }
   };
   struct HashFeito {
     std::size_t operator()(const TextoComHash& t) const noexcept { return t.hash; }
   };
   std::unordered_multimap<TextoComHash, std::list<Ocioso>::iterator, HashFeito> scache_;
+  // Statements prepared for the bridge itself, idle or in use.
+  std::set<sqlite3_stmt*> proprios_;
 };
 
 // Binds values to a statement (an empty text binds NULL).

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/DbError.h"
 #include "platform/db/OracleFormat.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace db {
 namespace {
@@ -508,6 +511,8 @@ class EngineRunner : public SqlRunner {
  private:
   long long Run(const std::string& sql, const std::vector<rtl::Variant>& args,
                 std::vector<std::vector<rtl::Variant>>* rows) {
+    // A routine's SQL is Oracle SQL, held to what Oracle takes as a caller's is.
+    SqliteEngine::Voz voz(e_, SqliteEngine::Origem::Chamador);
     auto t = e_.Translate(sql);
     sqlite3_stmt* st = e_.Acquire(t->sql, t->sqlHash);
     std::vector<BindValue> b;
@@ -519,7 +524,14 @@ class EngineRunner : public SqlRunner {
     }
     BindAll(st, b);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    // The statement goes back to the cache however the run ends.
+    struct Devolve {
+      SqliteEngine& e;
+      const SqliteTranslation& t;
+      sqlite3_stmt* st;
+      ~Devolve() { e.Release(t.sql, t.sqlHash, st); }
+    } devolve{e_, *t, st};
+    while ((rc = e_.Step(st)) == SQLITE_ROW) {
       if (!rows) continue;
       std::vector<rtl::Variant> row;
       for (int i = 0; i < sqlite3_column_count(st); ++i) {
@@ -534,15 +546,7 @@ class EngineRunner : public SqlRunner {
       }
       rows->push_back(std::move(row));
     }
-    long long changes = sqlite3_changes64(e_.Handle());
-    if (rc != SQLITE_DONE) {
-      int ext = sqlite3_extended_errcode(e_.Handle());
-      std::string msg = sqlite3_errmsg(e_.Handle());
-      e_.Release(t->sql, t->sqlHash, st);
-      RaiseSqliteError(ext, msg);
-    }
-    e_.Release(t->sql, t->sqlHash, st);
-    return changes;
+    return sqlite3_changes64(e_.Handle());
   }
   SqliteEngine& e_;
 };
@@ -573,10 +577,9 @@ void CallRoutine(sqlite3_context* c, int n, sqlite3_value** a) {
   ResultNumber(c, v.AsFloat());
 }
 
-}  // namespace
-
-void RegisterOracleFunctions(SqliteEngine& e) {
-  static const Def defs[] = {
+// The functions the bridge registers; those named korda_... are the translation's own helpers.
+const std::vector<Def>& Defs() {
+  static const std::vector<Def> defs = {
       {"korda_sysdate", 0, Guard<FSysdate>, false},
       {"korda_user", 0, Guard<FUser>, false},
       {"korda_nextval", 1, Guard<FNextval>, false},
@@ -638,7 +641,43 @@ void RegisterOracleFunctions(SqliteEngine& e) {
       {"like", 2, Guard<FLike>, true},
       {"like", 3, Guard<FLike>, true},
   };
-  for (auto& d : defs) {
+  return defs;
+}
+
+bool IsHelper(std::string_view name) { return name.size() > 6 && SameName(name.substr(0, 6), "korda_"); }
+
+// Names of a function set, lower case, each once.
+using Nomes = std::set<std::string, std::less<>>;
+bool Tem(const Nomes& nomes, std::string_view name) { return nomes.count(rtl::LowerCase(name)) > 0; }
+
+}  // namespace
+
+bool IsOracleFunction(std::string_view name) {
+  static const Nomes nomes = [] {
+    // The engine's own functions that Oracle has under the same name and meaning.
+    Nomes n = {"count",        "sum",        "min",   "max",   "avg",  "coalesce",    "nullif",     "row_number",
+               "rank",         "dense_rank", "ntile", "lag",   "lead", "first_value", "last_value", "nth_value",
+               "percent_rank", "cume_dist",  "exp",   "ln",    "sqrt", "sin",         "cos",        "tan",
+               "asin",         "acos",       "atan",  "atan2", "sinh", "cosh",        "tanh",       "soundex"};
+    for (const Def& d : Defs())
+      if (!IsHelper(d.name)) n.insert(d.name);
+    return n;
+  }();
+  return Tem(nomes, name);
+}
+
+bool IsBridgeFunction(std::string_view name) {
+  static const Nomes nomes = [] {
+    Nomes n;
+    for (const Def& d : Defs())
+      if (IsHelper(d.name)) n.insert(d.name);
+    return n;
+  }();
+  return Tem(nomes, name);
+}
+
+void RegisterOracleFunctions(SqliteEngine& e) {
+  for (auto& d : Defs()) {
     int flags = SQLITE_UTF8 | (d.det ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(e.Handle(), d.name, d.nargs, flags, &e, d.fn, nullptr, nullptr, nullptr);
   }

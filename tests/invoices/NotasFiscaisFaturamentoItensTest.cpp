@@ -282,8 +282,8 @@ TEST(NotasFiscaisFaturamentoItens, RefusedSaveShowsItsMessageAndKeepsTheEditorOp
       {nullptr,
        "expect-message \"NCM desconhecido! Favor informar um NCM que já esteja no cadastro de Classificação "
        "Fiscal!\"\n"},
-      {"CREATE TRIGGER KORDA_FIS.TG_BLOQUEIA BEFORE INSERT ON KORDA_FIS.TRIBUTACAO_SAIDA FOR EACH ROW BEGIN SELECT "
-       "RAISE(ABORT, 'Tributação bloqueada'); END",
+      {"CREATE TRIGGER KORDA_FIS.TG_BLOQUEIA BEFORE INSERT ON KORDA_FIS.TRIBUTACAO_SAIDA FOR EACH ROW BEGIN "
+       "RAISE_APPLICATION_ERROR(-20001, 'Tributação bloqueada'); END;",
        "expect-contains \"Tributação bloqueada\"\n"},
   };
   Faturamento f;

@@ -131,8 +131,9 @@ TEST(eDocObservacao, CancelledDocumentIsReadOnlyAndAFailedWriteRollsBack) {
     f->Free();
   }
   // The second update fails (a trigger refuses it): the first is rolled back, the error is shown.
-  b.Db().Exec({"CREATE TRIGGER KORDA_MAT.TG_RECUSA BEFORE UPDATE OF OBSERVACOES_CORPO ON KORDA_MAT.NOTA_SAIDA "
-               "FOR EACH ROW WHEN NEW.ID_NOTA_FISCAL = 9522 BEGIN SELECT RAISE(ABORT, 'nota bloqueada'); END"});
+  b.Db().Exec(
+      {"CREATE TRIGGER KORDA_MAT.TG_RECUSA BEFORE UPDATE OF OBSERVACOES_CORPO ON KORDA_MAT.NOTA_SAIDA "
+       "FOR EACH ROW WHEN (NEW.ID_NOTA_FISCAL = 9522) BEGIN RAISE_APPLICATION_ERROR(-20001, 'nota bloqueada'); END;"});
   auto* f = Abre(b, g, ds, "ns", "A");
   b.Usuario("type DBMemo1 \"nova\"\nclick B_Grava\nanswer Sim\nexpect-contains \"Problemas ao gravar Observações!\"\n"
             "expect-contains \"nota bloqueada\"\nanswer OK\n");

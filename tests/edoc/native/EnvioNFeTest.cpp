@@ -207,9 +207,10 @@ TEST_F(EnvioNFe, ADroppedAnswerIsSettledByResolveWithoutASecondAuthorisation) {
 // stored with their protocols and log lines, its error is shown, and it and the answers after it
 // stay in processing with the batch's receipt, for Resolve to settle once the database takes them.
 TEST_F(EnvioNFe, AnAuthorisationTheDatabaseRefusesKeepsThoseBeforeItAndLeavesTheRestToResolve) {
-  telas.Db().Exec({"CREATE TRIGGER KORDA_NFE.TG_RECUSA_AUTORIZACAO BEFORE UPDATE OF SITUACAO ON KORDA_NFE.NOTA_FISCAL "
-                   "FOR EACH ROW WHEN NEW.SITUACAO = 'A' AND NEW.ID_NOTA_FISCAL = 4404 BEGIN SELECT "
-                   "RAISE(ABORT, 'Autorização recusada pela base'); END"});
+  telas.Db().Exec(
+      {"CREATE TRIGGER KORDA_NFE.TG_RECUSA_AUTORIZACAO BEFORE UPDATE OF SITUACAO ON KORDA_NFE.NOTA_FISCAL "
+       "FOR EACH ROW WHEN (NEW.SITUACAO = 'A' AND NEW.ID_NOTA_FISCAL = 4404) BEGIN "
+       "RAISE_APPLICATION_ERROR(-20001, 'Autorização recusada pela base'); END;"});
   TF_eDoc_Nativo* f = Romaneio("click btnEnvia\n");
   EXPECT_EQ(Situacoes(), "AAPP") << Junta(*f);
   for (int id : {4401, 4403, 4404, 4405}) {

@@ -62,6 +62,10 @@ TEST(Bridge, Rewrites) {
        "select korda_nextval('KORDA.SQ_X') AS \"NEXTVAL\", korda_currval('SQ_Y') AS \"CURRVAL\" from dual"},
       {"select '' from t@link minus select '/* x */' from korda.t@link",
        "select NULL AS \"''\" from link.t EXCEPT select '/* x */' AS \"'/* x */'\" from link.\"KORDA.T\" AS T"},
+      {"CREATE TRIGGER korda.tg AFTER DELETE ON korda.t FOR EACH ROW WHEN (OLD.a > 0) BEGIN "
+       "DELETE korda.h WHERE a = :OLD.a; RAISE_APPLICATION_ERROR(-20001, 'n''o'); END tg;",
+       "CREATE TRIGGER \"KORDA.TG\" AFTER DELETE ON \"KORDA.T\" FOR EACH ROW WHEN (OLD.a > 0) BEGIN DELETE FROM "
+       "\"KORDA.H\" WHERE a = OLD.a; SELECT RAISE(ABORT, 'ORA-20001: n''o'); END;"},
   };
   for (auto& c : cases) EXPECT_EQ(db::TranslateOracle(c.oracle, cat).sql, c.sqlite) << c.oracle;
 }
@@ -102,25 +106,33 @@ TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
 // bridge takes what Oracle takes and answers the rest with Oracle's error.
 TEST(Bridge, StatementsOracleDoesNotKnowAreRefused) {
   db::Catalog cat;
-  const OracleError cases[] = {{"VACUUM INTO '/tmp/copia.db'", 900},
-               {"vacuum", 900},
-               {"ATTACH DATABASE '/tmp/novo.db' AS x", 900},
-               {"DETACH DATABASE x", 900},
-               {"PRAGMA writable_schema=1", 900},
-               {"REINDEX", 900},
-               {"REPLACE INTO t VALUES (1)", 900},
-               {"BEGIN IMMEDIATE", 900},
-               {"RELEASE x", 900},
-               {"INSERT OR REPLACE INTO t VALUES (1)", 925},
-               {"CREATE VIRTUAL TABLE v USING fts5(a)", 901},
-               {"SELECT 1 FROM dual; VACUUM INTO '/tmp/copia.db'", 911},
-               {"DELETE t WHERE a = 1; ATTACH DATABASE '/tmp/n.db' AS n", 911}};
+  const OracleError cases[] = {
+      {"VACUUM INTO '/tmp/copia.db'", 900},
+      {"vacuum", 900},
+      {"ATTACH DATABASE '/tmp/novo.db' AS x", 900},
+      {"DETACH DATABASE x", 900},
+      {"PRAGMA writable_schema=1", 900},
+      {"REINDEX", 900},
+      {"REPLACE INTO t VALUES (1)", 900},
+      {"BEGIN IMMEDIATE", 900},
+      {"RELEASE x", 900},
+      {"INSERT OR REPLACE INTO t VALUES (1)", 925},
+      {"CREATE VIRTUAL TABLE v USING fts5(a)", 901},
+      {"CREATE TEMP TABLE t (a NUMBER)", 901},
+      {"CREATE TEMPORARY TABLE t (a NUMBER)", 14459},
+      {"ANALYZE", 1490},
+      {"select korda_sysdate() from dual", 904},
+      // A statement trigger: the engine fires its triggers for each row only.
+      {"CREATE TRIGGER t_h AFTER UPDATE ON t BEGIN INSERT INTO h VALUES (1); END;", 6550},
+      {"CREATE TRIGGER t_h AFTER UPDATE ON t FOR EACH ROW BEGIN INSERT INTO h VALUES (NEW.a); END;", 904},
+      {"SELECT 1 FROM dual; VACUUM INTO '/tmp/copia.db'", 911},
+      {"DELETE t WHERE a = 1; ATTACH DATABASE '/tmp/n.db' AS n", 911}};
   ExpectOracleErrors(cat, cases);
   // Oracle's own statements still pass, a closing ';' included.
   for (const char* ok : {"SELECT 1 FROM dual;", "(SELECT 1 FROM dual)", "INSERT INTO t VALUES (1)",
                          "CREATE TABLE t (a NUMBER)", "ALTER TABLE t ADD (b NUMBER)", "DROP TABLE t",
                          "COMMENT ON TABLE t IS 'x'", "LOCK TABLE t IN EXCLUSIVE MODE", "TRUNCATE TABLE t",
-                         "CREATE TRIGGER t_h AFTER UPDATE ON t BEGIN INSERT INTO h VALUES (1); END;"})
+                         "CREATE TRIGGER t_h AFTER UPDATE ON t FOR EACH ROW BEGIN INSERT INTO h VALUES (:NEW.a); END;"})
     EXPECT_NO_THROW(db::TranslateOracle(ok, cat)) << ok;
 }
 
