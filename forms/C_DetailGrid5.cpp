@@ -134,6 +134,14 @@ void TF_DetailGrid5::Grava() {
     throw;
   }
   MainTable->CommitUpdates();
+  // The caller's list shows the record as the database holds it now (with what other sessions
+  // saved in the columns this user left alone), so that opening it again shows what was saved and
+  // a next change of any column is measured against it. The record is saved either way: a refresh
+  // that fails leaves it as it was posted.
+  try {
+    MainTable->RefreshRecord();
+  } catch (const std::exception&) {
+  }
 }
 
 void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }

@@ -58,8 +58,8 @@ class TF_DetailGrid5 : public ui::TForm, public Componentes::BarraFerramentas {
   void Novo();
   // Puts MainTable in edit state.
   void Altera();
-  // Posts and applies MainTable's updates in a transaction; on failure rolls back, goes back to
-  // edit state and raises.
+  // Posts and applies MainTable's updates in a transaction, then reads the saved record again
+  // from the database; on failure rolls back, goes back to edit state and raises.
   void Grava();
   // Cancels MainTable's cached updates.
   void Cancela();

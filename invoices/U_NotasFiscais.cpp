@@ -558,6 +558,8 @@ void TF_NotasFiscais::B_AlteraClick(ui::TComponent*) {
   LocalizaNotaGrid();
   F_NotasFiscaisDetalhe->AlteraRegistro(MainTable);
   LimpaFiltro();
+  // The grid's row shows the invoice as it is stored now (its tick stays).
+  Q_Grid.RefreshRecord("SEQUENCIAL_NOTA_SAIDA");
   MainTableAfterScroll();
 }
 

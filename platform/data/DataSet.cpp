@@ -411,6 +411,31 @@ void TDataSet::CommitUpdates() {
   originals_.clear();
 }
 
+bool TDataSet::ReloadCurrentRecord(std::vector<Variant> values) {
+  if (state_ != dsBrowse) return false;
+  EnsureView();
+  if (cur_ < 0) return false;
+  Record* r = view_[static_cast<size_t>(cur_)];
+  if (r->status == usInserted || r->deleted) return false;
+  values.resize(r->count, Variant::Null());
+  RowsChanged();
+  if (r->hasOriginal) {
+    // A field this user changed keeps the change and the value it was changed from (a save then
+    // still finds out whether someone else changed it meanwhile); the others take what was read.
+    std::vector<Variant>& original = originals_.at(r->id);
+    std::vector<Variant> agora = r->ToVector();
+    for (size_t i = 0; i < agora.size() && i < original.size(); ++i)
+      if (CompareVariants(agora[i], original[i], false) == 0) agora[i] = original[i] = values[i];
+    r->MoveFrom(agora);
+  } else {
+    r->MoveFrom(values);
+  }
+  calcRecord_ = nullptr;
+  RebuildView(true);
+  DataEvent(deDataSetChange);
+  return true;
+}
+
 void TDataSet::CancelUpdates() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
   RowsChanged();

@@ -331,6 +331,11 @@ class TDataSet {
   void LoadRecordFrom(std::vector<rtl::Variant>& values);
   // Ends loading: the view is built and the cursor goes to the first record.
   void EndLoad();
+  // Puts values read again (data fields in order) into the current record as what the database
+  // holds: nothing is logged, and a pending change of the record keeps the fields it changed, with
+  // the values they were changed from. False, nothing touched, when there is no current record, a
+  // record is being edited, or the current record is a new one.
+  bool ReloadCurrentRecord(std::vector<rtl::Variant> values);
 
   // Sends a notification to the data sources (respecting DisableControls).
   void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0) {

@@ -1,8 +1,10 @@
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/data/DatabaseError.h"
+#include "platform/data/ValueCompare.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/UpdateSQL.h"
@@ -98,18 +100,106 @@ void TQuery::Prepare() {
 }
 void TQuery::Unprepare() { cursor_.reset(); }
 
-void TQuery::Run(bool forOpen) {
-  Prepare();
+namespace {
+
+// The column of each data field of `ds` in field order, by name from the columns' first
+// positions (-1 when the statement has none), telling `kinds` the kind each column is read as.
+std::vector<int> ColumnsOfFields(const data::TDataSet& ds, const std::unordered_map<std::string, int>& primeira,
+                                 std::vector<data::TFieldType>& kinds) {
+  std::vector<int> map;
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    data::TField* f = ds.Fields(i);
+    if (f->FieldKind() != data::fkData) continue;
+    auto achou = primeira.find(UpperName(f->FieldName()));
+    const int idx = achou == primeira.end() ? -1 : achou->second;
+    if (idx >= 0 && kinds[idx] == data::ftUnknown) kinds[idx] = f->DataType();
+    map.push_back(idx);
+  }
+  return map;
+}
+
+}  // namespace
+
+void TQuery::BindAndExecute(DriverCursor& cursor) {
   ExecParams p = BoundParams();
   std::vector<BindValue> b;
-  for (auto& n : cursor_->ParamNames()) {
+  for (auto& n : cursor.ParamNames()) {
     ExecParam* x = FindParam(p, n);
     if (!x) data::DatabaseError("Parâmetro '" + n + "' não encontrado", this);
     b.push_back(x->bind);
   }
-  cursor_->Bind(b);
-  cursor_->Execute();
+  cursor.Bind(b);
+  cursor.Execute();
+}
+
+void TQuery::Run(bool forOpen) {
+  Prepare();
+  BindAndExecute(*cursor_);
   if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("O comando não retornou registros", this);
+}
+
+std::vector<data::TField*> TQuery::UpdateKeyFields() const {
+  std::vector<data::TField*> keys;
+  if (!UpdateObject) return keys;
+  for (const rtl::TStringList* sql : {&UpdateObject->ModifySQL, &UpdateObject->DeleteSQL}) {
+    bool where = false;
+    int depth = 0;
+    for (const Token& t : Tokenize(sql->Text())) {
+      if (t.IsOp("(")) ++depth;
+      if (t.IsOp(")")) --depth;
+      if (depth == 0 && t.Is("WHERE")) where = true;
+      if (!where || t.kind != TokKind::Param || t.upper.rfind("OLD_", 0) != 0) continue;
+      data::TField* f = FindField(t.upper.substr(4));
+      if (f && f->FieldKind() == data::fkData && std::find(keys.begin(), keys.end(), f) == keys.end())
+        keys.push_back(f);
+    }
+    if (!keys.empty()) break;
+  }
+  return keys;
+}
+
+bool TQuery::RefreshRecord(const std::string& keyFields) {
+  if (State() != data::dsBrowse || IsEmpty()) return false;
+  const std::vector<data::TField*> keys = keyFields.empty() ? UpdateKeyFields() : GetFieldList(keyFields);
+  if (keys.empty()) return false;
+  std::vector<rtl::Variant> chave;
+  // The row is the one the record was read as (a key changed but not yet saved is not in it).
+  for (data::TField* k : keys) chave.push_back(k->OldValue());
+  SyncParams();
+  const std::string text = SQL.Text();
+  ExigeComando(text);
+  // A cursor of its own: the query's statement stays as it is, and it is done with at the end.
+  std::unique_ptr<DriverCursor> c = Database().Connection().Prepare(text);
+  BindAndExecute(*c);
+  if (!c->ReturnsRows()) return false;
+  // Each data field from its column by name (the first of a repeated name), read as its kind.
+  const std::vector<ColumnInfo>& cols = c->Columns();
+  std::unordered_map<std::string, int> primeira;
+  for (size_t k = 0; k < cols.size(); ++k) primeira.emplace(UpperName(cols[k].name), static_cast<int>(k));
+  std::vector<data::TFieldType> kinds(cols.size(), data::ftUnknown);
+  const std::vector<int> map = ColumnsOfFields(*this, primeira, kinds);
+  std::vector<int> colunaChave;
+  for (data::TField* k : keys) {
+    auto achou = primeira.find(UpperName(k->FieldName()));
+    if (achou == primeira.end()) return false;
+    colunaChave.push_back(achou->second);
+  }
+  std::vector<rtl::Variant> row, achada;
+  int achadas = 0;
+  while (c->FetchAs(row, kinds)) {
+    bool igual = true;
+    for (size_t k = 0; igual && k < keys.size(); ++k)
+      igual = !chave[k].IsNullOrEmpty() && data::CompareVariants(row[colunaChave[k]], chave[k], false) == 0;
+    if (!igual) continue;
+    // Two rows of one key: which one the record is cannot be told.
+    if (++achadas > 1) return false;
+    achada = row;
+  }
+  if (achadas != 1) return false;
+  std::vector<rtl::Variant> vals(map.size(), rtl::Variant::Null());
+  for (size_t k = 0; k < map.size(); ++k)
+    if (map[k] >= 0) vals[k] = std::move(achada[map[k]]);
+  return ReloadCurrentRecord(std::move(vals));
 }
 
 void TQuery::InternalOpen() {
@@ -155,16 +245,8 @@ void TQuery::InternalOpen() {
   }
   data::TDataSet::InternalOpen();
   // Map each data field to its column by name, and tell the cursor the kind each column is read as.
-  std::vector<int> map;
   std::vector<data::TFieldType> kinds(cols.size(), data::ftUnknown);
-  for (int i = 0; i < FieldCount(); ++i) {
-    data::TField* f = Fields(i);
-    if (f->FieldKind() != data::fkData) continue;
-    auto achou = primeira.find(UpperName(f->FieldName()));
-    const int idx = achou == primeira.end() ? -1 : achou->second;
-    if (idx >= 0 && kinds[idx] == data::ftUnknown) kinds[idx] = f->DataType();
-    map.push_back(idx);
-  }
+  const std::vector<int> map = ColumnsOfFields(*this, primeira, kinds);
   bool identity = map.size() == cols.size();
   for (size_t k = 0; identity && k < map.size(); ++k) identity = map[k] == static_cast<int>(k);
   auto load = [&](std::vector<rtl::Variant>& r) {

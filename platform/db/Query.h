@@ -49,6 +49,14 @@ class TQuery : public data::TDataSet {
   // Writes the pending changes through UpdateObject; on error nothing is forgotten.
   void ApplyUpdates();
 
+  // Reads the current record again from the database: the statement runs again with the
+  // parameters it was opened with (no open events), and the one row whose key fields hold the
+  // record's values gives the record what the database holds now (the fields of a change still
+  // pending keep the change and the values it was made from). The key is `keyFields` ("A;B"), or else the fields whose
+  // original values (":OLD_X") the update object's statements find the row by. False, the record
+  // as it was, when there is no key, or no single row holds it (it left the query's criteria).
+  bool RefreshRecord(const std::string& keyFields = "");
+
   // Master of a parameterised detail query: unbound parameters take the master's field of the
   // same name and the query re-opens as the master moves.
   void SetDataSource(data::TDataSource* master);
@@ -71,6 +79,10 @@ class TQuery : public data::TDataSet {
   void SyncParams();
   ExecParams BoundParams();
   void Run(bool forOpen);
+  // Binds the query's parameters to the statement and runs it.
+  void BindAndExecute(DriverCursor& cursor);
+  // The fields the update object's statements find a row by (their ":OLD_X" after WHERE).
+  std::vector<data::TField*> UpdateKeyFields() const;
   // Refuses a text without a statement (empty, blanks, comments) with a clear error.
   void ExigeComando(const std::string& text) const;
   void LoadRows();

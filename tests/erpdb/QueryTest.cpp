@@ -149,6 +149,46 @@ TEST(Query, ASaveNeverOverwritesAnotherUsersChangeUnseen) {
   EXPECT_EQ(le("CODIGO_REGIAO_UF"), "7");
 }
 
+// A record read again (after a save) shows what the database holds now: what another session
+// saved meanwhile, with this user's pending change and the value it was made from kept (so its
+// save is still refused), the cursor and the other records as they were. A key no row, or two
+// rows, hold leaves the record as it was.
+TEST(Query, RefreshRecordReadsTheRowAgainByItsKey) {
+  erpdb::Fixture fx;
+  db::TUpdateSQL u;
+  u.ModifySQL.Add("UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :DESCRICAO, CODIGO_REGIAO_UF = :CODIGO_REGIAO_UF");
+  u.ModifySQL.Add(" WHERE UF = :OLD_UF");
+  u.ChangedColumnsOnly = true;
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'antes', CODIGO_REGIAO_UF = NULL WHERE UF IN ('MS', 'MT')"});
+  db::TQuery q;
+  q.SQL.Add("SELECT UF, DESCRICAO, CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO");
+  q.SQL.Add(" WHERE UF IN ('MS', 'MT') AND NVL(CODIGO_REGIAO_UF, '0') <> '7' ORDER BY UF");
+  q.CachedUpdates = true;
+  q.UpdateObject = &u;
+  q.Open();
+  ASSERT_TRUE(q.Locate("UF", rtl::Variant("MT")));
+  q.Edit();
+  q.FieldByName("CODIGO_REGIAO_UF")->SetAsString("9");
+  q.Post();
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'depois', CODIGO_REGIAO_UF = '5' WHERE UF IN ('MS', 'MT')"});
+  EXPECT_TRUE(q.RefreshRecord());
+  EXPECT_EQ(q.FieldByName("UF")->AsString(), "MT");
+  EXPECT_EQ(q.FieldByName("DESCRICAO")->AsString(), "depois");
+  EXPECT_EQ(q.FieldByName("CODIGO_REGIAO_UF")->AsString(), "9");
+  EXPECT_THROW(q.ApplyUpdates(), data::EDatabaseError) << "the other session's '5' is not overwritten unseen";
+  q.CancelUpdates();
+  ASSERT_TRUE(q.Locate("UF", rtl::Variant("MS")));
+  EXPECT_EQ(q.FieldByName("DESCRICAO")->AsString(), "antes") << "only the current record is read again";
+  EXPECT_TRUE(q.RefreshRecord());
+  EXPECT_EQ(q.FieldByName("DESCRICAO")->AsString(), "depois");
+  // Two rows of the key given, or no row of the update's key: nothing changes.
+  EXPECT_FALSE(q.RefreshRecord("DESCRICAO"));
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'fora', CODIGO_REGIAO_UF = '7' WHERE UF = 'MS'"});
+  EXPECT_FALSE(q.RefreshRecord());
+  EXPECT_EQ(q.FieldByName("DESCRICAO")->AsString(), "depois");
+  EXPECT_EQ(q.FieldByName("CODIGO_REGIAO_UF")->AsString(), "5");
+}
+
 TEST(Query, PlaceholderUpdateSqlKeepsGridEditsLocal) {
   erpdb::Fixture fx;
   db::TUpdateSQL upd;

@@ -516,3 +516,69 @@ TEST(NotasFiscaisDetalhe, Services) {
   EXPECT_TRUE(t.Driver().Finished());
   EXPECT_TRUE(D::Usuario_Autorizado_Alterar_Notas());
 }
+
+// After a save the list shows the invoice as it is stored: what this user saved and what another
+// session saved meanwhile in the columns this user left alone. Opened again from the same row, the
+// header showed the values of the search, and a change of such a column was refused as changed by
+// another user until the list was searched again. Each way the header is saved (its "&Grava",
+// leaving it with "Sim", opening a tax line, which saves it first) reads it again, and the grid's
+// row follows, its tick kept. A change another session makes while the header is open is still
+// refused.
+TEST(NotasFiscaisDetalhe, AfterASaveTheListShowsTheInvoiceAsStored) {
+  const std::string salvo = "expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Boi Gordo\"\n";
+  struct Caso {
+    const char* nome;
+    std::string grava;
+  } casos[] = {
+      {"Grava", "click B_Grava\n"},
+      {"Sair, Sim", "click B_Sair\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Sim\n"},
+      {"tax line",
+       "select PageControl1 \"&Valores\"\nclick btnModificaTributacao\n"
+       "expect-form F_NotasFiscaisTributacaoDetalhe\nclose\n"
+       "expect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Não\nclick B_Grava\n"},
+  };
+  auto coluna = [](TelasNotas& t, const char* c) {
+    return t.Db().Scalar(std::string("SELECT ") + c + " FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TelasNotas t;
+    Editor e(1005);
+    e.f->Q_Grid.Edit();
+    e.f->Q_Grid.FieldByName("SELECAO_EDOC")->SetAsInteger(1);
+    e.f->Q_Grid.Post();
+    t.Db()
+        .OpenSecond("Outra_Sessao")
+        ->Execute(
+            "UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'da outra sessão', DATA_SAIDA = "
+            "TO_DATE('20/11/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+    t.Usuario(salvo + c.grava);
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
+    EXPECT_EQ(e.f->Q_Grid.FieldByName("NOTA_SAIDA")->AsInteger(), 1005);
+    EXPECT_EQ(e.f->Q_Grid.FieldByName("DATA_SAIDA")->AsString(), "20/11/2026");
+    EXPECT_EQ(e.f->ColetaNotasMarcadas(), 1);
+    t.Usuario(
+        "expect-form F_NotasFiscaisDetalhe\nexpect-value DBEdit_Marca \"Boi Gordo\"\n"
+        "expect-value DBMemo_Observacoes \"da outra sessão\"\ntype DBMemo_Observacoes \"Conferida\"\nclick B_Grava\n");
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
+    EXPECT_EQ(coluna(t, "MARCA").AsString(), "Boi Gordo");
+    EXPECT_EQ(coluna(t, "OBSERVACOES").AsString(), "Conferida");
+  }
+  TelasNotas t;
+  Editor e(1005);
+  auto outra = t.Db().OpenSecond("Outra_Sessao");
+  e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+    base(s);
+    outra->Execute("UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'enquanto aberta' WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+  };
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\ntype DBMemo_Observacoes \"Minha\"\nclick B_Grava\n"
+      "expect-contains \"O registro foi alterado ou excluído por outro usuário; a gravação não foi feita\"\n"
+      "answer OK\nexpect-value DBMemo_Observacoes \"Minha\"\nclick B_Sair\n"
+      "expect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Não\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
+  EXPECT_EQ(coluna(t, "OBSERVACOES").AsString(), "enquanto aberta");
+}
