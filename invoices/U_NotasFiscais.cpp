@@ -323,6 +323,7 @@ void TF_NotasFiscais::LigaEventos() {
   AdrockDateTimeEdit2->OnExit = [this](ui::TComponent* s) { B_LocalizaClick(s); };
   OnShow = [this](ui::TComponent* s) { FormShow(s); };
   B_Altera->OnClick = [this](ui::TComponent* s) { B_AlteraClick(s); };
+  gridNotas->OnDblClick = [this](ui::TComponent* s) { B_AlteraClick(s); };
   B_Localiza->OnClick = [this](ui::TComponent* s) { B_LocalizaClick(s); };
   btnSelecionarTodos->OnClick = [this](ui::TComponent* s) { btnSelecionarTodosClick(s); };
   btnDesmarcarTodos->OnClick = [this](ui::TComponent* s) { btnDesmarcarTodosClick(s); };

@@ -524,6 +524,15 @@ TEST(NotasFiscaisDetalhe, Services) {
 // leaving it with "Sim", opening a tax line, which saves it first) reads it again, and the grid's
 // row follows, its tick kept. A change another session makes while the header is open is still
 // refused.
+// A double-click on a row of the list opens the header of that row's invoice, as "&Altera" does.
+TEST(NotasFiscaisDetalhe, ADoubleClickOnTheListOpensTheHeaderOfItsInvoice) {
+  TelasNotas t;
+  Editor e(1005);
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nexpect-value DBEdit_Numero 1005\nclick B_Sair\n");
+  e.f->gridNotas->DblClick();
+  EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
+}
+
 TEST(NotasFiscaisDetalhe, AfterASaveTheListShowsTheInvoiceAsStored) {
   const std::string salvo = "expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Boi Gordo\"\n";
   struct Caso {
