@@ -113,6 +113,21 @@ std::string WorkDir() {
   return dir;
 }
 
+std::string KeyFile() {
+  std::string dir;
+  if (const char* env = std::getenv("KORDA_FISCALKIT_KEY_DIR"); env && *env) {
+    dir = IncludeTrailingDelimiter(MapPath(env));
+    if (!HasDrivePart(env)) dir = HostDir() + dir;
+  } else {
+    {
+      std::lock_guard<std::mutex> g(State().lock);
+      dir = State().workDir;
+    }
+    if (dir.empty()) dir = HostDir();
+  }
+  return dir + "fiscalkit.key";
+}
+
 void SetDriveRoot(char aDrive, const std::string& aRoot) {
   std::lock_guard<std::mutex> g(State().lock);
   State().drives[static_cast<char>(std::toupper(static_cast<unsigned char>(aDrive)))] = aRoot;
