@@ -122,7 +122,7 @@ void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
 }
 
 std::string TvizCustomNFe::DiretorioLogErro() const {
-  return PastaDaOperacao(qpLogErro, FDiretorioLogErro, true,
+  return PastaDaOperacao(qpLogErro, FDiretorioLogErro, FDiretorioLogErro.empty(),
                          [&] { return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath); });
 }
 void TvizCustomNFe::SetDiretorioLogErro(const std::string& aValue) {

@@ -1,5 +1,7 @@
 #pragma once
 // Exceptions of the run-time library.
+#include <string.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -45,5 +47,13 @@ KORDA_RTL_EXCEPTION(EEncodingError, Exception);
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
+
+// The system's text for an errno value ("Permission denied"), the same whatever the locale:
+// std::strerror follows the process's messages locale, so under pt_BR each machine's translation
+// would show in a message.
+inline std::string SysErrorMessage(int aErro) {
+  const char* texto = ::strerrordesc_np(aErro);
+  return texto ? texto : "Unknown error " + std::to_string(aErro);
+}
 
 }  // namespace rtl

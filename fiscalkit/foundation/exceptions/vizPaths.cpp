@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Regex.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vizPaths {
 namespace {
@@ -96,8 +98,34 @@ std::string WorkDir() {
   const std::string dados = os::SpecialFolder(os::TSpecialFolder::Data);
   if (dados.empty()) return host;
   const std::string dir = dados + "/korda/";
-  ForceDirectories(dir);
+  // A folder that cannot be made or written is told here, with the system's cause, instead of a
+  // later "No such file" for a file inside it.
+  if (!ForceDirectories(dir)) {
+    const int erro = errno;
+    throw rtl::EInOutError(
+        rtl::Format("Não foi possível criar a pasta de trabalho %s: %s", {dir, rtl::SysErrorMessage(erro)}));
+  }
+  if (::access(dir.c_str(), W_OK) != 0) {
+    const int erro = errno;
+    throw rtl::EInOutError(
+        rtl::Format("Não foi possível gravar na pasta de trabalho %s: %s", {dir, rtl::SysErrorMessage(erro)}));
+  }
   return dir;
+}
+
+std::string KeyFile() {
+  std::string dir;
+  if (const char* env = std::getenv("KORDA_FISCALKIT_KEY_DIR"); env && *env) {
+    dir = IncludeTrailingDelimiter(MapPath(env));
+    if (!HasDrivePart(env)) dir = HostDir() + dir;
+  } else {
+    {
+      std::lock_guard<std::mutex> g(State().lock);
+      dir = State().workDir;
+    }
+    if (dir.empty()) dir = HostDir();
+  }
+  return dir + "fiscalkit.key";
 }
 
 void SetDriveRoot(char aDrive, const std::string& aRoot) {
@@ -211,9 +239,19 @@ bool ForceDirectories(const std::string& aDir) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p.empty()) return false;
   if (vizDirectoryExists(p)) return true;
-  const auto slash = p.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
-  return ::mkdir(p.c_str(), 0775) == 0 || vizDirectoryExists(p);
+  // The folder itself first, its parents only when one is missing: errno then tells why this folder
+  // could not be made, not what a parent one may only pass through answered.
+  int erro = ::mkdir(p.c_str(), 0775) == 0 ? 0 : errno;
+  if (erro == ENOENT) {
+    const auto slash = p.find_last_of('/');
+    if (slash == std::string::npos || slash == 0 || !ForceDirectories(p.substr(0, slash))) return false;
+    erro = ::mkdir(p.c_str(), 0775) == 0 ? 0 : errno;
+  }
+  if (!erro || vizDirectoryExists(p)) return true;
+  // Where the name is taken, the look above told what is in the way (a file: "Not a directory", a
+  // folder that may not be entered: "Permission denied").
+  if (erro != EEXIST) errno = erro;
+  return false;
 }
 
 std::vector<std::string> SepararPorDelimitadores(const std::string& aTexto, const std::string& aDelimitadores) {

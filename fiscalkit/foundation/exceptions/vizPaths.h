@@ -21,12 +21,19 @@ std::string HostDir();
 // Sets the folder under which the working folders are created by default (empty: see WorkDir).
 void SetWorkDir(const std::string& aDir);
 // The folder, with a trailing "/", under which the components create their working folders when
-// none is configured (Log/, LogErro/, XmlDestinatario/, Downloads/, Temp/, the error logs, the
-// stored-values key): the one set, else the host folder when this process may write in it (as the
-// desktop installation always had), else "korda/" in the user's data folder ($XDG_DATA_HOME, by
-// default ~/.local/share), created when missing. An installation in a folder of the system (/opt,
-// /usr) so runs without write access to it.
+// none is configured (Log/, LogErro/, XmlDestinatario/, Downloads/, Temp/, the error logs): the one
+// set, else the host folder when this process may write in it (as the desktop installation always
+// had), else "korda/" in the user's data folder ($XDG_DATA_HOME, by default ~/.local/share),
+// created when missing. An installation in a folder of the system (/opt, /usr) so runs without
+// write access to it. A data folder that cannot be made or written raises rtl::EInOutError naming
+// it and the system's cause ("Permission denied").
 std::string WorkDir();
+// The file of the stored-values key, one for every user of the installation: "fiscalkit.key" in
+// the folder KORDA_FISCALKIT_KEY_DIR names (a relative one below the host folder), else in the
+// working folder set (SetWorkDir), else in the host folder. Never in a user's data folder: the
+// values it protects live in the shared database, where each user's own key would make them
+// unreadable to every other user.
+std::string KeyFile();
 // The folder of the official schema packages (nfe/PL_009_V4, cte/v4.00, mdfe/v3.00), with a trailing
 // "/": "schemas/" in the host folder when one is set, else beside the binary that holds this code
 // (the module's own folder, where they are installed with it, or the build folder).
@@ -59,7 +66,7 @@ std::string LoadFromFile(const std::string& aFileName);
 void SaveToFile(const std::string& aText, const std::string& aFileName);
 // Appends the line and CR LF to the file, creating it when missing; raises rtl::EInOutError.
 void AppendToFile(const std::string& aLine, const std::string& aFileName);
-// Creates the folder and its parents when missing; false when it cannot.
+// Creates the folder and its parents when missing; false when it cannot, errno then telling why.
 bool ForceDirectories(const std::string& aDir);
 
 // Splits at every character of aDelimitadores; n delimiters give n + 1 items (empties kept).

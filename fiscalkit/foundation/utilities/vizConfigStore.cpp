@@ -22,19 +22,22 @@ bool LerLogico(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::str
   return v != "0" && !rtl::SameText(v, "False");
 }
 
+// The default error-log folder, below the working folder; looked up only when needed, as a working
+// folder that cannot be made raises, and a configured folder does not depend on it.
+static std::string PastaLogErroPadrao() { return vizPaths::WorkDir() + "LogErro/"; }
+
 std::string PastaLogErro(const std::string& aConfigurada, TExpandir aExpandir) {
-  const std::string padrao = vizPaths::WorkDir() + "LogErro/";
-  const std::string p = ComBarra(aExpandir(aConfigurada.empty() ? padrao : aConfigurada));
+  const std::string p = ComBarra(aExpandir(aConfigurada.empty() ? PastaLogErroPadrao() : aConfigurada));
   if (vizPaths::vizDirectoryExists(p)) return p;
+  const std::string padrao = PastaLogErroPadrao();
   CriarPasta(padrao);
   return padrao;
 }
 
 std::string DefinirPastaLogErro(const std::string& aValor, TExpandir aExpandir) {
-  const std::string padrao = vizPaths::WorkDir() + "LogErro/";
-  const std::string p = ComBarra(aExpandir(aValor.empty() ? padrao : aValor));
+  const std::string p = ComBarra(aExpandir(aValor.empty() ? PastaLogErroPadrao() : aValor));
   CriarPasta(p);
-  return vizPaths::vizDirectoryExists(p) ? p : padrao;
+  return vizPaths::vizDirectoryExists(p) ? p : PastaLogErroPadrao();
 }
 
 std::string ArquivoNoHost(const std::string& aNome, TExpandir aExpandirFull) {

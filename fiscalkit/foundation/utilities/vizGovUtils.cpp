@@ -3,6 +3,7 @@
 #include <iterator>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -22,6 +23,7 @@
 #include "platform/rtl/FileStamp.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/XmlEscape.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/References.h"
@@ -477,32 +479,70 @@ bool TvizGovUtils::Configure(const std::string& aName, const std::string& aValue
 }
 
 namespace {
-// The kept key; an empty or unreadable file is an error, never a new key (the values it protected
-// would be lost).
-std::string ReadKeyFile(const std::string& file) {
-  const std::string key = vizPaths::LoadFromFile(file);
-  if (key.empty()) throw rtl::Exception(rtl::Format("O arquivo de chave %s está vazio.", {file}));
-  return key;
+constexpr const char* kValorInvalido = "Valor criptografado inválido.";
+
+// A kept key is base64 of 32 random bytes: 44 characters and nothing else.
+bool ChaveBemFormada(const std::string& aChave) {
+  if (aChave.size() != 44) return false;
+  std::string bytes;
+  try {
+    bytes = crypto::Base64Decode(aChave);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return bytes.size() == 32 && crypto::Base64Encode(bytes) == aChave;
+}
+
+// The kept key as read (aErro: the errno of the read). An unreadable, empty or damaged file (cut
+// short, a line break or blanks added, another form) is an error naming it, never a new key nor
+// the text used as it is: values protected before would be lost, new ones protected under a key
+// no other process has.
+std::string ChaveDoArquivo(const std::string& aArquivo, const std::string& aChave, int aErro) {
+  if (aErro)
+    throw rtl::EFOpenError(
+        rtl::Format("Não foi possível ler o arquivo de chave %s: %s", {aArquivo, rtl::SysErrorMessage(aErro)}));
+  if (aChave.empty()) throw rtl::Exception(rtl::Format("O arquivo de chave %s está vazio.", {aArquivo}));
+  if (!ChaveBemFormada(aChave))
+    throw rtl::Exception(
+        rtl::Format("O arquivo de chave %s é inválido: a chave deve ter 44 caracteres em base64 (32 "
+                    "bytes), sem quebra de linha nem espaços.",
+                    {aArquivo}));
+  return aChave;
 }
 }  // namespace
 
-std::string TvizGovUtils::Key() const {
+std::string TvizGovUtils::Key(std::string* aArquivo) const {
+  if (aArquivo) aArquivo->clear();
   if (!fCryptKey.empty()) return fCryptKey;
   if (const char* env = std::getenv("KORDA_FISCALKIT_KEY"); env && *env) return env;
-  // No key set: one random key is kept in the working folder (beside the host when a key is
-  // already there), readable by its owner only, so stored values never depend on a key written in
-  // the program. The key is made once: a new key takes the name only when no key is there yet, so
-  // processes starting together on a fresh folder all end up with the one key on disk.
-  const std::string beside = vizPaths::HostDir() + "fiscalkit.key";
-  const std::string file = vizPaths::FileExists(beside) ? beside : vizPaths::WorkDir() + "fiscalkit.key";
-  if (vizPaths::FileExists(file)) return ReadKeyFile(file);
-  unsigned char raw[32];
-  if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");
-  const std::string key = crypto::Base64Encode(std::string(reinterpret_cast<char*>(raw), sizeof raw));
-  // Readable by its owner only; the file appears whole, and only if no key is there yet.
-  rtl::SaveFileBytesIfAbsent(file, key, 0600);
-  // Ours or the one another process linked first: every process uses the key on disk.
-  return ReadKeyFile(file);
+  // No key set: the installation's one random key, so stored values never depend on a key written
+  // in the program, and every user of the installation reads what another protected (the values
+  // live in the shared database).
+  const std::string file = vizPaths::KeyFile();
+  if (aArquivo) *aArquivo = file;
+  std::string key;
+  int erro = rtl::ReadFileBytes(file, key);
+  if (erro == ENOENT) {
+    // Made once, where the installation keeps it: a folder this user cannot write is an error
+    // naming the file, never a key of his own elsewhere.
+    const std::string pasta = file.substr(0, file.find_last_of('/') + 1);
+    if (::access(pasta.c_str(), W_OK | X_OK) != 0) {
+      erro = errno;
+      throw rtl::EFCreateError(
+          rtl::Format("Não foi possível criar o arquivo de chave %s: %s", {file, rtl::SysErrorMessage(erro)}));
+    }
+    unsigned char raw[32];
+    if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");
+    // The file appears whole, and only if no key is there yet, so processes starting together on a
+    // fresh folder all end up with the one key on disk; readable by the installation's users (its
+    // group), by no one else, whatever the umask.
+    if (rtl::SaveFileBytesIfAbsent(file, crypto::Base64Encode(std::string(reinterpret_cast<char*>(raw), sizeof raw)),
+                                   0640))
+      (void)::chmod(file.c_str(), 0640);
+    // Ours or the one another process linked first: every process uses the key on disk.
+    erro = rtl::ReadFileBytes(file, key);
+  }
+  return ChaveDoArquivo(file, key, erro);
 }
 
 // AES-256-GCM under SHA-256 of the key; the text is base64 of nonce | cipher text | tag.
@@ -532,14 +572,18 @@ std::string TvizGovUtils::Encrypt(const std::string& aValue) {
 }
 
 std::string TvizGovUtils::Decrypt(const std::string& aValue) {
+  std::string arquivo;
+  const std::string key = crypto::Digest("SHA256", Key(&arquivo));
+  // With a kept key, the message names its file: the user sees which key the value did not match.
+  const rtl::Exception invalido(arquivo.empty() ? std::string(kValorInvalido)
+                                                : std::string(kValorInvalido) + " Arquivo de chave: " + arquivo);
   std::string raw;
   try {
     raw = crypto::Base64Decode(aValue);
   } catch (const std::exception&) {
-    throw rtl::Exception("Valor criptografado inválido.");
+    throw invalido;
   }
-  if (raw.size() < 28) throw rtl::Exception("Valor criptografado inválido.");
-  const std::string key = crypto::Digest("SHA256", Key());
+  if (raw.size() < 28) throw invalido;
   const std::string iv = raw.substr(0, 12), tag = raw.substr(raw.size() - 16), body = raw.substr(12, raw.size() - 28);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::string out(body.size() + 16, '\0');
@@ -554,7 +598,7 @@ std::string TvizGovUtils::Decrypt(const std::string& aValue) {
        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
   total += len;
   EVP_CIPHER_CTX_free(ctx);
-  if (!ok) throw rtl::Exception("Valor criptografado inválido.");
+  if (!ok) throw invalido;
   out.resize(static_cast<std::size_t>(total));
   return out;
 }

@@ -172,9 +172,12 @@ class TvizGovUtils {
   std::string HashSha1(const std::string& aValue);
   // SHA-1 in base64.
   std::string HashSha1Base64(const std::string& aValue);
-  // Reversible protection of stored values (PINs); the key is the "ChaveCriptografia" setting.
+  // Reversible protection of stored values (PINs); the key is the "ChaveCriptografia" setting, else
+  // the environment's KORDA_FISCALKIT_KEY, else the installation's key file (vizPaths::KeyFile(),
+  // made once when absent); a key file that cannot be read or made, or is not a key, raises naming it.
   std::string Encrypt(const std::string& aValue);
-  // Reverses Encrypt; raises on a text that was not made with the same key.
+  // Reverses Encrypt; raises "Valor criptografado inválido." on a text that was not made with the
+  // same key, followed by the key file's name when the key is kept in a file.
   std::string Decrypt(const std::string& aValue);
 
   // Sets one option of the server ("ChaveCriptografia", "HttpLibs"...); answers whether it is known.
@@ -182,7 +185,8 @@ class TvizGovUtils {
 
  private:
   std::shared_ptr<xml::Document> Parsed(const std::string& aXml);
-  std::string Key() const;
+  // The key; aArquivo (when given) gets the file it was read from, empty for a key set.
+  std::string Key(std::string* aArquivo = nullptr) const;
 
   bool fSaveLogToFile = false;
   std::string fCryptKey;

@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/support/HalfWrite.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/ScopedLocale.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizCTeUtils.h"
 
@@ -82,6 +86,47 @@ TEST(vizPaths, SchemasAreInTheHostFolderOrBesideTheBinary) {
   EXPECT_EQ(vizPaths::SchemasDir(), exe.substr(0, exe.find_last_of('/') + 1) + "schemas/");
   TempDir tmp;
   EXPECT_EQ(vizPaths::SchemasDir(), tmp.Path() + "schemas/");
+}
+
+// Where the user's data folder could not be made or written, the working folder was answered all
+// the same, and the first file written in it failed with "No such file or directory".
+TEST(vizPaths, AWorkingFolderThatCannotBeMadeOrWrittenIsToldWithItsCause) {
+  namespace fs = std::filesystem;
+  const fs::perms leitura =
+      fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec;
+  struct Caso {
+    const char* nome;
+    std::function<void(const std::string&)> preparar;  // the data folder
+    std::string mensagem;                              // before the working folder's name
+    const char* causa;
+  };
+  const Caso casos[] = {
+      {"a read-only data folder", [&](const std::string& d) { fs::create_directories(d), fs::permissions(d, leitura); },
+       "Não foi possível criar a pasta de trabalho ", "Permission denied"},
+      {"a file in the data folder's place", [](const std::string& d) { std::ofstream(d) << "x"; },
+       "Não foi possível criar a pasta de trabalho ", "Not a directory"},
+      {"a read-only working folder",
+       [&](const std::string& d) { fs::create_directories(d + "/korda"), fs::permissions(d + "/korda", leitura); },
+       "Não foi possível gravar na pasta de trabalho ", "Permission denied"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TempDir tmp;
+    const std::string instalacao = tmp.Path() + "instalacao/", dados = tmp.Path() + "dados";
+    fs::create_directories(instalacao);
+    fs::permissions(instalacao, leitura);
+    vizPaths::SetHostDir(instalacao);
+    caso.preparar(dados);
+    const test_support::PastaDosUsuarios acesso(tmp.Path());
+    if (!acesso.Alcancavel()) GTEST_SKIP() << "another user cannot reach the test's temporary folder";
+    const std::string r = test_support::ComoUsuario(test_support::kUsuarioA, {{"XDG_DATA_HOME", dados}}, [] {
+      const test_support::ScopedLocale ptBr({"pt_BR.UTF-8", "pt_BR.utf8"});
+      return vizPaths::WorkDir();
+    });
+    EXPECT_EQ(r, "ERRO: " + caso.mensagem + dados + "/korda/: " + caso.causa);
+    for (const std::string& p : {instalacao, dados, dados + "/korda"})
+      if (fs::is_directory(p)) fs::permissions(p, fs::perms::owner_all);
+  }
 }
 
 TEST(vizPaths, GetActualDirRaisesForAVanishedHostFolder) {

@@ -5,10 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/fiscalkit/foundation/Empacotado.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/support/OutroUsuario.h"
+#include "tests/support/ScopedLocale.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/Base64.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -208,11 +216,206 @@ TEST(vizGovUtils, TheKeptKeyIsMadeOnceWhateverStartsFirst) {
   }
   struct stat st {};
   ASSERT_EQ(::stat((tmp.Path() + "fiscalkit.key").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u) << "only its owner reads the key";
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the installation's users (its group) read the key, no one else";
   // No temporary file is left beside it.
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.Path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// The installation's folders as its administrator leaves them: the mode given, and under root the
+// users' group.
+void DaInstalacao(const std::string& aCaminho, std::filesystem::perms aModo) {
+  std::filesystem::permissions(aCaminho, aModo);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(aCaminho.c_str(), 0, test_support::kGrupoUsuarios), 0) << aCaminho;
+  }
+}
+
+// A user's data folder, his own.
+void PastaDoUsuario(const std::string& aPasta, uid_t aUsuario) {
+  std::filesystem::create_directories(aPasta);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(aPasta.c_str(), aUsuario, test_support::kGrupoUsuarios), 0) << aPasta;
+  }
+}
+
+// A user's environment: his data folder, no key given in the environment, the key folder named
+// (empty: none).
+std::vector<std::pair<std::string, std::string>> AmbienteDe(const std::string& aDados,
+                                                            const std::string& aPastaDaChave) {
+  return {{"HOME", aDados},
+          {"XDG_DATA_HOME", aDados},
+          {"KORDA_FISCALKIT_KEY", ""},
+          {"KORDA_FISCALKIT_KEY_DIR", aPastaDaChave}};
+}
+
+// What the kit answers when protecting (or reading back) a value as the user who runs it, its
+// system messages under the locale the ERP runs under.
+std::function<std::string()> Protege(const std::string& aValor) {
+  return [aValor] {
+    const test_support::ScopedLocale ptBr({"pt_BR.UTF-8", "pt_BR.utf8"});
+    return vizGov::TvizGovUtils().Encrypt(aValor);
+  };
+}
+std::function<std::string()> Le(const std::string& aValor) {
+  return [aValor] { return vizGov::TvizGovUtils().Decrypt(aValor); };
+}
+
+const std::string kChaveValida = crypto::Base64Encode(std::string(32, 'k'));
+
+// Where the installation folder could not be written, each user got a key of his own in his data
+// folder, while the values it protects live in the shared database: what one user saved was
+// "Valor criptografado inválido." for every other. All users of an installation read its one key:
+// in the folder the installation names for it, or in the installation folder itself.
+TEST(vizGovUtils, TwoUsersOfOneReadOnlyInstallationReadEachOthersSecrets) {
+  namespace fs = std::filesystem;
+  using test_support::ComoUsuario;
+  using test_support::kUsuarioA;
+  using test_support::kUsuarioB;
+  for (const bool pastaNomeada : {true, false}) {
+    SCOPED_TRACE(pastaNomeada ? "a key folder the installation names" : "the key made in the installation folder");
+    TempDir tmp;
+    const std::string instalacao = tmp.Path() + "instalacao/", chave = tmp.Path() + "chave/";
+    const std::string dadosA = tmp.Path() + "dados-a", dadosB = tmp.Path() + "dados-b";
+    fs::create_directories(instalacao);
+    vizPaths::SetHostDir(instalacao);
+    PastaDoUsuario(dadosA, kUsuarioA);
+    PastaDoUsuario(dadosB, kUsuarioB);
+    // User A kept a key of his own from before: it is no longer read, and left as it was.
+    PastaDoUsuario(dadosA + "/korda", kUsuarioA);
+    tmp.Write("dados-a/korda/fiscalkit.key", kChaveValida);
+    std::string arquivo = instalacao + "fiscalkit.key";
+    if (pastaNomeada) {
+      // Writable by the installation's users, so the first one makes the key there.
+      fs::create_directories(chave);
+      DaInstalacao(chave, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+      arquivo = chave + "fiscalkit.key";
+    } else {
+      // Made once by who installed it.
+      vizGov::TvizGovUtils().Encrypt("x");
+      DaInstalacao(arquivo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    DaInstalacao(instalacao, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const test_support::PastaDosUsuarios acesso(tmp.Path());
+    if (!acesso.Alcancavel()) GTEST_SKIP() << "another user cannot reach the test's temporary folder";
+    const auto deA = AmbienteDe(dadosA, pastaNomeada ? chave : ""), deB = AmbienteDe(dadosB, pastaNomeada ? chave : "");
+    const std::string deUm = ComoUsuario(kUsuarioA, deA, Protege("senha de A"));
+    const std::string doOutro = ComoUsuario(kUsuarioB, deB, Protege("senha de B"));
+    EXPECT_EQ(ComoUsuario(kUsuarioB, deB, Le(deUm)), "senha de A");
+    EXPECT_EQ(ComoUsuario(kUsuarioA, deA, Le(doOutro)), "senha de B");
+    struct stat st {};
+    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(tmp.Read("dados-a/korda/fiscalkit.key"), kChaveValida);
+    EXPECT_FALSE(fs::exists(dadosB + "/korda/fiscalkit.key"));
+    fs::permissions(instalacao, fs::perms::owner_all);
+  }
+}
+
+// A user who could not write the installation folder got a key of his own in his data folder; one
+// who could not read the installation's key was told the file but not why.
+TEST(vizGovUtils, AUserWhoCannotReadOrMakeTheInstallationKeyIsToldWhichAndWhy) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* nome;
+    bool existe;
+    const char* mensagem;  // before the file's name
+  };
+  const Caso casos[] = {
+      {"a key he may not read", true, "Não foi possível ler o arquivo de chave "},
+      {"no key, the installation folder read-only", false, "Não foi possível criar o arquivo de chave "}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TempDir tmp;
+    const std::string instalacao = tmp.Path() + "instalacao/", dados = tmp.Path() + "dados";
+    const std::string arquivo = instalacao + "fiscalkit.key";
+    fs::create_directories(instalacao);
+    vizPaths::SetHostDir(instalacao);
+    PastaDoUsuario(dados, test_support::kUsuarioA);
+    std::string antes;
+    if (caso.existe) {
+      vizGov::TvizGovUtils().Encrypt("x");
+      antes = tmp.Read("instalacao/fiscalkit.key");
+      fs::permissions(arquivo, fs::perms::none);
+    }
+    fs::permissions(instalacao,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    const test_support::PastaDosUsuarios acesso(tmp.Path());
+    if (!acesso.Alcancavel()) GTEST_SKIP() << "another user cannot reach the test's temporary folder";
+    EXPECT_EQ(test_support::ComoUsuario(test_support::kUsuarioA, AmbienteDe(dados, ""), Protege("senha")),
+              std::string("ERRO: ") + caso.mensagem + arquivo + ": Permission denied");
+    fs::permissions(instalacao, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(dados + "/korda/fiscalkit.key")) << "never a key of his own";
+    if (caso.existe) {
+      fs::permissions(arquivo, fs::perms::owner_read);
+      EXPECT_EQ(tmp.Read("instalacao/fiscalkit.key"), antes);
+    } else {
+      EXPECT_FALSE(fs::exists(arquivo));
+    }
+  }
+}
+
+// A key file cut short or with a line break added was used as it was: the values protected before
+// no longer read back, without the key named, and new values were protected under the damaged key.
+TEST(vizGovUtils, ADamagedKeyFileIsRefusedNamingItAndLeftAsItIs) {
+  const std::pair<const char*, std::string> casos[] = {
+      {"cut short", kChaveValida.substr(0, 43)},
+      {"a line break added", kChaveValida + "\n"},
+      {"CR LF added", kChaveValida + "\r\n"},
+      {"a blank before", " " + kChaveValida},
+      {"a key of 16 bytes", crypto::Base64Encode(std::string(16, 'k'))},
+      {"44 characters of 33 bytes", crypto::Base64Encode(std::string(33, 'k'))},
+      {"not base64", std::string(44, '*')},
+      {"empty", ""},
+  };
+  for (const auto& [nome, conteudo] : casos) {
+    SCOPED_TRACE(nome);
+    TempDir tmp;
+    const std::string arquivo = tmp.Write("fiscalkit.key", conteudo);
+    const std::string esperada = conteudo.empty()
+                                     ? "O arquivo de chave " + arquivo + " está vazio."
+                                     : "O arquivo de chave " + arquivo +
+                                           " é inválido: a chave deve ter 44 caracteres em base64 (32 bytes), "
+                                           "sem quebra de linha nem espaços.";
+    vizGov::TvizGovUtils outra;
+    outra.Configure("ChaveCriptografia", conteudo.empty() ? "x" : conteudo);
+    const std::string protegido = outra.Encrypt("senha");
+    vizGov::TvizGovUtils u;
+    for (const auto& operacao : std::vector<std::function<std::string()>>{[&] { return u.Encrypt("senha"); },
+                                                                          [&] { return u.Decrypt(protegido); }}) {
+      try {
+        operacao();
+        ADD_FAILURE() << "nothing is protected nor read under a damaged key";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), esperada);
+      }
+    }
+    EXPECT_EQ(tmp.Read("fiscalkit.key"), conteudo) << "never overwritten";
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.Path())) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+  }
+}
+
+// A value that did not decrypt under the kept key did not tell which key that was.
+TEST(vizGovUtils, AValueOfAnotherKeyNamesTheKeyFileInUse) {
+  TempDir tmp;
+  vizGov::TvizGovUtils outra, instalacao;
+  outra.Configure("ChaveCriptografia", kChaveValida);
+  try {
+    instalacao.Decrypt(outra.Encrypt("senha"));
+    FAIL();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Valor criptografado inválido. Arquivo de chave: " + tmp.Path() + "fiscalkit.key");
+  }
+  try {
+    outra.Decrypt(instalacao.Encrypt("senha"));
+    FAIL();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Valor criptografado inválido.") << "a key set is no file";
+  }
 }
 
 TEST(vizGovUtils, LogFilesStayInTheLogFolder) {
