@@ -1,6 +1,6 @@
-// The document server's password columns: those of a database made by an earlier version are
-// widened, when it is opened, to what the point of sale's column takes (the protected form of a
-// password is longer than the password).
+// The document server's password columns: the seeds keep no password in clear, and the columns of a
+// database made by an earlier version are widened, when it is opened, to what the point of sale's
+// column takes (the protected form of a password is longer than the password).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "erpdb/Schema.h"
+#include "erpdb/SeedPosFaturamentoServidor.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -42,6 +43,19 @@ class Senhas : public ::testing::Test {
   fs::path pasta;
   std::string arquivo;
 };
+
+TEST_F(Senhas, TheSeedsKeepNoPasswordOfTheDocumentServer) {
+  // The seeds ran where no key protects a password (the ERP's own program): whoever points a
+  // company at a server stores its password, protected.
+  auto d = erpdb::OpenDemoDatabase(arquivo, "SENHAS");
+  erpdb::SeedPosFaturamentoServidor(*d);
+  EXPECT_EQ(Texto(*d,
+                  "select codigo_empresa || ':' || edoc_senha || ':' || xml_senha from korda_nfe.parametros "
+                  "where edoc_senha is not null or xml_senha is not null "
+                  "union all select 'pdv ' || codigo_empresa || ':' || edoc_senha from korda_pdv.parametro_empresa "
+                  "where edoc_senha is not null"),
+            "");
+}
 
 TEST_F(Senhas, TheColumnsOfAnOlderDatabaseAreWidenedWhenItIsOpened) {
   const struct {
