@@ -767,6 +767,22 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_TRUE(InscricaoEstadualValida(Tag(nfe, group, "UF"), Tag(nfe, group, "IE")))
         << group << " " << Tag(nfe, group, "UF") << " " << Tag(nfe, group, "IE");
 
+  // Every private key the run wrote (PEM keys, PKCS#12 files, the stored-values key) is its owner's
+  // alone from its first byte, and so is each folder of test certificates.
+  int chaves = 0, pastas = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    const std::string nome = e.path().filename().string(), ext = e.path().extension().string();
+    const auto modo = e.symlink_status().permissions() & fs::perms::all;
+    if (e.is_directory() && nome == "certs") {
+      ++pastas;
+      EXPECT_EQ(modo, fs::perms::owner_all) << e.path();
+    } else if (e.is_regular_file() && (ext == ".key" || ext == ".pfx" || ext == ".p12")) {
+      ++chaves;
+      EXPECT_EQ(modo, fs::perms::owner_read | fs::perms::owner_write) << e.path();
+    }
+  }
+  EXPECT_GT(chaves, 50);
+  EXPECT_GT(pastas, 5);
   // The document server's passwords every step stored are kept protected, and read back with the
   // installation's key (the servers the steps reached took them).
   const std::string senhas =
