@@ -8,8 +8,9 @@ void SeedCupomNFCe(db::TDatabase& d, const std::string& host, const std::string&
   const std::string parametros =
       "INSERT INTO KORDA_PDV.PARAMETRO_EMPRESA (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFCE, EDOC_HOST, EDOC_PORTA, "
       "EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, EDOC_DELIMITADOR, VERSAO_XML_NFCE, VERSAO_XML, SERIE_NOTA, SERIE_NFE, "
-      "CNPJ_RESP_TECNICO, NOME_RESP_TECNICO, EMAIL_RESP_TECNICO, FONE_RESP_TECNICO) VALUES (44, 2, '" + host +
-      "', '" + porta + "', 'LOJA', 'balcao', 'b4lc@o', '|', '4.00', '4.00', '1', '2', '44332211000105', "
+      "CNPJ_RESP_TECNICO, NOME_RESP_TECNICO, EMAIL_RESP_TECNICO, FONE_RESP_TECNICO) VALUES (44, 2, '" +
+      host + "', '" + porta +
+      "', 'LOJA', 'balcao', NULL, '|', '4.00', '4.00', '1', '2', '44332211000105', "
       "'SUPORTE FISCAL KORDA', 'fiscal@korda.com.br', '6733214400')";
   d.Execute(parametros);
   const char* seed[] = {

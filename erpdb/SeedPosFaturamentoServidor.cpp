@@ -48,9 +48,10 @@ void SeedPosFaturamentoServidor(db::TDatabase& db) {
           cnpj +
           "', 'FRIG', 'Rodovia GO-164', 'km 3', "
           "'Setor Industrial', '76590-000', 'faturamento@valearaguaia.example')",
-      // The company issues through the document server (the tests and the demo point it at theirs).
+      // The company issues through the document server (the tests and the demo point it at theirs and
+      // store its password, protected as the module reads it).
       "INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, "
-      "EDOC_SENHA, EDOC_DELIMITADOR) VALUES (53, 'M', '127.0.0.1', '1', 'ARAGUAIA', 'faturamento', 'gestor', '|')",
+      "EDOC_SENHA, EDOC_DELIMITADOR) VALUES (53, 'M', '127.0.0.1', '1', 'ARAGUAIA', 'faturamento', NULL, '|')",
       "INSERT INTO KORDA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, UTILIZA_MONITORAMENTO_VIAGEM) VALUES (53, 1, 0)",
       "INSERT INTO KORDA_FIN.PARAMETROS (CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE) VALUES (53, 5330)",
       // The carrier, its two addresses and its e-mail text.

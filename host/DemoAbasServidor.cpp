@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/PassosPosFaturamento.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/Schema.h"
@@ -57,7 +58,7 @@ class ServidorDaEmpresa {
     Executa(
         "update korda_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = :p0, edoc_grupo = 'MATRIZ', "
         "edoc_usuario = 'edoc', edoc_senha = :p1, edoc_delimitador = '|' where codigo_empresa = 44",
-        {porta, senha});
+        {porta, GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", senha)});
   }
   ~ServidorDaEmpresa() {
     try {

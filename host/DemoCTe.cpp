@@ -18,6 +18,7 @@
 #include "host/DemoRoteiro.h"
 #include "edoc/control/ComponenteCTeNativo.h"
 #include "edoc/control/U_ControleEdoc.h"
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/Schema.h"
@@ -145,10 +146,13 @@ void DemoCamadas::CTeGerenciador() {
 
   // The company now issues through the document server: CT-e 4708 by the server-mode manager.
   peers::GestorEdocPeer gestor;
-  gestor.CadastraEmpresa("12345678000195", {"TRANSP", "edoc", "frete-47"});
+  const std::string senha = SegredoDaExecucao();
+  gestor.CadastraEmpresa("12345678000195", {"TRANSP", "edoc", senha});
   gestor.UsarEmissorCTe(std::make_shared<peers::EmissorKitCTe>([&local](vizCTe::TvizCTe& c) { Configurar(local, c); }));
-  Executar("UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '" + gestor.Porta() +
-           "', EDOC_GRUPO = 'TRANSP', EDOC_USUARIO = 'edoc', EDOC_SENHA = 'frete-47', EDOC_DELIMITADOR = '|', "
+  Executar("UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '" +
+           gestor.Porta() + "', EDOC_GRUPO = 'TRANSP', EDOC_USUARIO = 'edoc', EDOC_SENHA = '" +
+           GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", senha) +
+           "', EDOC_DELIMITADOR = '|', "
            "VERSAO_CTE_MODAL = '4.00' WHERE CODIGO_EMPRESA = 47");
   Linha("korda-host:   empresa 47 pelo Gestor eDoc em " + gestor.Host() + ":" + gestor.Porta() +
         " (mensageiro \"M\", modal 4.00)");

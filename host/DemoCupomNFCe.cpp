@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/Schema.h"
 #include "fiscalkit/nfe/TvizNFe.h"
@@ -49,7 +50,7 @@ void GestorDoBalcao(peers::GestorEdocPeer& servidor, HomologacaoLocal& h) {
   q.SQL.SetText(
       "update korda_pdv.parametro_empresa set edoc_porta = :porta, edoc_senha = :senha where codigo_empresa = 44");
   q.ParamByName("porta").SetAsString(servidor.Porta());
-  q.ParamByName("senha").SetAsString(senha);
+  q.ParamByName("senha").SetAsString(GestorEdoc::SenhaGuardada("KORDA_PDV.PARAMETRO_EMPRESA", "EDOC_SENHA", senha));
   q.ExecSQL();
 }
 #endif

@@ -10,6 +10,7 @@
 #ifdef KORDA_HOST_GESTOR_PEER
 #include <filesystem>
 
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "erpdb/Schema.h"
@@ -55,9 +56,10 @@ void DemoCamadas::GestorEdoc() {
     db::TQuery q("Data_Base");
     q.SQL.SetText(
         "update korda_nfe.parametros set edoc_porta = :porta, edoc_senha = :senha, xml_porta = :porta, "
-        "xml_senha = :senha where codigo_empresa = 2");
+        "xml_senha = :senha_xml where codigo_empresa = 2");
     q.ParamByName("porta").SetAsInteger(std::stoi(servidor.Porta()));
-    q.ParamByName("senha").SetAsString(senha);
+    q.ParamByName("senha").SetAsString(GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", senha));
+    q.ParamByName("senha_xml").SetAsString(GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "XML_SENHA", senha));
     q.ExecSQL();
   }
   Linha("  Gestor eDoc em " + servidor.Host() + ":" + servidor.Porta() + " (empresa 2, mensageiro \"M\")");

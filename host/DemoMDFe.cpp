@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #if KORDA_DEMO_SEFAZ
+#include "edoc/events/GestorEdoc.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
@@ -105,7 +106,7 @@ void GestorDaEmpresa47(peers::GestorEdocPeer& gestor, const std::string& senha) 
             "'TRANSPORTES', EDOC_USUARIO = 'edoc', EDOC_SENHA = :senha, EDOC_DELIMITADOR = '|' "
             "WHERE CODIGO_EMPRESA = 47");
   q.ParamByName("porta").SetAsString(gestor.Porta());
-  q.ParamByName("senha").SetAsString(senha);
+  q.ParamByName("senha").SetAsString(GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", senha));
   q.ExecSQL();
 }
 

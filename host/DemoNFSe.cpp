@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/Schema.h"
 #include "erpdb/SeedNFSe.h"
@@ -67,10 +68,11 @@ void DemoCamadas::NFSeGestor() {
   antes.Open();
   std::vector<rtl::Variant> guardados;
   for (int i = 0; i < antes.FieldCount(); ++i) guardados.push_back(antes.Fields(i)->Value());
-  Executa("update korda_nfe.parametros set mensageiro = 'M', edoc_host = '127.0.0.1', edoc_porta = :porta, "
-          "edoc_grupo = 'MATRIZ', edoc_usuario = 'edoc', edoc_senha = :senha, edoc_delimitador = '|' "
-          "where codigo_empresa = 44",
-          servidor.Porta(), senha);
+  Executa(
+      "update korda_nfe.parametros set mensageiro = 'M', edoc_host = '127.0.0.1', edoc_porta = :porta, "
+      "edoc_grupo = 'MATRIZ', edoc_usuario = 'edoc', edoc_senha = :senha, edoc_delimitador = '|' "
+      "where codigo_empresa = 44",
+      servidor.Porta(), GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", senha));
   Linha("  Gestor eDoc da empresa 44 em " + servidor.Host() + ":" + servidor.Porta() + ", cidade " +
         cidade.Fields(0)->AsString());
   auto* f = ui::Create<U_eDoc::TF_eDoc>(ui::Application());

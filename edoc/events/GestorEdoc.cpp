@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "fiscalkit/foundation/Segredos.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
@@ -91,6 +92,17 @@ std::string LinhaCookie(const TConexaoGestor& c) {
   const std::string senha = vizGov::SegredoProtegido(c.senha) ? vizGov::SegredoLido(c.senha) : c.senha;
   return "Cookie: EdocAPIWeb=cnpj=" + c.cnpj + "&grupo=" + c.grupo + "&usuario=" + c.usuario + "&senha=" + senha +
          ";";
+}
+
+std::string SenhaGuardada(const std::string& tabela, const std::string& coluna, const std::string& senha,
+                          const std::string& alias) {
+  // The column's width as the database gives it to every query of the column.
+  db::TQuery q(alias);
+  q.SQL.Add("SELECT " + coluna + " FROM " + tabela + " WHERE 1 = 0");
+  q.Open();
+  const int largura = q.Fields(0)->Size();
+  return largura > 0 ? vizGov::SegredoGuardado(senha, coluna, static_cast<std::size_t>(largura))
+                     : vizGov::SegredoGuardado(senha);
 }
 
 std::string CaminhoEventos(const std::string& chave) {

@@ -33,6 +33,14 @@ std::string EnderecoBase(const std::string& host, const std::string& porta);
 // never log or show it).
 std::string LinhaCookie(const TConexaoGestor& c);
 
+// The text the parameters keep for the server's password in tabela.coluna (KORDA_NFE.PARAMETROS
+// EDOC_SENHA and XML_SENHA, KORDA_PDV.PARAMETRO_EMPRESA EDOC_SENHA) of the database under `alias`:
+// its protected form, which LinhaCookie reads (empty stays empty). A password whose protected form
+// is longer than the column, as the database declares it, raises naming the field, before anything
+// is written: never a cut value that could not be read back.
+std::string SenhaGuardada(const std::string& tabela, const std::string& coluna, const std::string& senha,
+                          const std::string& alias = "Data_Base");
+
 // Points the client at the company: its custom headers become the cookie line alone (nothing of
 // an earlier company survives) and an "https://" address is used with the peer's certificate
 // verified. Returns the base address.

@@ -8,6 +8,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace crypto {
@@ -101,8 +105,21 @@ std::string Pkcs12(EVP_PKEY* key, X509* cert, X509* ca, const std::string& passw
   return Drain(out.get());
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  rtl::SaveFileBytesOr<ECryptoError>(path.string(), bytes, "Não foi possível gravar " + path.string());
+// A private key or a PKCS#12 file (which holds one) is readable by its owner only from its first byte.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes, bool privado) {
+  try {
+    if (privado) rtl::SaveFileBytes(path.string(), bytes, 0600);
+    else rtl::SaveFileBytes(path.string(), bytes);
+  } catch (const std::exception& e) {
+    throw ECryptoError("Não foi possível gravar " + path.string() + " (" + e.what() + ")");
+  }
+}
+
+// The folder of a set: made for its owner alone when this creates it (its parents as usual).
+void MakeFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder.parent_path().empty() ? "." : folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw ECryptoError("Não foi possível criar a pasta " + folder.string() + " (" + std::strerror(errno) + ")");
 }
 
 }  // namespace
@@ -291,25 +308,26 @@ TestCertificateSet MakeTestCertificates(const std::string& password) {
 
 TestCertificateFiles WriteTestCertificates(const TestCertificateSet& set, const std::string& folder) {
   namespace fs = std::filesystem;
-  fs::create_directories(folder);
   const fs::path dir(folder);
+  MakeFolder(dir);
   TestCertificateFiles files;
-  auto put = [&](std::string& path, const char* name, const std::string& bytes) {
+  auto put = [&](std::string& path, const char* name, const std::string& bytes, bool privado = false) {
     path = (dir / name).string();
-    WriteFile(path, bytes);
+    WriteFile(path, bytes, privado);
   };
+  // The keys and the PKCS#12 files that hold them are private; certificates and the CRL are public.
   put(files.caPem, "ca.pem", set.ca.certificatePem);
   put(files.serverCertPem, "server.pem", set.server.certificatePem);
-  put(files.serverKeyPem, "server.key", set.server.privateKeyPem);
-  put(files.serverPfx, "server.pfx", set.server.pkcs12);
+  put(files.serverKeyPem, "server.key", set.server.privateKeyPem, true);
+  put(files.serverPfx, "server.pfx", set.server.pkcs12, true);
   put(files.companyCertPem, "company.pem", set.company.certificatePem);
-  put(files.companyKeyPem, "company.key", set.company.privateKeyPem);
-  put(files.companyPfx, "company.pfx", set.company.pkcs12);
-  put(files.expiredPfx, "expired.pfx", set.expired.pkcs12);
-  put(files.revokedPfx, "revoked.pfx", set.revoked.pkcs12);
-  put(files.noClientAuthPfx, "noclientauth.pfx", set.noClientAuth.pkcs12);
+  put(files.companyKeyPem, "company.key", set.company.privateKeyPem, true);
+  put(files.companyPfx, "company.pfx", set.company.pkcs12, true);
+  put(files.expiredPfx, "expired.pfx", set.expired.pkcs12, true);
+  put(files.revokedPfx, "revoked.pfx", set.revoked.pkcs12, true);
+  put(files.noClientAuthPfx, "noclientauth.pfx", set.noClientAuth.pkcs12, true);
   put(files.revokedServerCertPem, "revoked-server.pem", set.revokedServer.certificatePem);
-  put(files.revokedServerKeyPem, "revoked-server.key", set.revokedServer.privateKeyPem);
+  put(files.revokedServerKeyPem, "revoked-server.key", set.revokedServer.privateKeyPem, true);
   put(files.crlPem, "ca.crl", set.crlPem);
   put(files.crlDer, "ca-der.crl", set.crlDer);
   return files;

@@ -153,6 +153,194 @@ bool SequenceDdl(const std::string& sql, NativeSql& out) {
   return true;
 }
 
+// A column of ALTER TABLE ... MODIFY and the type it gets ("VARCHAR2(200)").
+struct ColumnType {
+  std::string name;
+  std::string type;
+};
+
+// The name a token sequence gives from `i` on (NAME, SCHEMA.NAME, "Name"), as the engine names
+// its tables; `i` ends after it.
+std::string DdlName(const std::vector<const Token*>& s, size_t& i) {
+  std::string name;
+  for (; i < s.size(); ++i) {
+    const Token& t = *s[i];
+    if (t.IsOp(".") && !name.empty()) name += ".";
+    else if (t.kind == TokKind::QuotedIdent && (name.empty() || name.back() == '.'))
+      name += t.text.substr(1, t.text.size() - 2);
+    else if (t.kind == TokKind::Ident && (name.empty() || name.back() == '.')) name += t.upper;
+    else break;
+  }
+  if (name.empty() || name.back() == '.') RaiseOra(903, "invalid table name");
+  return name;
+}
+
+// Oracle's ALTER TABLE t MODIFY (c type [, c type ...]) and ALTER TABLE t MODIFY c type: the
+// table and each column with its new type. False for any other statement.
+bool ModifyDdl(const std::string& sql, std::string& table, std::vector<ColumnType>& columns) {
+  if (FirstWord(sql) != "ALTER") return false;
+  auto toks = Tokenize(sql);
+  std::vector<const Token*> s;
+  for (auto& t : toks)
+    if (t.Significant() && !t.IsOp(";")) s.push_back(&t);
+  if (s.size() < 4 || !s[1]->Is("TABLE")) return false;
+  size_t i = 2;
+  table = DdlName(s, i);
+  if (i >= s.size() || !s[i]->Is("MODIFY")) return false;
+  ++i;
+  const bool list = i < s.size() && s[i]->IsOp("(");
+  if (list) ++i;
+  columns.clear();
+  for (;;) {
+    if (i >= s.size() || (s[i]->kind != TokKind::Ident && s[i]->kind != TokKind::QuotedIdent))
+      RaiseOra(904, "invalid identifier");
+    ColumnType c;
+    c.name = s[i]->kind == TokKind::QuotedIdent ? s[i]->text.substr(1, s[i]->text.size() - 2) : s[i]->upper;
+    ++i;
+    // The type: a word, then its length (and scale) in parentheses.
+    if (i >= s.size() || s[i]->kind != TokKind::Ident) RaiseOra(902, "invalid datatype");
+    c.type = s[i++]->upper;
+    if (i < s.size() && s[i]->IsOp("(")) {
+      for (; i < s.size() && !s[i]->IsOp(")"); ++i) c.type += s[i]->text;
+      if (i == s.size()) RaiseOra(907, "missing right parenthesis");
+      c.type += s[i++]->text;
+    }
+    columns.push_back(std::move(c));
+    // Only a column's type is changed here: a constraint or a default is refused, not dropped.
+    if (list && i < s.size() && !s[i]->IsOp(",") && !s[i]->IsOp(")"))
+      RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
+    if (list && i < s.size() && s[i]->IsOp(",")) {
+      ++i;
+      continue;
+    }
+    if (list && (i >= s.size() || !s[i++]->IsOp(")"))) RaiseOra(907, "missing right parenthesis");
+    break;
+  }
+  if (i != s.size()) RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
+  return true;
+}
+
+// Runs ALTER TABLE ... MODIFY: SQLite keeps a column's declared type only in the text of its table,
+// which is where the queries' field widths come from, so that text is rewritten with the new types
+// (the stored values stay as they are). A column cut below a value it holds is refused, as Oracle
+// refuses it.
+class ModifyCursor : public DriverCursor {
+ public:
+  ModifyCursor(std::shared_ptr<SqliteEngine> e, std::string table, std::vector<ColumnType> columns)
+      : e_(std::move(e)), table_(std::move(table)), columns_(std::move(columns)) {}
+  const std::vector<std::string>& ParamNames() const override { return names_; }
+  void Bind(const std::vector<BindValue>&) override {}
+  void Execute() override {
+    // The bridge's own work: it reads and writes the engine's schema table, which no caller reaches.
+    SqliteEngine::Voz voz(*e_, SqliteEngine::Origem::Ponte);
+    // The engine's own tables are no caller's, and DUAL is Oracle's.
+    if (SameName(table_, "DUAL")) RaiseOra(1031, "insufficient privileges");
+    const bool doMotor = UpperName(table_).rfind("SQLITE_", 0) == 0 || SameName(table_, "KORDA$SEQUENCES");
+    std::string create =
+        doMotor ? std::string() : One("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", table_);
+    if (create.empty()) RaiseOra(942, "table or view does not exist");
+    auto toks = Tokenize(create);
+    for (const ColumnType& c : columns_) {
+      Retype(toks, c);
+      int width = 0;
+      const bool text = TypeFromDecl(c.type.c_str(), width) == data::ftString;
+      const std::string longest = One("SELECT MAX(LENGTH(\"" + c.name + "\")) FROM \"" + table_ + "\"");
+      if (text && width > 0 && !longest.empty() && std::stoi(longest) > width)
+        RaiseOra(1441, "cannot decrease column length because some value is too big");
+    }
+    const std::string text = Join(toks);
+    if (text == create) return;  // every column has its type already
+    const int version = std::stoi(One("PRAGMA schema_version"));
+    e_->ExecNative("PRAGMA writable_schema = ON");
+    try {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(e_->Handle(), "UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2", -1,
+                             &st, nullptr) != SQLITE_OK)
+        e_->RaiseLast(SQLITE_ERROR);
+      sqlite3_bind_text(st, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, table_.c_str(), static_cast<int>(table_.size()), SQLITE_TRANSIENT);
+      const int rc = sqlite3_step(st);
+      sqlite3_finalize(st);
+      if (rc != SQLITE_DONE) e_->RaiseLast(rc);
+      // The other sessions and the prepared statements read the schema again.
+      e_->ExecNative("PRAGMA schema_version = " + std::to_string(version + 1));
+    } catch (...) {
+      e_->ExecNative("PRAGMA writable_schema = OFF");
+      throw;
+    }
+    e_->ExecNative("PRAGMA writable_schema = OFF");
+  }
+  bool Fetch(std::vector<rtl::Variant>&) override { return false; }
+  const std::vector<ColumnInfo>& Columns() override { return cols_; }
+  long long RowsAffected() const override { return 0; }
+  bool ReturnsRows() const override { return false; }
+
+ private:
+  // The first column of the first row of a query, its ?1 bound to `arg` ("" for no row or NULL).
+  std::string One(const std::string& sql, const std::string& arg = {}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(e_->Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) e_->RaiseLast(SQLITE_ERROR);
+    if (sqlite3_bind_parameter_count(st) > 0)
+      sqlite3_bind_text(st, 1, arg.c_str(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    std::string r;
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) e_->RaiseLast(rc);
+    return r;
+  }
+  // Puts the new type in place of the column's declared one in the table's text: the word after
+  // the column's name at the head of one of its definitions, with its parentheses.
+  void Retype(std::vector<Token>& toks, const ColumnType& c) {
+    int depth = 0;
+    bool head = false;
+    for (size_t k = 0; k < toks.size(); ++k) {
+      Token& t = toks[k];
+      if (!t.Significant()) continue;
+      if (t.IsOp("(")) {
+        head = ++depth == 1;
+        continue;
+      }
+      if (t.IsOp(")")) {
+        --depth;
+        head = false;
+        continue;
+      }
+      if (depth == 1 && t.IsOp(",")) {
+        head = true;
+        continue;
+      }
+      const bool named = depth == 1 && head &&
+                         ((t.kind == TokKind::Ident && t.upper == c.name) ||
+                          (t.kind == TokKind::QuotedIdent && UpperName(t.text.substr(1, t.text.size() - 2)) == c.name));
+      head = false;
+      if (!named) continue;
+      size_t j = k + 1;
+      while (j < toks.size() && !toks[j].Significant()) ++j;
+      if (j == toks.size() || toks[j].kind != TokKind::Ident) break;
+      const size_t from = j++;
+      size_t to = from;  // the type's last token
+      size_t p = j;
+      while (p < toks.size() && !toks[p].Significant()) ++p;
+      if (p < toks.size() && toks[p].IsOp("(")) {
+        while (p < toks.size() && !toks[p].IsOp(")")) ++p;
+        to = p;
+      }
+      toks[from].text = c.type;
+      for (size_t q = from + 1; q <= to && q < toks.size(); ++q) toks[q].text.clear();
+      return;
+    }
+    RaiseOra(904, "\"" + c.name + "\": invalid identifier");
+  }
+
+  std::shared_ptr<SqliteEngine> e_;
+  std::string table_;
+  std::vector<ColumnType> columns_;
+  std::vector<std::string> names_;
+  std::vector<ColumnInfo> cols_;
+};
+
 class SqliteCursor : public DriverCursor {
  public:
   SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, std::shared_ptr<const SqliteTranslation> t,
@@ -329,6 +517,9 @@ class SqliteConnection : public DriverConnection {
     SyncRoutines();
     NativeSql native;
     if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, nullptr, std::move(native));
+    std::string table;
+    std::vector<ColumnType> columns;
+    if (ModifyDdl(sql, table, columns)) return std::make_unique<ModifyCursor>(e_, std::move(table), std::move(columns));
     auto t = e_->Translate(sql);
     return std::make_unique<SqliteCursor>(e_, s_, t);
   }

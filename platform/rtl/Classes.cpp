@@ -111,7 +111,8 @@ struct Pendente {
 
 // Creates the locked temporary file of a target and writes the bytes into it; false with errno
 // and the reason when it cannot.
-bool EscreveTemporario(Pendente& p, const std::string& bytes, std::string& porque, int& erro, unsigned modo = 0666) {
+bool EscreveTemporario(Pendente& p, const std::string& bytes, std::string& porque, int& erro, unsigned modo = 0666,
+                       bool herdaPermissoes = true) {
   static std::atomic<unsigned> next{0};
   RemoveTemporariosAbandonados(PastaDe(*p.path));
   for (int attempt = 0; p.fd < 0 && attempt < 100; ++attempt) {
@@ -125,9 +126,10 @@ bool EscreveTemporario(Pendente& p, const std::string& bytes, std::string& porqu
     return false;
   }
   ::flock(p.fd, LOCK_EX);
-  // A file replaced keeps its permissions; a new one gets the usual ones.
+  // A file replaced keeps its permissions; a new one gets the usual ones (a private file always
+  // its own).
   struct stat st {};
-  int err = ::stat(p.path->c_str(), &st) == 0 && ::fchmod(p.fd, st.st_mode & 07777) != 0 ? errno : 0;
+  int err = herdaPermissoes && ::stat(p.path->c_str(), &st) == 0 && ::fchmod(p.fd, st.st_mode & 07777) != 0 ? errno : 0;
   for (size_t done = 0; !err && done < bytes.size();) {
     const ssize_t n = ::write(p.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -155,9 +157,7 @@ void SincronizaPastas(const std::vector<std::string>& pastas) {
   }
 }
 
-}  // namespace
-
-void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files) {
+void GravaArquivos(const std::vector<std::pair<std::string, std::string>>& files, unsigned modo, bool herdaPermissoes) {
   // Each file is written to a new file beside its target, flushed to disk and renamed over it: a
   // failure or a crash at any point leaves each previous file whole, never half a file. All are
   // written before the first is flushed, so that one journal commit carries the lot.
@@ -177,7 +177,7 @@ void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& file
     Pendente p{&path, {}, -1};
     std::string porque;
     int err = 0;
-    const bool ok = EscreveTemporario(p, bytes, porque, err);
+    const bool ok = EscreveTemporario(p, bytes, porque, err, modo, herdaPermissoes);
     if (p.fd >= 0) pendentes.push_back(p);
     if (!ok) {
       falhou(&path, porque, err);
@@ -200,6 +200,14 @@ void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& file
   if (onde)
     throw EFCreateError("Não foi possível gravar o arquivo \"" + *onde + "\": " + falha +
                         (erro ? std::string(": ") + std::strerror(erro) : ""));
+}
+
+}  // namespace
+
+void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files) { GravaArquivos(files, 0666, true); }
+
+void SaveFileBytes(const std::string& path, const std::string& bytes, unsigned mode) {
+  GravaArquivos({{path, bytes}}, mode, false);
 }
 
 bool SaveFileBytesIfAbsent(const std::string& path, const std::string& bytes, unsigned mode) {

@@ -23,6 +23,10 @@ int ReadFileBytes(const std::string& path, std::string& bytes, bool* opened = nu
 // goes through here. The temporary file is locked while it is written; one left by a process that
 // died writing is removed at the first write of a later process into that folder.
 void SaveFileBytes(const std::string& path, const std::string& bytes);
+// SaveFileBytes for a file only its owner may read (a private key, a PKCS#12 file): it is created
+// with `mode` (less the process's umask) from its first byte, and a file it replaces does not pass
+// on its own, wider permissions.
+void SaveFileBytes(const std::string& path, const std::string& bytes, unsigned mode);
 // SaveFileBytes for several files at once, all on disk when it returns: the first file that cannot
 // be written raises, naming it, and no file is replaced after that (each file stays old or new whole).
 void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files);

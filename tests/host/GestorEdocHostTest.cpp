@@ -3,10 +3,12 @@
 // database while the test plays the document server on this machine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "fiscalkit/foundation/Segredos.h"
 #include "peers/GestorEdocPeer.h"
 #include "tests/support/Command.h"
 
@@ -147,6 +149,25 @@ TEST_F(GestorEdocHost, LettersEventsRefusalsAndServerFailuresThroughTheHost) {
   EXPECT_EQ(Sql("select count(*) from korda_nfe.nota_fiscal_cce where id_nota_fiscal = 513"), "3");
   EXPECT_EQ(saida.find(senha), std::string::npos);
   EXPECT_EQ(saida.find("errada"), std::string::npos) << saida;
+}
+
+TEST_F(GestorEdocHost, PasswordsStoredProtectedReachTheServerInClear) {
+  // The parameters keep both passwords protected with the installation's key (the one the host's
+  // run is given); the letter and the event list reach the server with the password itself.
+  const std::string chaveInstalacao = "chave-" + senha;
+  ::setenv("KORDA_FISCALKIT_KEY", chaveInstalacao.c_str(), 1);
+  const std::string guardada = vizGov::SegredoGuardado(senha);
+  ::unsetenv("KORDA_FISCALKIT_KEY");
+  Senha(guardada);
+  const std::string saida = Roda(std::string(kAbreCartas) + Carta("Peso líquido correto: 1.180,500 kg", kSucesso) +
+                                     kSaiCartas + kEventos + kSaiLista,
+                                 "KORDA_FISCALKIT_KEY=" + chaveInstalacao);
+  EXPECT_TRUE(peer.Recusas().empty()) << peer.Recusas().front();
+  ASSERT_EQ(peer.Eventos().size(), 1u);
+  EXPECT_EQ(Cartas(), "1|" + peer.Eventos()[0].protocolo + "\n");
+  EXPECT_EQ(Sql("select count(*) from korda_nfe.nota_fiscal_eventos where id_nota_fiscal = 513"), "1");
+  for (const auto& c : peer.Cookies()) EXPECT_EQ(c.substr(c.size() - senha.size() - 7), "senha=" + senha + ";");
+  EXPECT_EQ(saida.find(senha), std::string::npos);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/foundation/Segredos.h"
 #include "platform/crypto/XmlSigner.h"
 #include "tests/platform/report/TextoComoPdf.h"
 #include "tests/support/Command.h"
@@ -213,8 +214,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const fs::path out = dir / "out";
   // Run as scripts/demo.sh runs it: from the folder above, with the output folder given relative
   // (the NFC-e rules' log was looked for beside the program, and lost, when the folder was relative).
-  ProcessResult r = Exec("cd " + dir.string() + " && " + host + " demo --out out --script " + KORDA_SOURCE_DIR +
-                         "/host/roteiros/notas.txt");
+  // The installation's key of stored values is given, so the test reads what the run protected.
+  const std::string chaveInstalacao = "chave-da-instalacao-" + std::to_string(::getpid());
+  ProcessResult r = Exec("cd " + dir.string() + " && KORDA_FISCALKIT_KEY=" + chaveInstalacao + " " + host +
+                         " demo --out out --script " + KORDA_SOURCE_DIR + "/host/roteiros/notas.txt");
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
                                                   "\\| Usuário: \\S+ \\| Empresa: 1 - \\S")))
@@ -763,6 +766,44 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   for (const char* group : {"emit", "dest"})
     EXPECT_TRUE(InscricaoEstadualValida(Tag(nfe, group, "UF"), Tag(nfe, group, "IE")))
         << group << " " << Tag(nfe, group, "UF") << " " << Tag(nfe, group, "IE");
+
+  // Every private key the run wrote (PEM keys, PKCS#12 files, the stored-values key) is its owner's
+  // alone from its first byte, and so is each folder of test certificates.
+  int chaves = 0, pastas = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    const std::string nome = e.path().filename().string(), ext = e.path().extension().string();
+    const auto modo = e.symlink_status().permissions() & fs::perms::all;
+    if (e.is_directory() && nome == "certs") {
+      ++pastas;
+      EXPECT_EQ(modo, fs::perms::owner_all) << e.path();
+    } else if (e.is_regular_file() && (ext == ".key" || ext == ".pfx" || ext == ".p12")) {
+      ++chaves;
+      EXPECT_EQ(modo, fs::perms::owner_read | fs::perms::owner_write) << e.path();
+    }
+  }
+  EXPECT_GT(chaves, 50);
+  EXPECT_GT(pastas, 5);
+  // The document server's passwords every step stored are kept protected, and read back with the
+  // installation's key (the servers the steps reached took them).
+  const std::string senhas =
+      Exec(std::string(HOST_EXE) +
+           " sql \"select edoc_senha from korda_nfe.parametros where edoc_senha is not null "
+           "union all select xml_senha from korda_nfe.parametros where xml_senha is not null union all select "
+           "edoc_senha from korda_pdv.parametro_empresa where edoc_senha is not null\" --db " +
+           (out / "korda.db").string())
+          .out;
+  ::setenv("KORDA_FISCALKIT_KEY", chaveInstalacao.c_str(), 1);
+  int guardadas = 0;
+  std::istringstream linhas(senhas);
+  for (std::string l; std::getline(linhas, l);) {
+    ++guardadas;
+    EXPECT_TRUE(vizGov::SegredoProtegido(l)) << l;
+    EXPECT_NO_THROW(EXPECT_FALSE(vizGov::SegredoLido(l).empty())) << l;
+  }
+  ::unsetenv("KORDA_FISCALKIT_KEY");
+  // Companies 2 (both passwords) and 47 and the point of sale of company 44 (the steps on company
+  // 44 put its own parameters back).
+  EXPECT_EQ(guardadas, 4) << senhas;
 }
 
 // A host that opened the e-document manager from the list, called LibExit and ended with the

@@ -2,6 +2,7 @@
 
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vizGov {
 
@@ -20,6 +21,15 @@ bool SegredoProtegido(const std::string& armazenado) { return rtl::Trim(armazena
 std::string SegredoGuardado(const std::string& claro) {
   if (claro.empty()) return claro;
   return kProtegido + TvizGovUtils().Encrypt(claro);
+}
+
+std::string SegredoGuardado(const std::string& claro, const std::string& campo, std::size_t largura) {
+  std::string guardado = SegredoGuardado(claro);
+  if (guardado.size() > largura)
+    throw rtl::Exception("A senha não cabe no campo " + campo + ": protegida, ela ocupa " +
+                         std::to_string(guardado.size()) + " caracteres e o campo guarda " + std::to_string(largura) +
+                         ". Use uma senha mais curta.");
+  return guardado;
 }
 
 std::string SemSegredo(std::string texto, const std::string& segredo) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "erpdb/Fixture.h"
+#include "fiscalkit/foundation/Segredos.h"
 #include "platform/net/NetExceptions.h"
 #include "peers/GestorEdocPeer.h"
 
@@ -77,6 +79,57 @@ TEST(GestorEdoc, BuildsTheAddressAndTheCookieLine) {
   EXPECT_EQ(http.Request.CustomHeaders,
             std::vector<std::string>{"Cookie: EdocAPIWeb=cnpj=12345678000195&grupo=G1&usuario=u&senha=s3nh@;"});
   EXPECT_TRUE(http.SSLOptions.VerifyPeer);
+}
+
+TEST(GestorEdoc, TheCookieLineCarriesThePasswordStoredProtectedOrInClear) {
+  const struct {
+    std::string guardada, enviada;
+  } casos[] = {
+      {vizGov::SegredoGuardado("s3nh@;x&y"), "s3nh@;x&y"},
+      // A password stored in clear before the parameters kept it protected goes out as it was written.
+      {"s3nh@;x&y", "s3nh@;x&y"},
+      {" com brancos ", " com brancos "},
+  };
+  for (const auto& c : casos) {
+    GestorEdoc::TConexaoGestor conexao{"srv", "80", "G1", "u", c.guardada, "12345678000195"};
+    EXPECT_EQ(GestorEdoc::LinhaCookie(conexao),
+              "Cookie: EdocAPIWeb=cnpj=12345678000195&grupo=G1&usuario=u&senha=" + c.enviada + ";")
+        << c.guardada;
+  }
+}
+
+TEST(GestorEdoc, ThePasswordIsStoredProtectedOrRefusedNamingTheFieldWhenItDoesNotFit) {
+  erpdb::Fixture fx("Data_Base", false);
+  fx.Exec({"INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_SENHA, XML_SENHA) VALUES (9, 'antes', 'antes')",
+           "INSERT INTO KORDA_PDV.PARAMETRO_EMPRESA (CODIGO_EMPRESA, EDOC_SENHA) VALUES (9, 'antes')"});
+  // Protected, a password of 116 bytes takes 197 of the 200 characters of each column; one more
+  // does not fit.
+  const std::string cabe = std::string(115, 'a') + "#", naoCabe = std::string(115, 'b') + "ç";
+  for (const auto& [tabela, coluna] :
+       {std::pair{"KORDA_NFE.PARAMETROS", "EDOC_SENHA"}, std::pair{"KORDA_NFE.PARAMETROS", "XML_SENHA"},
+        std::pair{"KORDA_PDV.PARAMETRO_EMPRESA", "EDOC_SENHA"}}) {
+    SCOPED_TRACE(std::string(tabela) + "." + coluna);
+    const std::string ler = std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE CODIGO_EMPRESA = 9";
+    auto grava = [&](const std::string& senha) {
+      fx.Exec({std::string("UPDATE ") + tabela + " SET " + coluna + " = '" +
+               GestorEdoc::SenhaGuardada(tabela, coluna, senha) + "' WHERE CODIGO_EMPRESA = 9"});
+    };
+    grava(cabe);
+    const std::string guardada = rtl::VarToStr(fx.Scalar(ler));
+    EXPECT_TRUE(vizGov::SegredoProtegido(guardada)) << guardada;
+    EXPECT_EQ(guardada.size(), 197u);
+    EXPECT_EQ(vizGov::SegredoLido(guardada), cabe);
+    try {
+      grava(naoCabe);
+      ADD_FAILURE() << "a senha longa demais foi gravada";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("A senha não cabe no campo ") + coluna +
+                                           ": protegida, ela ocupa 201 caracteres e o campo guarda 200. Use uma "
+                                           "senha mais curta.");
+    }
+    EXPECT_EQ(rtl::VarToStr(fx.Scalar(ler)), guardada);
+  }
+  EXPECT_EQ(GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", ""), "");
 }
 
 TEST(GestorEdoc, SendListEndsWithTheEncodedListText) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "edoc/events/GestorEdoc.h"
 #include "erpdb/SeedCupomNFCe.h"
 #include "erpdb/SeedCupomSat.h"
 #include "erpdb/SeedNFeTx2.h"
@@ -18,6 +19,14 @@
 #include "peers/GestorEdocPeer.h"
 
 namespace testes {
+
+// Company 44's counter at the document server: its password, stored as the point of sale's
+// parameters keep it (protected).
+inline void SenhaDoBalcao(BaseTelas& telas, const std::string& senha) {
+  telas.Db().Exec({"UPDATE KORDA_PDV.PARAMETRO_EMPRESA SET EDOC_SENHA = '" +
+                   GestorEdoc::SenhaGuardada("KORDA_PDV.PARAMETRO_EMPRESA", "EDOC_SENHA", senha) +
+                   "' WHERE CODIGO_EMPRESA = 44"});
+}
 
 inline std::string LerArquivo(const std::string& caminho) {
   std::ifstream f(caminho, std::ios::binary);
@@ -35,6 +44,7 @@ struct BalcaoGestor {
     erpdb::SeedNFeTx2(telas.Db().Db());
     erpdb::SeedCupomNFCe(telas.Db().Db(), "127.0.0.1", gestor.Porta());
     gestor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", "b4lc@o"});
+    SenhaDoBalcao(telas, "b4lc@o");
     gestor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>([this](vizNFe::TvizNFe& c) {
       amb.Configurar(c);
       c.SetUF("MS");

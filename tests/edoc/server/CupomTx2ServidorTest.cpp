@@ -23,6 +23,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/edoc/native/TelaRomaneio.h"
+#include "tests/edoc/server/BalcaoGestor.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/edoc/common/TesteCupomTx2.h"
 #include "peers/GestorEdocPeer.h"
@@ -35,6 +36,9 @@ using cupomtx2::Ler;
 using cupomtx2::Tem;
 
 struct CupomTx2Servidor : ::testing::Test {
+  // The kit's folder is the host folder of the whole test: the stored-values key the seed protects
+  // the server's password with stays the one it is read with.
+  cupomtx2::Conversor kit;
   BaseTelas telas;
   peers::GestorEdocPeer gestor;
   U_eDoc::TF_eDoc* f = nullptr;
@@ -44,6 +48,7 @@ struct CupomTx2Servidor : ::testing::Test {
     erpdb::SeedCupomNFCe(telas.Db().Db(), "127.0.0.1", gestor.Porta());
     erpdb::SeedCupomServidor(telas.Db().Db());
     gestor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", "b4lc@o"});
+    testes::SenhaDoBalcao(telas, "b4lc@o");
     telas.Usuario("");
     f = ui::Create<U_eDoc::TF_eDoc>(ui::Application());
     f->IdHTTP1.ReadTimeout = 1500;
@@ -118,7 +123,6 @@ const Caso kCasos[] = {
 // passes the schema of its layout. KORDA_GRAVAR_GOLDEN=1 writes the texts instead (to be reviewed).
 TEST_F(CupomTx2Servidor, CouponsGiveTheirReviewedTextAndPassTheSchema) {
   const bool gravar = std::getenv("KORDA_GRAVAR_GOLDEN") != nullptr;
-  cupomtx2::Conversor kit;
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.arquivo);
     Parametros("E", c.versaoXml);
@@ -360,7 +364,6 @@ TEST_F(CupomTx2Servidor, ExportInvoiceTextFromTheServiceItemPassesTheSchema) {
   EXPECT_TRUE(Tem(texto, "CHNFE_I54=50261211222333000181550010000050941000050940")) << texto;
   EXPECT_TRUE(Tem(texto, "QEXPORT_I55=40.0000")) << texto;
   EXPECT_FALSE(Tem(texto, "CHNFE_I54=35261118236120000158550010000001011000001015")) << texto;
-  cupomtx2::Conversor kit;
   const std::string xml = kit.Xml(texto, false);
   EXPECT_EQ(kit.Validar(xml, false), "");
   for (const char* e : {"<exportInd><nRE>261230005094</nRE><chNFe>50261211222333000181550010000050941000050940</chNFe>"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edoc/control/U_ControleEdoc.h"
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/PassosPosFaturamento.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/SeedPosFaturamentoServidor.h"
@@ -434,7 +435,9 @@ TEST_F(PosFaturamentoServidor, CTeModeAtTheServer) {
   peers::GestorEdocPeer gestor;
   gestor.CadastraEmpresa(Valor("SELECT CGC FROM KORDA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 53"),
                          {"ARAGUAIA", "faturamento", "gestor"});
-  telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET EDOC_PORTA = '" + gestor.Porta() + "' WHERE CODIGO_EMPRESA = 53"});
+  telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET EDOC_PORTA = '" + gestor.Porta() + "', EDOC_SENHA = '" +
+                   GestorEdoc::SenhaGuardada("KORDA_NFE.PARAMETROS", "EDOC_SENHA", "gestor") +
+                   "' WHERE CODIGO_EMPRESA = 53"});
   f->configurarConexaoEdoc();
   f->carregarModosCTe();
   f->comboModo->SetItemIndex(0);

@@ -16,6 +16,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/edoc/server/BalcaoGestor.h"
 #include "tests/forms/BaseForms.h"
 #include "peers/GestorEdocPeer.h"
 
@@ -38,6 +39,7 @@ struct RecuperacaoXml : ::testing::TestWithParam<bool> {
     erpdb::SeedNFeTx2(telas.Db().Db());
     erpdb::SeedCupomNFCe(telas.Db().Db(), "127.0.0.1", gestor.Porta());
     gestor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", "b4lc@o"});
+    testes::SenhaDoBalcao(telas, "b4lc@o");
     const char* t = std::getenv("TMPDIR");
     tmpAnterior = t ? t : "";
     setenv("TMPDIR", tmp.Path().c_str(), 1);

@@ -61,6 +61,18 @@ TEST_F(TestCertificatesTest, OpenSslJudgesEachVariantAsIntended) {
   }
 }
 
+// The keys and the PKCS#12 files that hold them, and their folder, are the owner's alone.
+TEST_F(TestCertificatesTest, KeysAndTheirFolderAreTheOwnersAlone) {
+  namespace fs = std::filesystem;
+  const auto modo = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const fs::perms dono = fs::perms::owner_read | fs::perms::owner_write;
+  for (const std::string& p :
+       {files_.serverKeyPem, files_.serverPfx, files_.companyKeyPem, files_.companyPfx, files_.expiredPfx,
+        files_.revokedPfx, files_.noClientAuthPfx, files_.revokedServerKeyPem})
+    EXPECT_EQ(modo(p), dono) << p;
+  EXPECT_EQ(modo(dir_.string()), fs::perms::owner_all);
+}
+
 TEST_F(TestCertificatesTest, CompanyCarriesCnpjInSubjectAndIcpBrasilOtherName) {
   EXPECT_NE(set_->company.subject.find("CN=EMPRESA TESTE LTDA:12345678000195"), std::string::npos);
   auto [rc, text] = Shell("openssl x509 -noout -text -in " + files_.companyCertPem);

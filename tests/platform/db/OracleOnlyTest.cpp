@@ -189,6 +189,37 @@ TEST_F(OracleOnly, TriggersInTheEnginesSyntaxAreRefusedAndNotKept) {
 // What the Oracle dialect says keeps running: its functions, sequences, ROWNUM, SYSDATE, a row
 // trigger in Oracle's form, the DDL the ERP's scripts run, the conversions the engine adds and a
 // table behind a database link.
+// ALTER TABLE ... MODIFY, which the engine lacks: a column gets its new type (the width every
+// query reads), never below a value it holds; what Oracle refuses is refused with its error.
+TEST_F(OracleOnly, ModifyGivesColumnsTheirNewTypeAsOracleDoes) {
+  auto largura = [&](const char* coluna) {
+    db::TQuery q("ORACLE_ONLY");
+    q.SQL.Add(std::string("SELECT ") + coluna + " FROM LOJA.ITEM WHERE 1 = 0");
+    q.Open();
+    return q.Fields(0)->Size();
+  };
+  const struct {
+    const char* sql;
+    const char* erro;
+  } casos[] = {
+      {"ALTER TABLE LOJA.ITEM MODIFY (S VARCHAR2(200))", ""},
+      {"alter table loja.item modify s varchar2(150)", ""},
+      {"ALTER TABLE LOJA.ITEM MODIFY (S VARCHAR2(1))",
+       "ORA-01441: cannot decrease column length because some "
+       "value is too big"},
+      {"ALTER TABLE LOJA.ITEM MODIFY (X VARCHAR2(10))", "ORA-00904: \"X\": invalid identifier"},
+      {"ALTER TABLE LOJA.ITEM MODIFY (S VARCHAR2(10) NOT NULL)", "ORA-00922: missing or invalid option \"NOT\""},
+      {"ALTER TABLE LOJA.ITEM MODIFY (S VARCHAR2(10)", "ORA-00907: missing right parenthesis"},
+      {"ALTER TABLE LOJA.ITEM MODIFY S VARCHAR2(10) DEFAULT 'x'", "ORA-00922: missing or invalid option \"DEFAULT\""},
+      {"ALTER TABLE DUAL MODIFY (DUMMY VARCHAR2(10))", "ORA-01031: insufficient privileges"},
+      {"ALTER TABLE sqlite_master MODIFY (sql VARCHAR2(10))", "ORA-00942: table or view does not exist"},
+      {"ALTER TABLE \"KORDA$SEQUENCES\" MODIFY (NAME VARCHAR2(10))", "ORA-00942: table or view does not exist"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Roda(c.sql), c.erro) << c.sql;
+  EXPECT_EQ(largura("S"), 150);
+  EXPECT_EQ(Valores("SELECT S FROM LOJA.ITEM"), "um");
+}
+
 TEST_F(OracleOnly, OracleStatementsKeepRunning) {
   const struct {
     const char* sql;

@@ -100,6 +100,26 @@ TEST(SaveFileBytes, SeveralFilesAtOnce) {
   EXPECT_EQ(nomes, (std::vector<std::string>{"a.xml", "b.xml", "c"}));
 }
 
+// A private file (a key) is its owner's alone from its first byte, new or replacing a file that
+// anyone could read; a plain save keeps the permissions of the file it replaces.
+TEST(SaveFileBytes, APrivateFileIsItsOwnersAloneFromTheStart) {
+  TempDir tmp;
+  auto modo = [&](const std::string& nome) {
+    struct stat st {};
+    EXPECT_EQ(::stat(tmp.File(nome).c_str(), &st), 0) << nome;
+    return st.st_mode & 07777;
+  };
+  rtl::SaveFileBytes(tmp.File("nova.key"), "chave", 0600);
+  EXPECT_EQ(modo("nova.key"), 0600u);
+  rtl::SaveFileBytes(tmp.File("antiga.key"), "aberta");
+  ASSERT_EQ(::chmod(tmp.File("antiga.key").c_str(), 0644), 0);
+  rtl::SaveFileBytes(tmp.File("antiga.key"), "chave", 0600);
+  EXPECT_EQ(modo("antiga.key"), 0600u);
+  EXPECT_EQ(rtl::LoadFileBytes(tmp.File("antiga.key")), "chave");
+  rtl::SaveFileBytes(tmp.File("antiga.key"), "de novo");
+  EXPECT_EQ(modo("antiga.key"), 0600u);
+}
+
 // A process killed while writing left its temporary file behind for good (after 25 kills, dozens
 // of them among the recipient files). The next process's first write into the folder removes those
 // that nobody writes any more; a file a live writer holds, a file just made, and other files stay.
