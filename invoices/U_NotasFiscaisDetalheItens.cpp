@@ -635,15 +635,18 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       b.ParamByName("SEQUENCIAL").SetAsFloat(nota);
       b.ExecSQL();
       // The invoice record shows the new weights. Reopening it would drop what the user typed in the
-      // header meanwhile, so a header being edited only takes the two weights.
+      // header meanwhile, so a header being edited only takes the two weights, as stored: its save
+      // then writes what the user changed and not the weights, which no longer hold what it read.
       auto& n = Nota();
       if (EmEdicao(n)) {
         db::TQuery pesos("Data_Base");
         pesos.SQL.Add("SELECT PESO_LIQUIDO, PESO_BRUTO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA");
         pesos.ParamByName("NOTA").SetAsFloat(nota);
         pesos.Open();
+        std::vector<std::pair<data::TField*, rtl::Variant>> lidos;
         for (const char* c : {"PESO_LIQUIDO", "PESO_BRUTO"})
-          n.FieldByName(c)->SetValue(pesos.FieldByName(c)->AsVariant());
+          lidos.emplace_back(n.FieldByName(c), pesos.FieldByName(c)->AsVariant());
+        n.ReloadCurrentFields(lidos);
       } else {
         n.Close();
         n.Open();

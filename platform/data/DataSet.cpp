@@ -436,6 +436,28 @@ bool TDataSet::ReloadCurrentRecord(std::vector<Variant> values) {
   return true;
 }
 
+bool TDataSet::ReloadCurrentFields(const std::vector<std::pair<TField*, Variant>>& values) {
+  if (state_ != dsBrowse && state_ != dsEdit) return false;
+  EnsureView();
+  if (cur_ < 0) return false;
+  Record* r = view_[static_cast<size_t>(cur_)];
+  if (r->status == usInserted || r->deleted) return false;
+  for (const auto& fv : values)
+    if (!fv.first || fv.first->DataSet() != this || fv.first->FieldKind() != fkData) return false;
+  RowsChanged();
+  for (const auto& [f, v] : values) {
+    const size_t slot = static_cast<size_t>(f->slot_);
+    // As read (the original of a logged change too), and as shown in the pending edit.
+    r->At(slot).Set(Variant(v));
+    if (r->hasOriginal) originals_.at(r->id)[slot] = v;
+    if (edit_) edit_->At(slot).Set(Variant(v));
+  }
+  calcRecord_ = nullptr;
+  if (state_ == dsBrowse) RebuildView(true);
+  DataEvent(state_ == dsEdit ? deRecordChange : deDataSetChange);
+  return true;
+}
+
 void TDataSet::CancelUpdates() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
   RowsChanged();

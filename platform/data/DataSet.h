@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/data/DataSource.h"
@@ -263,6 +264,12 @@ class TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record only.
   void RevertRecord();
+  // Puts values the database holds now for some data fields of this dataset into the current
+  // record, also while it is being edited: each such field shows the value and counts as unchanged
+  // since it was read, so a save does not write it (a pending change of it gives way); the other
+  // fields and their pending changes stay. False, nothing touched, when there is no current
+  // record, it is a new one, or a field is not a data field of this dataset.
+  bool ReloadCurrentFields(const std::vector<std::pair<TField*, rtl::Variant>>& values);
 
   // ---- events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

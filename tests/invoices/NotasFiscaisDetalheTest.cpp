@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TelasNotas.h"
+#include "erpdb/SeedItens.h"
 #include "invoices/U_HistoricoAlteracaoNFSaida.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DbError.h"
@@ -590,4 +591,61 @@ TEST(NotasFiscaisDetalhe, AfterASaveTheListShowsTheInvoiceAsStored) {
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
   EXPECT_EQ(coluna(t, "OBSERVACOES").AsString(), "enquanto aberta");
+}
+
+// Billing method B: saving a billing item writes the invoice's weights from its items (net 60 + 400,
+// the gross keeping its tare of 25) while the header is still open. The header's save then
+// writes what the user typed, before or after the item, and the weights stay as stored; before, the
+// header held the new weights as if typed and its save, finding them no longer as read, was refused
+// as changed by another user. A brand changed by another session meanwhile is still refused.
+TEST(NotasFiscaisDetalhe, HeaderSaveAfterTheWeightsOfMethodB) {
+  const std::string item =
+      "select PageControl1 tbItensFaturamento\nrow DBGrid1 2\nclick B_Modifica\n"
+      "expect-form F_NotasFiscaisFaturamentoItensDetalhe\ntype DBEdit47 040\nclick B_Grava\n"
+      "expect-value DBEdit_PesoLiquido \"460,000\"\n"
+      "expect-value DBEdit_PesoBruto \"485,000\"\n";
+  const std::string marca = "select PageControl1 TbCorpoNota\ntype DBEdit_Marca \"Boi Gordo\"\n";
+  const std::string recusa =
+      "expect-contains \"O registro foi alterado ou excluído por outro usuário; a gravação não foi feita\"\n"
+      "answer OK\nexpect-value DBEdit_Marca \"Boi Gordo\"\nclick B_Sair\n"
+      "expect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer Não\n";
+  struct Caso {
+    const char* nome;
+    std::string roteiro;
+    const char* outraSessao;  // the brand another session saves while the header is open
+    const char* marca;        // the brand stored at the end
+  } casos[] = {
+      {"typed after the item", item + marca + "click B_Grava\n", nullptr, "Boi Gordo"},
+      {"typed before the item", marca + item + "click B_Grava\n", nullptr, "Boi Gordo"},
+      {"another session's brand", marca + item + "click B_Grava\n" + recusa, "Novilho", "Novilho"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TelasNotas t;
+    erpdb::SeedItens(t.Db().Db());
+    t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_B'"});
+    Editor e(1005);
+    auto outra = t.Db().OpenSecond("Outra_Sessao");
+    if (c.outraSessao)
+      e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+        base(s);
+        outra->Execute(std::string("UPDATE KORDA_MAT.NOTA_SAIDA SET MARCA = '") + c.outraSessao +
+                       "' WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+      };
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\n" + c.roteiro);
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished()) << t.Driver().TranscriptText();
+    auto nota =
+        t.Db().Rows("SELECT PESO_LIQUIDO, PESO_BRUTO, MARCA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+    ASSERT_EQ(nota.size(), 1u);
+    EXPECT_DOUBLE_EQ(nota[0][0].AsFloat(), 460);
+    EXPECT_DOUBLE_EQ(nota[0][1].AsFloat(), 485);
+    EXPECT_EQ(rtl::VarToStr(nota[0][2]), c.marca);
+    EXPECT_EQ(
+        t.Db()
+            .Scalar(
+                "SELECT SITUACAO_TRIBUTARIA_ICMS FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 52")
+            .AsString(),
+        "040");
+  }
 }
